@@ -1,0 +1,23 @@
+#include "engine/app/frame.h"
+
+#include "engine/core/time.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/scene_manager.h"
+
+namespace engine {
+
+void StepFrame(float realSeconds)
+{
+    Time::Advance(realSeconds);
+    SceneManager::Update();
+    RoutineScheduler::Tick();
+    SceneManager::LateUpdate();
+}
+
+void FinishFrame()
+{
+    RoutineScheduler::TickEndOfFrame();
+    SceneManager::EndFrame();
+}
+
+} // namespace engine

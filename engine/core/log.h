@@ -1,0 +1,34 @@
+#pragma once
+// The engine's log: three levels, one on/off switch, written to stderr and to a file in the data folder.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    static void Info(const std::string& message);
+    static void Warning(const std::string& message);
+    static void Error(const std::string& message);
+    static void Write(LogLevel level, const std::string& message);
+
+    static void SetEnabled(bool enabled);
+    static bool IsEnabled();
+    // Also writes every line to this file (appending). An empty path stops the file copy.
+    // Returns false, and logs why, when the file cannot be opened.
+    static bool SetFile(const std::string& path);
+    // Lines go to stderr unless silenced (tests silence it to keep their output readable).
+    static void SetEchoToStderr(bool echo);
+
+    // Tests read what was logged: every line since the last ClearCaptured, with its level.
+    struct Line { LogLevel level; std::string message; };
+    static void SetCapture(bool capture);
+    static const std::vector<Line>& Captured();
+    static void ClearCaptured();
+    // True when a captured line contains `text`.
+    static bool CapturedContains(const std::string& text);
+};
+
+} // namespace engine

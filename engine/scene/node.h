@@ -1,0 +1,178 @@
+#pragma once
+// A scene object: name, transform tree, active flag, layer and components.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Node {
+public:
+    // Creates a node under `parent`, or a root of the current scene when parent is null.
+    static Node* Create(const std::string& name, Node* parent = nullptr);
+    // Clones the tree (components through Clone) under `parent` (or as a root), keeping local placement.
+    static Node* Instantiate(const Node& original, Node* parent = nullptr);
+    // Deferred: the node leaves the tree at the end of the frame. Hooks run then.
+    static void Destroy(Node* node);
+    static void Destroy(Component* component);
+    // Runs the hooks and detaches now; the memory is released at the end of the frame.
+    static void DestroyImmediate(Node* node);
+
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    std::string name;
+    int layer = 0;
+
+    // --- hierarchy
+    Node* parent() const { return parentNode; }
+    const std::vector<std::unique_ptr<Node>>& children() const { return childNodes; }
+    int childCount() const { return int(childNodes.size()); }
+    Node* GetChild(int index) const;
+    Node* Find(const std::string& childName) const; // direct children only; "a/b" walks a path
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    // Moves the node under `newParent` (null: a root). With worldPositionStays the world placement is kept.
+    void SetParent(Node* newParent, bool worldPositionStays = true);
+    bool IsChildOf(const Node* other) const; // true for the node itself too
+    Node* Root();
+
+    // --- activation
+    bool activeSelf() const { return active; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+    bool IsDestroyed() const { return destroyed; }
+    std::weak_ptr<void> Lifetime() const { return lifetime; }
+
+    // --- transform (local)
+    Vector3 localPosition() const { return localPos; }
+    void SetLocalPosition(Vector3 p) { localPos = p; }
+    Quaternion localRotation() const { return localRot; }
+    void SetLocalRotation(Quaternion q) { localRot = q; }
+    Vector3 localScale() const { return localScl; }
+    void SetLocalScale(Vector3 s) { localScl = s; }
+    Vector3 localEulerAngles() const { return localRot.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 deg) { localRot = Quaternion::Euler(deg); }
+
+    // --- transform (world)
+    Vector3 position() const;
+    void SetPosition(Vector3 p);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion q);
+    Vector3 lossyScale() const; // exact without rotated non-uniform parents
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+    Vector3 TransformPoint(Vector3 p) const;
+    Vector3 InverseTransformPoint(Vector3 p) const;
+    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    void Translate(Vector3 d) { localPos += d; }
+
+    // --- components
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args)
+    {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    template <typename T>
+    T* GetComponent() const
+    {
+        for (auto& c : components)
+            if (!c->destroyed)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const
+    {
+        std::vector<T*> out;
+        for (auto& c : components)
+            if (!c->destroyed)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth first, this node first; inactive nodes are skipped unless includeInactive.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const
+    {
+        T* found = nullptr;
+        VisitDepthFirst(includeInactive, [&](const Node& n) {
+            if (!found) found = n.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const
+    {
+        std::vector<T*> out;
+        VisitDepthFirst(includeInactive, [&](const Node& n) {
+            for (T* t : n.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInParent() const
+    {
+        for (const Node* n = this; n; n = n->parentNode)
+            if (T* t = n->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+
+    // Calls visit(node) depth first while it returns true.
+    template <typename F>
+    void VisitDepthFirst(bool includeInactive, F&& visit) const
+    {
+        VisitImpl(includeInactive, visit);
+    }
+
+private:
+    friend class SceneManager;
+    friend class Component;
+    explicit Node(std::string n) : name(std::move(n)) {}
+
+    template <typename F>
+    bool VisitImpl(bool includeInactive, F& visit) const
+    {
+        if (!includeInactive && !activeInHierarchy()) return true;
+        if (!visit(*this)) return false;
+        for (auto& c : childNodes)
+            if (!c->VisitImpl(includeInactive, visit)) return false;
+        return true;
+    }
+
+    void AttachComponent(std::unique_ptr<Component> c);
+    // Runs Awake/OnEnable or OnDisable for the subtree after an activation change.
+    void PropagateActive(bool nowActive);
+    void RunDestroyHooks();
+    std::unique_ptr<Node> Detach();
+
+    Node* parentNode = nullptr;
+    std::vector<std::unique_ptr<Node>> childNodes;
+    std::vector<std::unique_ptr<Component>> components;
+    Vector3 localPos;
+    Quaternion localRot;
+    Vector3 localScl = Vector3::one();
+    bool active = true;
+    bool destroyed = false;
+    bool persistent = false; // kept across scene loads (roots only)
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+};
+
+} // namespace engine

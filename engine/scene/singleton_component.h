@@ -1,0 +1,42 @@
+#pragma once
+// Base of every one-instance component: the newest instance takes the static slot.
+#include "engine/core/log.h"
+#include "engine/core/type_name.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+template <typename T>
+class SingletonComponent : public Component {
+public:
+    // The current instance or null; it never creates one.
+    static T* Instance() { return instance; }
+
+protected:
+    virtual void OnAwake() {}
+    virtual void OnQuit() {}
+
+    void Awake() override
+    {
+        if (instance != nullptr) Log::Info("An instance of " + TypeName<T>() + " already exists");
+        instance = static_cast<T*>(this);
+        OnAwake();
+    }
+    void OnApplicationQuit() override
+    {
+        instance = nullptr;
+        OnQuit();
+    }
+
+public:
+    // The slot must never point at freed memory.
+    ~SingletonComponent() override
+    {
+        if (instance == static_cast<T*>(this)) instance = nullptr;
+    }
+
+private:
+    static inline T* instance = nullptr;
+};
+
+} // namespace engine
