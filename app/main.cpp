@@ -1,7 +1,87 @@
+// The `vantor` executable: parses the options, opens the window (or the headless target), shows the
+// scene and plays a driver script when given one.
 #include <cstdio>
+#include <ctime>
+
+#include "app/demo_scene.h"
+#include "engine/app/game_loop.h"
+#include "engine/audio/audio_device.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/driver/driver.h"
+#include "engine/driver/options.h"
+#include "engine/platform/application_events.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_manager.h"
+
+namespace {
+
+int Run(const engine::Options& options)
+{
+    if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
+    engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
+
+    engine::GameLoop loop;
+    engine::GameLoopConfig config;
+    config.headless = options.Headless;
+    config.width = options.Width;
+    config.height = options.Height;
+    config.fixedDt = options.EffectiveFixedDt();
+    config.title = "Vantor";
+    if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
+    engine::ApplicationEvents::Install(loop);
+    engine::AudioDevice::Open(options.Headless);
+
+    engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
+    engine::SceneManager::LoadScene(0);
+
+    int exitCode = 0;
+    bool ended = false;
+    if (!options.Script.empty()) {
+        engine::Driver driver(loop);
+        engine::Driver::Result result = driver.RunScriptFile(options.Script);
+        if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
+        exitCode = result.exitCode;
+        ended = result.ended;
+    }
+    if (!ended) {
+        if (options.Frames >= 0) {
+            int left = options.Frames - loop.FramesRun();
+            if (left > 0) loop.Run(left);
+        } else if (!options.Headless || options.Script.empty()) {
+            loop.Run(0); // until the window is closed or the game quits
+        }
+    }
+    if (!options.Screenshot.empty() && !engine::Renderer::SaveScreenshot(options.Screenshot)) {
+        std::fprintf(stderr, "vantor: cannot write the screenshot \"%s\"\n", options.Screenshot.c_str());
+        if (exitCode == 0) exitCode = 1;
+    }
+    engine::ApplicationEvents::NotifyQuit();
+    loop.Shutdown();
+    engine::AudioDevice::Close();
+    return exitCode;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    std::puts("vantor: the game is being assembled");
-    return 0;
+    engine::CommandLine commandLine("vantor");
+    engine::Options options;
+    engine::AddEngineOptions(commandLine, options);
+    engine::CommandLine::Result parsed = commandLine.Parse(argc, argv);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s\n", parsed.message.c_str());
+        return parsed.exitCode;
+    }
+    if (!parsed.positional.empty()) {
+        std::fprintf(stderr, "vantor: unexpected argument \"%s\" (see vantor --help)\n", parsed.positional[0].c_str());
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(commandLine.Help().c_str(), stdout);
+        return 0;
+    }
+    return Run(options);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/time.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/tween/tween.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ void StepFrame(float realSeconds)
     Time::Advance(realSeconds);
     SceneManager::Update();
     RoutineScheduler::Tick();
+    TweenManager::Tick();
     SceneManager::LateUpdate();
 }
 

@@ -1,0 +1,162 @@
+#include "engine/app/game_loop.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/app/frame.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/event_system.h"
+
+namespace engine {
+
+namespace {
+GameLoop* current = nullptr;
+}
+
+GameLoop* GameLoop::Current() { return current; }
+
+GameLoop::~GameLoop() { Shutdown(); }
+
+bool GameLoop::Init(const GameLoopConfig& cfg)
+{
+    Shutdown();
+    config = cfg;
+    config.width = config.width > 0 ? config.width : 540;
+    config.height = config.height > 0 ? config.height : 960;
+    quitRequested = false;
+    frames = 0;
+
+    // Touches arrive as finger events only; SDL must not also fake mouse clicks from them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Headless runs need no display at all; a window run uses whatever the system offers.
+    if (config.headless)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (config.headless)
+            Log::Error(std::string("GameLoop: SDL could not start: ") + SDL_GetError());
+        else
+            Log::Error(std::string("GameLoop: no display available (") + SDL_GetError() + "); run with --headless");
+        return false;
+    }
+    sdlStarted = true;
+    IMG_Init(IMG_INIT_PNG);
+
+    if (config.headless) {
+        if (!Renderer::InitHeadless(config.width, config.height)) {
+            Shutdown();
+            return false;
+        }
+        Time::fixedStep = config.fixedDt > 0 ? config.fixedDt : 1.0f / 60;
+    } else {
+        if (SDL_GetNumVideoDisplays() < 1) {
+            Log::Error("GameLoop: no display available; run with --headless");
+            Shutdown();
+            return false;
+        }
+        window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                  config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+        if (!window) {
+            Log::Error(std::string("GameLoop: no display available (") + SDL_GetError() + "); run with --headless");
+            Shutdown();
+            return false;
+        }
+        if (!config.vsync) SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        if (!Renderer::InitWindow(window)) {
+            Shutdown();
+            return false;
+        }
+        Time::fixedStep = config.fixedDt > 0 ? config.fixedDt : 0;
+    }
+    UpdateMetrics();
+    initialised = true;
+    current = this;
+    lastCounter = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void GameLoop::UpdateMetrics()
+{
+    if (window) {
+        Renderer::RefreshSize();
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        Input::SetWindowMetrics(ww, wh, Renderer::ScreenWidth(), Renderer::ScreenHeight());
+    } else {
+        Input::SetWindowMetrics(Renderer::ScreenWidth(), Renderer::ScreenHeight(), Renderer::ScreenWidth(),
+                                Renderer::ScreenHeight());
+    }
+}
+
+void GameLoop::PollEvents()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (onSdlEvent) onSdlEvent(e);
+        if (e.type == SDL_QUIT) RequestQuit();
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+            UpdateMetrics();
+        Input::HandleSdlEvent(e);
+    }
+}
+
+bool GameLoop::RunFrame()
+{
+    if (!initialised || quitRequested) return false;
+    if (onFrameStart) onFrameStart();
+    PollEvents();
+    Input::BeginFrame();
+    EventSystem::Process();
+
+    uint64_t now = SDL_GetPerformanceCounter();
+    float dt = float(double(now - lastCounter) / double(SDL_GetPerformanceFrequency()));
+    lastCounter = now;
+    if (frames == 0 || dt <= 0) dt = 1.0f / 60;
+    dt = std::min(dt, 0.25f); // a stall (debugger, dragged window) must not fling time forward
+    StepFrame(dt);
+    Renderer::DrawFrame();
+    FinishFrame();
+    ++frames;
+
+    // Without vsync, a window keeps to the target frame rate.
+    if (window && Time::targetFrameRate > 0) {
+        double frameSeconds = double(SDL_GetPerformanceCounter() - now) / double(SDL_GetPerformanceFrequency());
+        double budget = 1.0 / Time::targetFrameRate;
+        if (frameSeconds < budget - 0.001) SDL_Delay(Uint32((budget - frameSeconds) * 1000.0));
+    }
+    return !quitRequested;
+}
+
+int GameLoop::Run(int maxFrames)
+{
+    int ran = 0;
+    while (!quitRequested && (maxFrames <= 0 || ran < maxFrames)) {
+        RunFrame();
+        ++ran;
+    }
+    return ran;
+}
+
+void GameLoop::Shutdown()
+{
+    if (current == this) current = nullptr;
+    Renderer::Shutdown();
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    if (sdlStarted) {
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    }
+    sdlStarted = false;
+    initialised = false;
+}
+
+} // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// The main loop: SDL set-up, one frame at a time (input, logic, drawing), and shutdown.
+//
+//   engine::GameLoop loop;
+//   if (!loop.Init({.headless = true, .width = 540, .height = 960, .fixedDt = 1.0f / 60})) return 1;
+//   loop.RunFrame();                       // one frame
+//   engine::Input::InjectMouseButton(...);  // applied at the start of the next frame
+//   loop.Run(600);                         // up to 600 frames, or until RequestQuit / window closed
+//   engine::Renderer::SaveScreenshot("out.png");
+//   loop.Shutdown();                       // also done by the destructor
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+struct GameLoopConfig {
+    bool headless = false;
+    int width = 540;             // window size (or surface size when headless), pixels
+    int height = 960;
+    float fixedDt = 0;           // > 0: every frame lasts exactly this long (headless default 1/60)
+    std::string title = "Vantor";
+    bool vsync = true;           // window mode only
+};
+
+class GameLoop {
+public:
+    GameLoop() = default;
+    ~GameLoop();
+    GameLoop(const GameLoop&) = delete;
+    GameLoop& operator=(const GameLoop&) = delete;
+
+    // Starts SDL video and the render target. In window mode without a display it returns false
+    // after logging one line that suggests --headless. Headless uses SDL's dummy video driver.
+    bool Init(const GameLoopConfig& config);
+    // Polls events into Input, applies them, dispatches interface pointers, runs one frame of
+    // logic (StepFrame), draws, then FinishFrame. Returns false once quitting was asked for.
+    bool RunFrame();
+    // Runs frames until quit is asked or `maxFrames` frames ran (0 or less: no limit).
+    // Returns the number of frames run.
+    int Run(int maxFrames = 0);
+    void RequestQuit() { quitRequested = true; }
+    bool QuitRequested() const { return quitRequested; }
+    void Shutdown();
+
+    bool IsHeadless() const { return config.headless; }
+    const GameLoopConfig& Config() const { return config; }
+    SDL_Window* Window() const { return window; }
+    int FramesRun() const { return frames; }
+
+    // The loop that is running (nullptr before Init / after Shutdown); lets others ask it to quit.
+    static GameLoop* Current();
+
+    // Called for every SDL event before the loop's own handling (application focus/pause/quit hooks).
+    std::function<void(const SDL_Event&)> onSdlEvent;
+    // Called at the start of every frame before input is applied (script drivers queue input here).
+    std::function<void()> onFrameStart;
+
+private:
+    void PollEvents();
+    void UpdateMetrics();
+    GameLoopConfig config;
+    SDL_Window* window = nullptr;
+    bool initialised = false;
+    bool quitRequested = false;
+    bool sdlStarted = false;
+    int frames = 0;
+    uint64_t lastCounter = 0;
+};
+
+} // namespace engine

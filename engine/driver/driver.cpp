@@ -1,0 +1,311 @@
+#include "engine/driver/driver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/app/game_loop.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+bool ParseNumber(const std::string& text, float& out)
+{
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || std::fabs(v) > 1e9) return false;
+    out = float(v);
+    return true;
+}
+
+bool ParseCount(const std::string& text, int& out)
+{
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    out = std::atoi(text.c_str());
+    return true;
+}
+
+const char* ArgName(Driver::Arg a)
+{
+    switch (a) {
+    case Driver::Arg::Number: return "a number";
+    case Driver::Arg::Count: return "a whole number";
+    case Driver::Arg::Word: return "a word";
+    }
+    return "?";
+}
+
+std::vector<std::string> SplitWords(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+} // namespace
+
+float Driver::Args::Number(size_t i) const
+{
+    float v = 0;
+    ParseNumber(words.at(i), v);
+    return v;
+}
+
+int Driver::Args::Count(size_t i) const
+{
+    int v = 0;
+    ParseCount(words.at(i), v);
+    return v;
+}
+
+Driver::Driver(GameLoop& loop) : loop(loop)
+{
+    RegisterBuiltIns();
+}
+
+bool Driver::Step()
+{
+    return loop.RunFrame();
+}
+
+int Driver::FramesFor(float seconds) const
+{
+    float dt = loop.Config().fixedDt > 0 ? loop.Config().fixedDt : 1.0f / 60.0f;
+    if (seconds <= 0) return 0;
+    return std::max(1, int(std::ceil(seconds / dt - 1e-3f)));
+}
+
+bool Driver::Frames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!Step()) return false;
+    return true;
+}
+
+bool Driver::Wait(float seconds)
+{
+    if (seconds <= 0) return true;
+    if (loop.Config().fixedDt > 0) return Frames(FramesFor(seconds));
+    float until = Time::unscaledTime + seconds;
+    do {
+        if (!Step()) return false;
+    } while (Time::unscaledTime < until);
+    return true;
+}
+
+bool Driver::Tap(float x, float y)
+{
+    Vector2 p = Input::FromTopLeft({x, y});
+    Input::InjectTouchDown(PointerFinger, p);
+    if (!Step()) return false;
+    Input::InjectTouchUp(PointerFinger, p);
+    return Step();
+}
+
+bool Driver::Drag(float x1, float y1, float x2, float y2, float seconds)
+{
+    Vector2 from = Input::FromTopLeft({x1, y1});
+    Vector2 to = Input::FromTopLeft({x2, y2});
+    Input::InjectTouchDown(PointerFinger, from);
+    if (!Step()) return false;
+    int steps = std::max(1, FramesFor(seconds));
+    for (int i = 1; i <= steps; ++i) {
+        Input::InjectTouchMove(PointerFinger, Vector2::Lerp(from, to, float(i) / float(steps)));
+        if (!Step()) return false;
+    }
+    Input::InjectTouchUp(PointerFinger, to);
+    return Step();
+}
+
+bool Driver::Pinch(float cx, float cy, float factor, float seconds)
+{
+    Vector2 centre = Input::FromTopLeft({cx, cy});
+    float startHalf = Input::PinchStartSpread * 0.5f;
+    auto finger = [&](float half, float side) { return centre + Vector2(side * half, 0); };
+    Input::InjectTouchDown(PinchFingerA, finger(startHalf, -1));
+    Input::InjectTouchDown(PinchFingerB, finger(startHalf, 1));
+    if (!Step()) return false;
+    int steps = std::max(1, FramesFor(seconds));
+    for (int i = 1; i <= steps; ++i) {
+        float half = startHalf * Mathf::LerpUnclamped(1.0f, factor, float(i) / float(steps));
+        Input::InjectTouchMove(PinchFingerA, finger(half, -1));
+        Input::InjectTouchMove(PinchFingerB, finger(half, 1));
+        if (!Step()) return false;
+    }
+    float endHalf = startHalf * factor;
+    Input::InjectTouchUp(PinchFingerA, finger(endHalf, -1));
+    Input::InjectTouchUp(PinchFingerB, finger(endHalf, 1));
+    return Step();
+}
+
+bool Driver::Key(const std::string& name)
+{
+    std::string lower;
+    for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    KeyCode key = lower == "back" ? KeyCode::Escape : Input::KeyFromName(lower);
+    if (key == KeyCode::None) return false;
+    Input::InjectKey(key, true);
+    if (!Step()) return false;
+    Input::InjectKey(key, false);
+    Step();
+    return true;
+}
+
+bool Driver::Screenshot(const std::string& path)
+{
+    return Renderer::SaveScreenshot(path);
+}
+
+void Driver::Quit()
+{
+    loop.RequestQuit();
+}
+
+void Driver::RegisterCommand(const std::string& name, std::vector<Arg> args, Handler handler)
+{
+    for (auto& [existing, command] : commands)
+        if (existing == name) {
+            command = {std::move(args), std::move(handler)};
+            return;
+        }
+    commands.emplace_back(name, Command{std::move(args), std::move(handler)});
+}
+
+bool Driver::HasCommand(const std::string& name) const
+{
+    for (const auto& c : commands)
+        if (c.first == name) return true;
+    return false;
+}
+
+void Driver::RegisterBuiltIns()
+{
+    using A = Arg;
+    // A loop that stopped mid-command (window closed) ends the script as a quit would.
+    auto ran = [](bool ok) { return ok ? Outcome::Continue() : Outcome::Exit(0); };
+    RegisterCommand("frames", {A::Count}, [ran](Driver& d, const Args& a) { return ran(d.Frames(a.Count(0))); });
+    RegisterCommand("wait", {A::Number}, [ran](Driver& d, const Args& a) {
+        if (a.Number(0) < 0) return Outcome::BadArgument("seconds must not be negative");
+        return ran(d.Wait(a.Number(0)));
+    });
+    RegisterCommand("tap", {A::Number, A::Number},
+                    [ran](Driver& d, const Args& a) { return ran(d.Tap(a.Number(0), a.Number(1))); });
+    RegisterCommand("drag", {A::Number, A::Number, A::Number, A::Number, A::Number}, [ran](Driver& d, const Args& a) {
+        if (a.Number(4) < 0) return Outcome::BadArgument("seconds must not be negative");
+        return ran(d.Drag(a.Number(0), a.Number(1), a.Number(2), a.Number(3), a.Number(4)));
+    });
+    RegisterCommand("pinch", {A::Number, A::Number, A::Number, A::Number}, [ran](Driver& d, const Args& a) {
+        if (a.Number(2) <= 0) return Outcome::BadArgument("the factor must be above 0");
+        if (a.Number(3) < 0) return Outcome::BadArgument("seconds must not be negative");
+        return ran(d.Pinch(a.Number(0), a.Number(1), a.Number(2), a.Number(3)));
+    });
+    RegisterCommand("key", {A::Word}, [](Driver& d, const Args& a) {
+        std::string lower;
+        for (char c : a.Word(0)) lower += char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower != "back" && Input::KeyFromName(lower) == KeyCode::None)
+            return Outcome::BadArgument("unknown key \"" + a.Word(0) + "\"");
+        return d.Key(a.Word(0)) ? Outcome::Continue() : Outcome::Exit(0);
+    });
+    RegisterCommand("screenshot", {A::Word}, [](Driver& d, const Args& a) {
+        if (!d.Screenshot(a.Word(0))) return Outcome::Exit(1, "cannot write the screenshot \"" + a.Word(0) + "\"");
+        return Outcome::Continue();
+    });
+    RegisterCommand("quit", {}, [](Driver& d, const Args&) {
+        d.Quit();
+        return Outcome::Exit(0);
+    });
+}
+
+std::string Driver::CheckLine(const Line& line) const
+{
+    const Command* command = nullptr;
+    for (const auto& c : commands)
+        if (c.first == line.name) command = &c.second;
+    if (!command) return "unknown command \"" + line.name + "\"";
+    const auto& want = command->args;
+    if (line.args.size() != want.size()) {
+        std::string usage = line.name;
+        for (Arg a : want) usage += std::string(" <") + ArgName(a) + ">";
+        return "\"" + line.name + "\" takes " + std::to_string(want.size()) + " argument" +
+               (want.size() == 1 ? "" : "s") + ", got " + std::to_string(line.args.size()) + " (" + usage + ")";
+    }
+    for (size_t i = 0; i < want.size(); ++i) {
+        float number = 0;
+        int count = 0;
+        bool ok = want[i] == Arg::Word || (want[i] == Arg::Number && ParseNumber(line.args.words[i], number)) ||
+                  (want[i] == Arg::Count && ParseCount(line.args.words[i], count));
+        if (!ok)
+            return "argument " + std::to_string(i + 1) + " of \"" + line.name + "\" must be " + ArgName(want[i]) +
+                   ", not \"" + line.args.words[i] + "\"";
+    }
+    return "";
+}
+
+Driver::Result Driver::RunScript(const std::string& text, const std::string& source)
+{
+    std::vector<Line> lines;
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        ++number;
+        auto words = SplitWords(raw);
+        if (words.empty() || words[0][0] == '#') continue;
+        Line line;
+        line.number = number;
+        line.name = words[0];
+        line.args.words.assign(words.begin() + 1, words.end());
+        lines.push_back(std::move(line));
+    }
+    auto fail = [&](int lineNumber, int code, const std::string& message) {
+        Result r;
+        r.exitCode = code;
+        r.ended = true;
+        r.line = lineNumber;
+        r.message = source + ":" + std::to_string(lineNumber) + ": " + message;
+        return r;
+    };
+    for (const auto& line : lines)
+        if (auto error = CheckLine(line); !error.empty()) return fail(line.number, 2, error);
+
+    for (const auto& line : lines) {
+        Handler handler;
+        for (const auto& c : commands)
+            if (c.first == line.name) handler = c.second.handler;
+        Outcome outcome = handler(*this, line.args);
+        if (outcome.kind == Outcome::Kind::BadArgument) return fail(line.number, 2, outcome.message);
+        if (outcome.kind == Outcome::Kind::Exit) {
+            Result r = fail(line.number, outcome.exitCode, outcome.message);
+            if (outcome.message.empty()) r.message.clear();
+            return r;
+        }
+    }
+    return {};
+}
+
+Driver::Result Driver::RunScriptFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Result r;
+        r.exitCode = 2;
+        r.ended = true;
+        r.message = path + ": cannot read the script";
+        return r;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return RunScript(text.str(), path);
+}
+
+} // namespace engine

@@ -1,0 +1,236 @@
+#include "engine/platform/platform.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/app/game_loop.h"
+#include "engine/core/log.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string overrideDataPath;
+std::string resolvedDataPath;
+std::string overrideStreamingPath;
+std::string resolvedStreamingPath;
+std::function<bool(const std::string&)> urlLauncher;
+bool quitRequested = false;
+std::vector<pid_t> browserProcesses;
+
+std::string StripTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// Creates the folder and proves a file can be written in it.
+bool MakeWritableFolder(const std::string& dir, std::string& why)
+{
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) { why = ec.message(); return false; }
+    if (!fs::is_directory(dir, ec)) { why = "not a folder"; return false; }
+    fs::path probe = fs::path(dir) / ".vantor-write-test";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        out.flush();
+        if (!out) { why = "cannot write a file in it"; return false; }
+    }
+    fs::remove(probe, ec);
+    return true;
+}
+
+std::string DefaultDataPath()
+{
+    char* pref = SDL_GetPrefPath("Kesto", "Vantor");
+    if (pref) {
+        std::string path = StripTrailingSlash(pref);
+        SDL_free(pref);
+        return path;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/Kesto/Vantor";
+}
+
+std::string FallbackDataPath()
+{
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    return (base / ("vantor-data-" + std::to_string(getuid()))).string();
+}
+
+void ReapBrowsers()
+{
+    auto finished = [](pid_t pid) { int status = 0; return waitpid(pid, &status, WNOHANG) != 0; };
+    browserProcesses.erase(std::remove_if(browserProcesses.begin(), browserProcesses.end(), finished),
+                           browserProcesses.end());
+}
+
+// Runs xdg-open with the address as its single argument; no shell sees the address.
+bool LaunchBrowser(const std::string& url)
+{
+    ReapBrowsers();
+    std::string program = "xdg-open";
+    std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    int result = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (result != 0) {
+        Log::Warning("Platform.OpenURL: cannot start xdg-open: " + std::string(std::strerror(result)));
+        return false;
+    }
+    browserProcesses.push_back(pid);
+    return true;
+}
+
+std::string LanguageFromLocaleName(const std::string& locale)
+{
+    std::string code;
+    for (char c : locale) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) break;
+        code += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (code.size() < 2 || code.size() > 3 || code == "c" || code == "posix") return "";
+    return code;
+}
+
+} // namespace
+
+const std::string& Platform::PersistentDataPath()
+{
+    if (!resolvedDataPath.empty()) return resolvedDataPath;
+    std::string wanted = overrideDataPath.empty() ? DefaultDataPath() : overrideDataPath;
+    std::string why;
+    if (MakeWritableFolder(wanted, why)) {
+        resolvedDataPath = wanted;
+        return resolvedDataPath;
+    }
+    std::string fallback = FallbackDataPath();
+    std::string fallbackWhy;
+    if (!MakeWritableFolder(fallback, fallbackWhy)) fallback = "/tmp";
+    Log::Error("Platform: data folder \"" + wanted + "\" is not writable (" + why + "); using \"" + fallback +
+               "\" instead");
+    resolvedDataPath = fallback;
+    return resolvedDataPath;
+}
+
+void Platform::SetPersistentDataPath(const std::string& dir)
+{
+    overrideDataPath = dir.empty() ? "" : StripTrailingSlash(dir);
+    resolvedDataPath.clear();
+    PersistentDataPath();
+}
+
+const std::string& Platform::StreamingAssetsPath()
+{
+    if (!overrideStreamingPath.empty()) return overrideStreamingPath;
+    if (resolvedStreamingPath.empty()) {
+        char* base = SDL_GetBasePath();
+        std::string dir = base ? StripTrailingSlash(base) : ".";
+        if (base) SDL_free(base);
+        resolvedStreamingPath = dir + "/StreamingAssets";
+    }
+    return resolvedStreamingPath;
+}
+
+void Platform::SetStreamingAssetsPath(const std::string& dir)
+{
+    overrideStreamingPath = dir.empty() ? "" : StripTrailingSlash(dir);
+}
+
+std::string Platform::Combine(const std::string& a, const std::string& b)
+{
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    if (a.back() == '/') return b.front() == '/' ? a + b.substr(1) : a + b;
+    return b.front() == '/' ? a + b : a + "/" + b;
+}
+
+bool Platform::IsOpenableUrl(const std::string& url)
+{
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x21 || c == 0x7f) return false; // no blanks or control bytes
+    std::string lower;
+    for (char c : url.substr(0, 8)) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    auto startsWith = [&](const char* scheme, size_t minRest) {
+        size_t n = std::strlen(scheme);
+        return lower.compare(0, n, scheme) == 0 && url.size() >= n + minRest;
+    };
+    return startsWith("https://", 1) || startsWith("http://", 1) || startsWith("mailto:", 1);
+}
+
+bool Platform::OpenURL(const std::string& url)
+{
+    if (!IsOpenableUrl(url)) {
+        Log::Warning("Platform.OpenURL: refusing \"" + url + "\" (only http, https and mailto addresses open)");
+        return false;
+    }
+    return urlLauncher ? urlLauncher(url) : LaunchBrowser(url);
+}
+
+void Platform::SetUrlLauncher(std::function<bool(const std::string&)> launcher)
+{
+    urlLauncher = std::move(launcher);
+}
+
+std::string Platform::SystemLanguage()
+{
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        std::string code;
+        for (SDL_Locale* l = locales; l->language && code.empty(); ++l) code = LanguageFromLocaleName(l->language);
+        SDL_free(locales);
+        if (!code.empty()) return code;
+    }
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (value && *value) {
+            std::string code = LanguageFromLocaleName(value);
+            if (!code.empty()) return code;
+        }
+    }
+    return "en";
+}
+
+void Platform::Quit()
+{
+    quitRequested = true;
+    if (GameLoop* loop = GameLoop::Current()) loop->RequestQuit();
+}
+
+bool Platform::QuitRequested()
+{
+    return quitRequested;
+}
+
+void Platform::ClearQuitRequest()
+{
+    quitRequested = false;
+}
+
+void Platform::Reset()
+{
+    overrideDataPath.clear();
+    resolvedDataPath.clear();
+    overrideStreamingPath.clear();
+    resolvedStreamingPath.clear();
+    urlLauncher = nullptr;
+    quitRequested = false;
+}
+
+} // namespace engine

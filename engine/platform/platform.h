@@ -1,0 +1,42 @@
+#pragma once
+// The desktop's platform services: data and streaming-assets folders, web addresses, language, quitting.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Platform {
+public:
+    // The folder for saves and settings; created on first use. SDL's per-user folder for "Kesto"/"Vantor"
+    // unless overridden; a folder that cannot be written falls back to a temporary one (logged once).
+    static const std::string& PersistentDataPath();
+    // Overrides the data folder (created now). An empty path goes back to the default.
+    static void SetPersistentDataPath(const std::string& dir);
+
+    // "StreamingAssets" beside the executable unless overridden.
+    static const std::string& StreamingAssetsPath();
+    static void SetStreamingAssetsPath(const std::string& dir);
+
+    // Joins two path parts with one separator.
+    static std::string Combine(const std::string& a, const std::string& b);
+
+    // Opens an http, https or mailto address in the user's browser; false (logged) for anything else
+    // or when the browser cannot be started.
+    static bool OpenURL(const std::string& url);
+    static bool IsOpenableUrl(const std::string& url);
+    // Tests replace the browser launch; an empty function restores xdg-open.
+    static void SetUrlLauncher(std::function<bool(const std::string&)> launcher);
+
+    // The user's preferred language as an ISO 639-1 code ("en", "ja", ...), "en" when unknown.
+    static std::string SystemLanguage();
+
+    // Asks the game loop to stop after the current frame.
+    static void Quit();
+    static bool QuitRequested();
+    static void ClearQuitRequest();
+
+    // Forgets overrides and cached folders (tests start from nothing).
+    static void Reset();
+};
+
+} // namespace engine

@@ -1,0 +1,104 @@
+#include "engine/platform/screen.h"
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+std::optional<Rect> customSafeArea;
+bool headlessFullScreen = false;
+
+SDL_Window* Window()
+{
+    SDL_Renderer* renderer = Renderer::NativeRenderer();
+    return renderer && !Renderer::IsHeadless() ? SDL_RenderGetWindow(renderer) : nullptr;
+}
+
+} // namespace
+
+int Screen::width()
+{
+    return Renderer::ScreenWidth();
+}
+
+int Screen::height()
+{
+    return Renderer::ScreenHeight();
+}
+
+Rect Screen::safeArea()
+{
+    if (customSafeArea) return *customSafeArea;
+    return Rect(0, 0, float(width()), float(height()));
+}
+
+void Screen::SetCustomSafeArea(Rect area)
+{
+    customSafeArea = area;
+}
+
+void Screen::ClearCustomSafeArea()
+{
+    customSafeArea.reset();
+}
+
+bool Screen::fullScreen()
+{
+    if (SDL_Window* window = Window())
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return headlessFullScreen;
+}
+
+void Screen::SetFullScreen(bool value)
+{
+    SDL_Window* window = Window();
+    if (!window) {
+        headlessFullScreen = value;
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window, value ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning(std::string("Screen.SetFullScreen: ") + SDL_GetError());
+    Renderer::RefreshSize();
+}
+
+void Screen::SetResolution(int width, int height, bool fullScreen)
+{
+    if (width <= 0 || height <= 0) {
+        Log::Warning("Screen.SetResolution: ignoring " + std::to_string(width) + " x " + std::to_string(height));
+        return;
+    }
+    SDL_Window* window = Window();
+    if (!window) {
+        headlessFullScreen = fullScreen;
+        if (Renderer::IsReady()) Renderer::ResizeHeadless(width, height);
+        else Renderer::SetScreenSize(width, height);
+        return;
+    }
+    if (!fullScreen) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowSize(window, width, height);
+    }
+    SetFullScreen(fullScreen);
+}
+
+Resolution Screen::currentResolution()
+{
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0)
+        return {mode.w, mode.h};
+    return {width(), height()};
+}
+
+void Screen::Reset()
+{
+    customSafeArea.reset();
+    headlessFullScreen = false;
+}
+
+} // namespace engine

@@ -1,0 +1,14 @@
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+Bounds Mesh::bounds() const
+{
+    if (vertices.empty()) return {};
+    Bounds b;
+    b.SetMinMax(vertices[0], vertices[0]);
+    for (const Vector3& v : vertices) b.Encapsulate(v);
+    return b;
+}
+
+} // namespace engine

@@ -1,0 +1,280 @@
+#include "engine/render/renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_math.h"
+#include "engine/render/render_batch.h"
+#include "engine/render/renderer_component.h"
+#include "engine/scene/node.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+namespace {
+struct State {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    SDL_Surface* surface = nullptr; // headless target
+    int width = 540, height = 960;
+    int generation = 0;
+    std::vector<RendererComponent*> registry;
+    uint64_t nextOrder = 0;
+    struct Item {
+        float depth;
+        int sortingOrder;
+        uint64_t order;
+        RendererComponent* r;
+    };
+    std::vector<Item> items;      // reused every frame
+    std::vector<Camera*> cameras; // reused every frame
+    RenderBatch batch;
+};
+State& S()
+{
+    static State s;
+    return s;
+}
+
+void DrawScene(bool rasterise = true)
+{
+    State& s = S();
+    // Without rasterising, the batches are built and dropped (Flush with no renderer only clears).
+    SDL_Renderer* sdl = rasterise ? s.sdl : nullptr;
+
+    s.cameras.clear();
+    for (Camera* c : Camera::AllCameras())
+        if (c->IsActiveAndEnabled()) s.cameras.push_back(c);
+    std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    if (sdl) {
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+    }
+    RenderBatch& batch = s.batch;
+    batch.targetWidth = s.width;
+    batch.targetHeight = s.height;
+
+    for (size_t ci = 0; ci < s.cameras.size(); ++ci) {
+        Camera& cam = *s.cameras[ci];
+        Rect vp = cam.viewportRect;
+        SDL_Rect area{int(vp.x * s.width), int(s.height - (vp.y + vp.height) * s.height), int(vp.width * s.width),
+                      int(vp.height * s.height)};
+        if (sdl && (cam.clearToBackground || ci == 0)) {
+            Color bg = cam.backgroundColor;
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl, ColorByte(bg.r), ColorByte(bg.g), ColorByte(bg.b), ColorByte(bg.a));
+            SDL_RenderFillRect(sdl, &area);
+        }
+        if (sdl) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        TargetTransform view = TargetTransform::ForCamera(cam, s.width, s.height);
+        s.items.clear();
+        for (RendererComponent* r : s.registry) {
+            if (!r->IsActiveAndEnabled()) continue;
+            int layer = r->node()->layer;
+            if (layer >= 0 && layer < 32 && !(cam.cullingMask & (1u << layer))) continue;
+            s.items.push_back({r->SortDepth(), r->sortingOrder, r->registrationOrder, r});
+        }
+        // Far to near: larger z first, so smaller z (nearer) is drawn last and ends on top.
+        std::sort(s.items.begin(), s.items.end(), [](const State::Item& a, const State::Item& b) {
+            if (a.depth != b.depth) return a.depth > b.depth;
+            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+            return a.order < b.order;
+        });
+        batch.clip = {float(area.x), float(area.y), float(area.w), float(area.h)};
+        for (const auto& item : s.items) item.r->Submit(batch, view);
+        batch.Flush(sdl);
+    }
+
+    if (sdl) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    for (Canvas* canvas : Canvas::ActiveCanvases()) {
+        canvas->UpdateLayout();
+        batch.targetWidth = s.width;
+        batch.targetHeight = s.height;
+        canvas->Submit(batch);
+        batch.Flush(sdl);
+    }
+}
+
+bool CreateTargetRenderer(SDL_Renderer* r, const char* what)
+{
+    if (!r) {
+        Log::Error(std::string("Renderer: cannot create the ") + what + " renderer: " + SDL_GetError());
+        return false;
+    }
+    State& s = S();
+    s.sdl = r;
+    ++s.generation;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return true;
+}
+} // namespace
+
+bool Renderer::InitHeadless(int width, int height)
+{
+    Shutdown();
+    if (width <= 0 || height <= 0) {
+        Log::Error("Renderer: headless size must be positive");
+        return false;
+    }
+    State& s = S();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s.surface) {
+        Log::Error(std::string("Renderer: cannot create the off-screen surface: ") + SDL_GetError());
+        return false;
+    }
+    if (!CreateTargetRenderer(SDL_CreateSoftwareRenderer(s.surface), "software")) {
+        SDL_FreeSurface(s.surface);
+        s.surface = nullptr;
+        return false;
+    }
+    s.width = width;
+    s.height = height;
+    return true;
+}
+
+bool Renderer::InitWindow(SDL_Window* window)
+{
+    Shutdown();
+    if (!window) return false;
+    State& s = S();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!CreateTargetRenderer(r, "window")) return false;
+    s.window = window;
+    RefreshSize();
+    return true;
+}
+
+void Renderer::Shutdown()
+{
+    State& s = S();
+    if (s.sdl) {
+        SDL_DestroyRenderer(s.sdl);
+        ++s.generation;
+    }
+    s.sdl = nullptr;
+    if (s.surface) SDL_FreeSurface(s.surface);
+    s.surface = nullptr;
+    s.window = nullptr;
+}
+
+bool Renderer::IsReady() { return S().sdl != nullptr; }
+bool Renderer::IsHeadless() { return S().surface != nullptr; }
+int Renderer::ScreenWidth() { return S().width; }
+int Renderer::ScreenHeight() { return S().height; }
+int Renderer::Generation() { return S().generation; }
+SDL_Renderer* Renderer::NativeRenderer() { return S().sdl; }
+
+void Renderer::SetScreenSize(int width, int height)
+{
+    if (width > 0 && height > 0) {
+        S().width = width;
+        S().height = height;
+    }
+}
+
+void Renderer::RefreshSize()
+{
+    State& s = S();
+    if (!s.sdl || !s.window) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(s.sdl, &w, &h) == 0) SetScreenSize(w, h);
+}
+
+bool Renderer::ResizeHeadless(int width, int height)
+{
+    if (!IsHeadless()) return false;
+    if (width == S().width && height == S().height) return true;
+    return InitHeadless(width, height);
+}
+
+void Renderer::SubmitFrameOnly() { DrawScene(false); }
+
+void Renderer::DrawFrame()
+{
+    State& s = S();
+    if (!s.sdl) return;
+    DrawScene();
+    if (s.window)
+        SDL_RenderPresent(s.sdl);
+    else
+        SDL_RenderFlush(s.sdl);
+}
+
+bool Renderer::SaveScreenshot(const std::string& path)
+{
+    State& s = S();
+    if (!s.sdl) {
+        Log::Error("Renderer: no frame to save to \"" + path + "\"");
+        return false;
+    }
+    SDL_Surface* shot = nullptr;
+    if (s.surface) {
+        SDL_RenderFlush(s.sdl);
+        shot = s.surface;
+    } else {
+        // The back buffer is undefined after a present: draw the frame again and read it back.
+        DrawScene();
+        shot = SDL_CreateRGBSurfaceWithFormat(0, s.width, s.height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (shot && SDL_RenderReadPixels(s.sdl, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+            SDL_FreeSurface(shot);
+            shot = nullptr;
+        }
+    }
+    bool ok = shot && IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) Log::Error("Renderer: cannot write screenshot \"" + path + "\": " + SDL_GetError());
+    if (shot && shot != s.surface) SDL_FreeSurface(shot);
+    return ok;
+}
+
+Color Renderer::ReadPixelTopDown(int x, int y)
+{
+    State& s = S();
+    if (!s.sdl || x < 0 || y < 0 || x >= s.width || y >= s.height) return Color::clear();
+    uint8_t px[4] = {0, 0, 0, 0};
+    if (s.surface) {
+        SDL_RenderFlush(s.sdl);
+        const uint8_t* p = static_cast<const uint8_t*>(s.surface->pixels) + size_t(y) * s.surface->pitch + size_t(x) * 4;
+        std::copy(p, p + 4, px);
+    } else {
+        SDL_Rect r{x, y, 1, 1};
+        if (SDL_RenderReadPixels(s.sdl, &r, SDL_PIXELFORMAT_RGBA32, px, 4) != 0) return Color::clear();
+    }
+    return Color::FromBytes(px[0], px[1], px[2], px[3]);
+}
+
+Color Renderer::ReadPixel(int x, int y) { return ReadPixelTopDown(x, S().height - 1 - y); }
+
+void Renderer::Register(RendererComponent* r)
+{
+    if (!r || r->registered) return;
+    State& s = S();
+    r->registered = true;
+    r->registrationOrder = s.nextOrder++;
+    s.registry.push_back(r);
+}
+
+void Renderer::Unregister(RendererComponent* r)
+{
+    if (!r || !r->registered) return;
+    auto& reg = S().registry;
+    auto it = std::find(reg.begin(), reg.end(), r);
+    if (it != reg.end()) {
+        *it = reg.back();
+        reg.pop_back();
+    }
+    r->registered = false;
+}
+
+int Renderer::RegisteredCount() { return int(S().registry.size()); }
+
+} // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// Tweens: a value animated over time through a getter/setter or a node property.
+#include <functional>
+#include <memory>
+#include <variant>
+
+#include "engine/core/math.h"
+#include "engine/routine/routine.h"
+#include "engine/tween/ease.h"
+
+namespace engine {
+
+class Node;
+class Component;
+
+namespace detail {
+class TweenCore;
+}
+
+enum class LoopType {
+    Restart, // every loop starts again from the start values
+    Yoyo,    // every other loop plays backwards
+};
+
+// A start value given explicitly instead of read from the target.
+using TweenValue = std::variant<float, Vector2, Vector3, Color, Quaternion>;
+
+// What tweens and sequences share: state queries and waiting. An empty handle is inactive.
+class TweenHandle {
+public:
+    TweenHandle() = default;
+    explicit TweenHandle(std::shared_ptr<detail::TweenCore> c) : core(std::move(c)) {}
+
+    bool Valid() const { return core != nullptr; }
+    // Not yet killed (a completed tween with auto-kill off stays active).
+    bool IsActive() const;
+    bool IsPlaying() const;
+    bool IsComplete() const;
+    // Seconds of one loop, without the delay.
+    float Duration() const;
+    // Seconds of all loops; infinity for endless loops.
+    float FullDuration() const;
+    // Position in the current loop, seconds.
+    float Elapsed() const;
+    int CompletedLoops() const;
+
+    // A routine that co_awaits a tween or sequence resumes once it has completed or been killed.
+    Wait::Awaiter operator co_await() const;
+
+    const std::shared_ptr<detail::TweenCore>& Core() const { return core; }
+    bool operator==(const TweenHandle& o) const { return core == o.core; }
+
+protected:
+    std::shared_ptr<detail::TweenCore> core;
+};
+
+// A single animated value. Chain its settings: Tween::Move(node, to, 0.2f).SetEase(Ease::OutSine).
+// A tween plays on its own from creation unless paused or put into a sequence.
+class Tween : public TweenHandle {
+public:
+    Tween() = default;
+    explicit Tween(std::shared_ptr<detail::TweenCore> c) : TweenHandle(std::move(c)) {}
+
+    // --- values through getter and setter. Bind them to their owner with SetTarget.
+    static Tween Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+    static Tween Vector2To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 to, float duration);
+    static Tween Vector3To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 to, float duration);
+    static Tween ColorTo(std::function<Color()> getter, std::function<void(Color)> setter, Color to, float duration);
+    // Only the alpha channel of a colour moves.
+    static Tween Alpha(std::function<Color()> getter, std::function<void(Color)> setter, float to, float duration);
+    // A plain opacity value (a group's alpha).
+    static Tween Alpha(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+    // Spherical interpolation between rotations.
+    static Tween QuaternionTo(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Quaternion to,
+                              float duration);
+
+    // --- node properties; the tween is bound to the node and dies with it.
+    static Tween Move(Node* node, Vector3 to, float duration);
+    static Tween LocalMove(Node* node, Vector3 to, float duration);
+    static Tween LocalMoveZ(Node* node, float to, float duration);
+    static Tween Scale(Node* node, Vector3 to, float duration);
+    static Tween Scale(Node* node, float uniform, float duration);
+    // Euler degrees, each axis the shortest way round.
+    static Tween Rotate(Node* node, Vector3 eulerTo, float duration);
+    static Tween LocalRotate(Node* node, Vector3 eulerTo, float duration);
+    static Tween LocalRotate(Node* node, Quaternion to, float duration);
+
+    // --- settings (before the tween starts)
+    Tween& SetEase(Ease ease);
+    Tween& SetDelay(float seconds);
+    // loops -1 is endless; an endless loop of zero length is refused.
+    Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+    // The end value is added to the start value.
+    Tween& SetRelative(bool relative = true);
+    // Start from this value instead of reading the target; setNow applies it at once.
+    Tween& From(TweenValue from, bool setNow = false);
+    // Unscaled time ignores Time::timeScale.
+    Tween& SetUpdate(bool unscaledTime);
+    // On by default: killed once complete.
+    Tween& SetAutoKill(bool autoKill);
+    // Killed (never touched again) once the owner is gone; KillTarget finds it by this pointer.
+    Tween& SetTarget(const Node* node);
+    Tween& SetTarget(const Component* component);
+    Tween& SetLink(std::weak_ptr<void> lifetime, const void* target = nullptr);
+    Tween& OnComplete(std::function<void()> callback);
+    Tween& OnUpdate(std::function<void()> callback);
+    Tween& OnStart(std::function<void()> callback);
+    Tween& OnKill(std::function<void()> callback);
+
+    // --- control
+    Tween& Play();
+    Tween& Pause();
+    // Back to the start values and playing again.
+    Tween& Restart();
+    // Back to the start values, paused.
+    Tween& Rewind();
+    // Jumps to the end values and runs OnComplete.
+    Tween& Complete();
+    // Stops for good; with complete, jumps to the end first.
+    void Kill(bool complete = false);
+};
+
+// Advances every playing tween and sequence once a frame.
+class TweenManager {
+public:
+    static void Tick();
+    // Kills everything; with complete each tween first jumps to its end.
+    static void KillAll(bool complete = false);
+    // Kills the tweens and sequences bound to this target; returns how many.
+    static int KillTarget(const void* target);
+    // Tweens and sequences that are alive (playing or paused), not counting those inside sequences.
+    static int ActiveCount();
+};
+
+} // namespace engine

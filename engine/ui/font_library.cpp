@@ -1,0 +1,238 @@
+#include "engine/ui/font_library.h"
+
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+struct FontFile {
+    std::string path;
+    int index = 0;
+    bool operator<(const FontFile& o) const { return path < o.path || (path == o.path && index < o.index); }
+};
+
+struct Library {
+    bool ttfReady = false;
+    bool ttfFailed = false;
+    std::string overridePath;
+    std::map<std::string, FontFile> byBlocks;            // key: the text's Unicode blocks + weight
+    std::map<std::pair<FontFile, int>, TTF_Font*> open;  // (file, pixel size)
+    std::set<std::string> reported;                      // failures already logged
+};
+Library& L()
+{
+    static Library l;
+    return l;
+}
+
+void ReportOnce(const std::string& key, const std::string& line)
+{
+    if (L().reported.insert(key).second) Log::Error(line);
+}
+
+bool EnsureTtf()
+{
+    Library& l = L();
+    if (l.ttfReady) return true;
+    if (l.ttfFailed) return false;
+    if (TTF_Init() != 0) {
+        l.ttfFailed = true;
+        ReportOnce("ttf", std::string("Label: SDL_ttf failed to start (") + TTF_GetError() + "); text is not drawn");
+        return false;
+    }
+    l.ttfReady = true;
+    return true;
+}
+
+FontFile Lookup(const std::u32string& chars, bool bold)
+{
+    FontFile out;
+    if (!FcInit()) return out;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcCharSet* need = FcCharSetCreate();
+    for (char32_t c : chars)
+        if (c > 0x20) FcCharSetAddChar(need, FcChar32(c));
+    FcPatternAddCharSet(pat, FC_CHARSET, need);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pat, FcTrue, nullptr, &result);
+    if (set) {
+        // The first font in preference order that covers every character; else the best match.
+        FcChar32 bestMissing = ~0u;
+        for (int i = 0; i < set->nfont; ++i) {
+            FcPattern* f = set->fonts[i];
+            FcChar8* file = nullptr;
+            FcCharSet* cs = nullptr;
+            if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+            std::string path(reinterpret_cast<const char*>(file));
+            auto ext = path.substr(path.find_last_of('.') + 1);
+            std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+            if (ext != "ttf" && ext != "otf" && ext != "ttc") continue; // SDL_ttf reads outline fonts only
+            FcChar32 missing = 0;
+            if (FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) == FcResultMatch && cs)
+                missing = FcCharSetSubtractCount(need, cs);
+            if (missing < bestMissing) {
+                bestMissing = missing;
+                out.path = path;
+                int index = 0;
+                FcPatternGetInteger(f, FC_INDEX, 0, &index);
+                out.index = index;
+                if (missing == 0) break;
+            }
+        }
+        FcFontSetDestroy(set);
+    }
+    FcCharSetDestroy(need);
+    FcPatternDestroy(pat);
+    return out;
+}
+
+std::string BlocksKey(const std::u32string& chars, bool bold)
+{
+    std::set<uint32_t> blocks;
+    for (char32_t c : chars)
+        if (c > 0x20) blocks.insert(uint32_t(c) >> 7);
+    std::string key = bold ? "b:" : "r:";
+    for (uint32_t b : blocks) key += std::to_string(b) + ",";
+    return key;
+}
+
+FontFile FileFor(const std::string& utf8, bool bold)
+{
+    Library& l = L();
+    if (!l.overridePath.empty()) return {l.overridePath, 0};
+    std::u32string chars = DecodeUtf8(utf8);
+    std::string key = BlocksKey(chars, bold);
+    auto it = l.byBlocks.find(key);
+    if (it != l.byBlocks.end()) return it->second;
+    // Cover the whole blocks the text touches, so later texts in the same script reuse the answer.
+    std::u32string probe = chars;
+    FontFile f = Lookup(probe, bold);
+    l.byBlocks[key] = f;
+    return f;
+}
+} // namespace
+
+TTF_Font* FontLibrary::FontFor(const std::string& utf8, int pixelSize, bool bold)
+{
+    if (!EnsureTtf()) return nullptr;
+    pixelSize = std::clamp(pixelSize, 1, 1024);
+    FontFile file = FileFor(utf8, bold);
+    if (file.path.empty()) {
+        ReportOnce("nofont", "Label: no font found for interface text (install fonts-dejavu-core); text is not drawn");
+        return nullptr;
+    }
+    Library& l = L();
+    auto key = std::make_pair(file, pixelSize);
+    auto it = l.open.find(key);
+    if (it != l.open.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.index);
+    if (!font) {
+        ReportOnce("open:" + file.path, "Label: cannot open font \"" + file.path + "\" (" + TTF_GetError() +
+                                             "); text is not drawn");
+        return nullptr;
+    }
+    l.open[key] = font;
+    return font;
+}
+
+std::string FontLibrary::FontPathFor(const std::string& utf8, bool bold) { return FileFor(utf8, bold).path; }
+
+void FontLibrary::SetOverride(const std::string& path)
+{
+    L().overridePath = path;
+}
+
+void FontLibrary::CloseAll()
+{
+    Library& l = L();
+    for (auto& [k, f] : l.open) TTF_CloseFont(f);
+    l.open.clear();
+}
+
+std::u32string DecodeUtf8(const std::string& s)
+{
+    std::u32string out;
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > n) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 2) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(const std::u32string& s)
+{
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string ToUpperUtf8(const std::string& s)
+{
+    std::u32string u = DecodeUtf8(s);
+    for (char32_t& c : u) {
+        if (c >= 'a' && c <= 'z') c -= 32;
+        else if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;              // Latin-1
+        else if (c == 0xFF) c = 0x178;
+        else if (c >= 0x100 && c <= 0x17E && c != 0x138 && c != 0x149) {         // Latin Extended-A pairs
+            bool evenLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+            if (evenLower ? (c % 2 == 0) : (c % 2 == 1)) c -= 1;
+        }
+        else if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) c -= 0x20;              // Greek
+        else if (c >= 0x430 && c <= 0x44F) c -= 0x20;                           // Cyrillic
+        else if (c >= 0x450 && c <= 0x45F) c -= 0x50;
+    }
+    return EncodeUtf8(u);
+}
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// Finds and opens fonts for interface text: fontconfig picks a font that covers the text's
+// characters (so CJK text gets a CJK font), SDL_ttf opens it at a pixel size. Fonts are cached.
+#include <string>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class FontLibrary {
+public:
+    // A font covering every character of the UTF-8 text at this pixel size, or nullptr (logged once)
+    // when no font can be opened.
+    static TTF_Font* FontFor(const std::string& utf8, int pixelSize, bool bold);
+    // Fixed font file for every text (tests); empty goes back to fontconfig.
+    static void SetOverride(const std::string& path);
+    // Path of the font fontconfig picks for the text (empty when none).
+    static std::string FontPathFor(const std::string& utf8, bool bold);
+    static void CloseAll();
+};
+
+// Decodes UTF-8 (invalid bytes become U+FFFD).
+std::u32string DecodeUtf8(const std::string& s);
+std::string EncodeUtf8(const std::u32string& s);
+// Upper case for the scripts the game is translated into (Latin, Greek, Cyrillic; CJK unchanged).
+std::string ToUpperUtf8(const std::string& s);
+
+} // namespace engine

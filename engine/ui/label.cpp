@@ -1,0 +1,220 @@
+#include "engine/ui/label.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/render_batch.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+#include "engine/ui/font_library.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+int TextWidth(TTF_Font* f, const std::string& s)
+{
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+bool IsCjk(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Greedy line breaking at spaces; CJK text may break between any two characters.
+std::vector<std::string> WrapLines(TTF_Font* f, const std::string& text, int maxWidth)
+{
+    std::vector<std::string> lines;
+    std::u32string all = DecodeUtf8(text);
+    std::u32string para;
+    auto flushPara = [&](const std::u32string& p) {
+        if (maxWidth <= 0) {
+            lines.push_back(EncodeUtf8(p));
+            return;
+        }
+        // Split into breakable pieces: words with their trailing space, single CJK characters.
+        std::vector<std::u32string> pieces;
+        std::u32string cur;
+        for (char32_t c : p) {
+            if (IsCjk(c)) {
+                if (!cur.empty()) pieces.push_back(cur);
+                cur.clear();
+                pieces.push_back(std::u32string(1, c));
+            } else {
+                cur.push_back(c);
+                if (c == U' ') {
+                    pieces.push_back(cur);
+                    cur.clear();
+                }
+            }
+        }
+        if (!cur.empty()) pieces.push_back(cur);
+        std::u32string line;
+        for (const auto& piece : pieces) {
+            std::u32string tryLine = line + piece;
+            std::u32string trimmed = tryLine;
+            while (!trimmed.empty() && trimmed.back() == U' ') trimmed.pop_back();
+            if (line.empty() || TextWidth(f, EncodeUtf8(trimmed)) <= maxWidth) {
+                line = tryLine;
+            } else {
+                while (!line.empty() && line.back() == U' ') line.pop_back();
+                lines.push_back(EncodeUtf8(line));
+                line = piece;
+            }
+        }
+        while (!line.empty() && line.back() == U' ') line.pop_back();
+        lines.push_back(EncodeUtf8(line));
+    };
+    for (char32_t c : all) {
+        if (c == U'\n') {
+            flushPara(para);
+            para.clear();
+        } else if (c != U'\r') {
+            para.push_back(c);
+        }
+    }
+    flushPara(para);
+    return lines;
+}
+
+struct Measured {
+    std::vector<std::string> lines;
+    int width = 0, height = 0, lineSkip = 0;
+};
+
+Measured Measure(TTF_Font* f, const std::string& text, int wrap)
+{
+    Measured m;
+    m.lines = WrapLines(f, text, wrap);
+    m.lineSkip = TTF_FontLineSkip(f);
+    for (const auto& l : m.lines) m.width = std::max(m.width, TextWidth(f, l));
+    m.height = m.lineSkip * int(m.lines.size());
+    return m;
+}
+
+int HorizontalSlot(TextAnchor a) { return int(a) % 3; } // 0 left, 1 centre, 2 right
+int VerticalSlot(TextAnchor a) { return int(a) / 3; }   // 0 upper, 1 middle, 2 lower
+} // namespace
+
+Label::Label(const Label& o)
+    : Graphic(o), text(o.text), fontSize(o.fontSize), alignment(o.alignment), enableAutoSizing(o.enableAutoSizing),
+      fontSizeMin(o.fontSizeMin), fontSizeMax(o.fontSizeMax), upperCase(o.upperCase),
+      enableWordWrapping(o.enableWordWrapping), bold(o.bold)
+{
+}
+
+void Label::SetFontOverride(const std::string& path) { FontLibrary::SetOverride(path); }
+
+std::string Label::DisplayText() const { return upperCase ? ToUpperUtf8(text) : text; }
+
+Vector2 Label::GetPreferredSize() const
+{
+    std::string shown = DisplayText();
+    TTF_Font* f = FontLibrary::FontFor(shown, std::max(1, int(std::lround(fontSize))), bold);
+    if (!f || shown.empty()) return {0, 0};
+    Measured m = Measure(f, shown, 0);
+    return {float(m.width), float(m.height)};
+}
+
+void Label::Rebuild(float pixelScale, float rectWidthPx, float rectHeightPx)
+{
+    std::string shown = DisplayText();
+    int wrap = enableWordWrapping ? std::max(1, int(std::floor(rectWidthPx))) : 0;
+    float size = fontSize;
+    if (enableAutoSizing) {
+        // Largest whole pixel size in range whose text fits the rect.
+        int lo = std::max(1, int(std::floor(fontSizeMin * pixelScale)));
+        int hi = std::max(lo, int(std::floor(fontSizeMax * pixelScale)));
+        int best = lo;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            TTF_Font* f = FontLibrary::FontFor(shown, mid, bold);
+            if (!f) break;
+            Measured m = Measure(f, shown, wrap);
+            if (m.width <= rectWidthPx + 0.5f && m.height <= rectHeightPx + 0.5f) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        size = best / pixelScale;
+    }
+    resolvedSize = size;
+    cached.reset();
+    int px = std::max(1, int(std::lround(size * pixelScale)));
+    TTF_Font* f = FontLibrary::FontFor(shown, px, bold);
+    if (!f) return;
+    Measured m = Measure(f, shown, wrap);
+    if (m.width <= 0 || m.height <= 0) return;
+    std::vector<uint8_t> rgba(size_t(m.width) * size_t(m.height) * 4, 0);
+    SDL_Color white{255, 255, 255, 255};
+    for (size_t i = 0; i < m.lines.size(); ++i) {
+        if (m.lines[i].empty()) continue;
+        SDL_Surface* line = TTF_RenderUTF8_Blended(f, m.lines[i].c_str(), white);
+        if (!line) continue;
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(line);
+        if (!conv) continue;
+        int slot = HorizontalSlot(alignment);
+        int x0 = slot == 0 ? 0 : slot == 1 ? (m.width - conv->w) / 2 : m.width - conv->w;
+        int y0 = int(i) * m.lineSkip;
+        for (int y = 0; y < conv->h && y0 + y < m.height; ++y) {
+            const uint8_t* src = static_cast<const uint8_t*>(conv->pixels) + size_t(y) * conv->pitch;
+            for (int x = 0; x < conv->w; ++x) {
+                int dx = x0 + x;
+                if (dx < 0 || dx >= m.width) continue;
+                uint8_t* dst = &rgba[(size_t(y0 + y) * m.width + dx) * 4];
+                // Keep the strongest coverage where glyph boxes overlap.
+                dst[0] = dst[1] = dst[2] = 255;
+                dst[3] = std::max(dst[3], src[x * 4 + 3]);
+            }
+        }
+        SDL_FreeSurface(conv);
+    }
+    cached = Texture::FromPixels(m.width, m.height, rgba);
+    ++renderCount;
+}
+
+void Label::SubmitUI(RenderBatch& batch, float groupAlpha)
+{
+    RectTransform* rt = rectTransform();
+    Color c = DrawColor(groupAlpha);
+    if (!rt || text.empty()) return;
+    Rect r = rt->rect();
+    // Canvas units to target pixels, from the node's world scale (the canvas scale included).
+    float pixelScale = std::fabs(node()->lossyScale().y);
+    if (pixelScale <= 0) return;
+    float wPx = r.width * std::fabs(node()->lossyScale().x), hPx = r.height * pixelScale;
+    std::string shown = DisplayText();
+    float wrap = enableWordWrapping ? wPx : 0;
+    bool stale = shown != cachedText || std::fabs(pixelScale * fontSize - cachedPixelSize) > 0.01f ||
+                 std::fabs(wrap - cachedWrap) > 0.5f || bold != cachedBold || enableAutoSizing != cachedAuto ||
+                 (enableAutoSizing && (std::fabs(hPx - cachedMaxH) > 0.5f || std::fabs(wPx - cachedMaxW) > 0.5f));
+    if (stale) {
+        cachedText = shown;
+        cachedPixelSize = pixelScale * fontSize;
+        cachedWrap = wrap;
+        cachedBold = bold;
+        cachedAuto = enableAutoSizing;
+        cachedMaxW = wPx;
+        cachedMaxH = hPx;
+        Rebuild(pixelScale, wPx, hPx);
+    }
+    if (!cached || c.a <= 0) return;
+    // The texture is drawn one texel per target pixel, placed in the rect by the alignment.
+    float tw = cached->width() / std::fabs(node()->lossyScale().x), th = cached->height() / pixelScale;
+    int hs = HorizontalSlot(alignment), vs = VerticalSlot(alignment);
+    float x = hs == 0 ? r.xMin() : hs == 1 ? r.center().x - tw * 0.5f : r.xMax() - tw;
+    float y = vs == 0 ? r.yMax() - th : vs == 1 ? r.center().y - th * 0.5f : r.yMin();
+    SubmitQuad(batch, cached.get(), c, Rect(x, y, tw, th), Rect(0, 0, 1, 1));
+}
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// Interface text drawn with SDL_ttf. The font is chosen by fontconfig for the characters of the
+// text, so Latin, Cyrillic, Japanese, Korean and Chinese all render. The rendered text is cached
+// until the text, size or wrapping width change; colour and alpha are applied when drawing.
+// Without any usable font the label logs one line and draws nothing.
+#include <memory>
+#include <string>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Texture;
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
+class Label : public Graphic {
+public:
+    Label() { raycastTarget = false; }
+    Label(const Label& o);
+
+    std::string text;              // UTF-8
+    float fontSize = 36;           // canvas units
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool enableAutoSizing = false; // picks the largest size in [fontSizeMin, fontSizeMax] that fits the rect
+    float fontSizeMin = 10;
+    float fontSizeMax = 72;
+    bool upperCase = false;        // shows the text in upper case (the text itself is kept)
+    bool enableWordWrapping = true;
+    bool bold = false;
+
+    void SetText(const std::string& value) { text = value; }
+    // The text as shown (upper-cased when asked).
+    std::string DisplayText() const;
+    // Font size in canvas units after auto-sizing, as last drawn (fontSize before the first draw).
+    float ResolvedFontSize() const { return resolvedSize > 0 ? resolvedSize : fontSize; }
+    // Size in canvas units of the text on one line at fontSize (no wrapping); (0, 0) without a font.
+    Vector2 GetPreferredSize() const;
+
+    void SubmitUI(RenderBatch& batch, float groupAlpha) override;
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Label>(*this); }
+
+    // Number of times the text was rasterised (tests check the cache).
+    int RenderCount() const { return renderCount; }
+
+    // Overrides font lookup (tests: a missing font path). Empty restores fontconfig.
+    static void SetFontOverride(const std::string& path);
+
+private:
+    void Rebuild(float pixelScale, float rectWidthPx, float rectHeightPx);
+    std::shared_ptr<Texture> cached;
+    std::string cachedText;
+    float cachedPixelSize = 0, cachedWrap = -1, cachedMaxW = 0, cachedMaxH = 0;
+    bool cachedBold = false, cachedAuto = false;
+    float resolvedSize = 0;
+    int renderCount = 0;
+};
+
+} // namespace engine

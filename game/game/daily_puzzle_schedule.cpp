@@ -1,0 +1,36 @@
+#include "game/game/daily_puzzle_schedule.h"
+
+#include "game/game/daily_puzzle_picker.h"
+#include "game/session/session_manager.h"
+
+namespace vantor::game {
+
+using spectrel::utils::DateTime;
+
+void DailyPuzzleSchedule::StartNewSessionIfExpired()
+{
+    auto* sessions = session::SessionManager::Instance();
+    if (sessions == nullptr || sessions->PlayerSession == nullptr) return;
+    auto& state = sessions->PlayerSession->DailyPuzzleState;
+    if (!state.SessionIsActive) return;
+    const int64_t days = (DateTime::Today() - state.SessionStartDate).Days();
+    if (days < 1) return;
+    state.EndSession();
+    sessions->Save(true);
+    StartSession();
+}
+
+void DailyPuzzleSchedule::StartSession()
+{
+    auto* sessions = session::SessionManager::Instance();
+    if (sessions == nullptr || sessions->PlayerSession == nullptr) return;
+    auto& state = sessions->PlayerSession->DailyPuzzleState;
+    state.StartSession(DateTime::Today());
+    DailyPuzzlePicker picker;
+    picker.Pick();
+    for (auto type : session::AllDailyPuzzleTypes) state.SetLevelId(type, picker.GetLevelForType(type));
+    for (auto type : session::AllDailyPuzzleTypes) state.SetPackId(type, picker.GetPackForType(type));
+    sessions->Save(true);
+}
+
+} // namespace vantor::game

@@ -1,0 +1,293 @@
+#include "game/session/session_manager.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_manager.h"
+#include "game/data/data_manager.h"
+#include "game/settings/vantor_game_settings.h"
+#include "lib/save/save_codec.h"
+#include "lib/settings/game_config.h"
+
+namespace vantor::session {
+
+using spectrel::utils::DateTime;
+
+namespace {
+std::shared_ptr<settings::VantorGameSettings> VantorSettings()
+{
+    auto* config = spectrel::settings::GameConfigManager::Instance();
+    return config != nullptr ? std::dynamic_pointer_cast<settings::VantorGameSettings>(config->GameSettings()) : nullptr;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& id)
+{
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+} // namespace
+
+void SessionManager::OnAwake()
+{
+    if (node() != nullptr) engine::SceneManager::DontDestroyOnLoad(node());
+}
+
+void SessionManager::Init()
+{
+    ready = false;
+    PlayerSession.reset();
+    SaveSystem = std::make_unique<spectrel::save::SaveSystem<VantorPlayerSession>>();
+    const int generation = ++loadGeneration;
+    if (spectrel::save::LoadPlayerSaveEnabled()) {
+        // The load may answer in a later frame; the component may be gone by then.
+        std::weak_ptr<void> alive = Lifetime();
+        SaveSystem->LoadSession([this, alive, generation](SaveFilePtr saveFile) {
+            if (alive.expired() || generation != loadGeneration) return;
+            HandleSaveFileLoaded(std::move(saveFile));
+        });
+        return;
+    }
+    PlayerSession = GetSessionFromSnapshot();
+    onSessionLoaded();
+}
+
+engine::Routine SessionManager::WaitUntilReady()
+{
+    while (!ready) co_await engine::Wait::NextFrame();
+}
+
+std::shared_ptr<VantorPlayerSession> SessionManager::GetSessionFromSnapshot() const
+{
+    auto settings = VantorSettings();
+    if (!settings || !settings->SessionSnapshot) {
+        engine::Log::Warning("No SessionSnapshot assigned – creating default VantorPlayerSession");
+        return std::make_shared<VantorPlayerSession>();
+    }
+    std::shared_ptr<SessionSnapshot> copy;
+    try {
+        copy = std::make_shared<SessionSnapshot>(*settings->SessionSnapshot);
+        if (copy->PlayerSession) copy->PlayerSession = std::make_shared<VantorPlayerSession>(*copy->PlayerSession);
+    } catch (const std::exception&) {
+        engine::Log::Error("Failed to instantiate SessionSnapshot – defaulting to new VantorPlayerSession");
+        return std::make_shared<VantorPlayerSession>();
+    }
+    if (!copy->PlayerSession) {
+        engine::Log::Error("SessionSnapshot.PlayerSession is null – creating default VantorPlayerSession");
+        return std::make_shared<VantorPlayerSession>();
+    }
+    return copy->PlayerSession;
+}
+
+void SessionManager::HandleSaveFileLoaded(SaveFilePtr saveFile)
+{
+    engine::Log::Info("SessionManager save file loaded");
+    // An envelope without a session must never become the live record.
+    if (saveFile != nullptr && saveFile->SessionData != nullptr) {
+        engine::Log::Info("Session Manager, HandleSaveFileLoaded: Has SaveFile");
+        engine::Log::Info("Loaded SaveFile JSON:\n" +
+                          spectrel::save::EncodeJson(saveFile->ToTree(spectrel::save::Encoding::Json), true));
+        PlayerSession = saveFile->SessionData;
+    } else {
+        engine::Log::Info("Session Manager, HandleSaveFileLoaded: No SaveFile. Loading a default one");
+        PlayerSession = GetSessionFromSnapshot();
+    }
+    onSessionLoaded();
+}
+
+void SessionManager::onSessionLoaded()
+{
+    engine::Log::Info("Player session loaded");
+    LevelStates = SaveSystem->LoadLevelStates();
+    PlayerSession->SessionStartTime = DateTime::Now();
+    lastPlayTimeMark = DateTime::UtcNow();
+    const int second = DateTime::UtcNow().Second();
+    const int minute = DateTime::UtcNow().Minute();
+    const int hour = DateTime::UtcNow().Hour();
+    engine::Random::InitState(uint32_t(hour + second * minute));
+    ready = true;
+    engine::Log::Info("Player session ready=true");
+}
+
+void SessionManager::Save(bool isMajorSave)
+{
+    willSave = true;
+    willMajorSave = willMajorSave || isMajorSave;
+}
+
+void SessionManager::LateUpdate()
+{
+    if (willSave && PlayerSession != nullptr && SaveSystem != nullptr) {
+        if (willMajorSave) engine::Log::Info("Major save");
+        const DateTime now = DateTime::UtcNow();
+        // A clock set back must not take play time away.
+        if (now.Ticks > lastPlayTimeMark.Ticks) PlayerSession->TotalPlayTime += now - lastPlayTimeMark;
+        lastPlayTimeMark = now;
+        if (!SaveSystem->SaveSession(PlayerSession, willMajorSave))
+            engine::Log::Error("SessionManager: the session could not be written; the previous save is kept");
+    }
+    willSave = false;
+    willMajorSave = false;
+}
+
+void SessionManager::ResetPlayerSession()
+{
+    PlayerSession->ResetProgress();
+    Save(true);
+}
+
+void SessionManager::ClearPlayerSession()
+{
+    PlayerSession = GetSessionFromSnapshot();
+    Save(true);
+}
+
+const spectrel::session::LevelState* SessionManager::GetLevelState(const std::string& id) const
+{
+    auto it = LevelStates.find(id);
+    return it != LevelStates.end() ? &it->second : nullptr;
+}
+
+void SessionManager::SaveLevelState(const std::string& id, const spectrel::session::LevelState& levelState)
+{
+    LevelStates[id] = levelState;
+    SaveLevelStates();
+}
+
+void SessionManager::RemoveLevelState(const std::string& levelId)
+{
+    LevelStates.erase(levelId);
+    SaveLevelStates();
+}
+
+bool SessionManager::SaveLevelStates()
+{
+    if (!SaveSystem) SaveSystem = std::make_unique<spectrel::save::SaveSystem<VantorPlayerSession>>();
+    return SaveSystem->SaveLevelStates(LevelStates);
+}
+
+spectrel::save::AverageScoreTable SessionManager::LoadLevelScores()
+{
+    if (!SaveSystem) SaveSystem = std::make_unique<spectrel::save::SaveSystem<VantorPlayerSession>>();
+    return SaveSystem->LoadAverageLevelScores();
+}
+
+const spectrel::save::AverageScoreTable& SessionManager::LevelScores()
+{
+    if (levelScores.empty()) levelScores = LoadLevelScores();
+    return levelScores;
+}
+
+bool SessionManager::SaveAverageLevelScores(const spectrel::save::AverageScoreTable& averageLevelScores)
+{
+    if (!SaveSystem) SaveSystem = std::make_unique<spectrel::save::SaveSystem<VantorPlayerSession>>();
+    return SaveSystem->SaveAverageLevelScores(averageLevelScores);
+}
+
+std::vector<data::Cluster*> SessionManager::GetAvailableClusters() const
+{
+    std::vector<data::Cluster*> available;
+    if (auto* data = data::DataManager::Instance())
+        for (const auto& cluster : data->GetClusters())
+            if (IsClusterRequirementMet(*cluster)) available.push_back(cluster.get());
+    return available;
+}
+
+bool SessionManager::IsClusterRequirementMet(const data::Cluster& cluster) const { return PlayerSession->Xp >= cluster.XpRequired; }
+
+void SessionManager::OpenCluster(const data::Cluster& cluster)
+{
+    if (!Contains(PlayerSession->OpenedClusters, cluster.Id)) PlayerSession->OpenedClusters.push_back(cluster.Id);
+    Save(true);
+}
+
+bool SessionManager::IsClusterOpened(const data::Cluster& cluster) const { return Contains(PlayerSession->OpenedClusters, cluster.Id); }
+
+bool SessionManager::IsClusterComplete(const data::Cluster& cluster) const
+{
+    return std::all_of(cluster.Packs.begin(), cluster.Packs.end(), [this](const data::Pack& p) { return IsPackComplete(p); });
+}
+
+bool SessionManager::IsClusterNormalComplete(const data::Cluster& cluster) const
+{
+    return std::all_of(cluster.Packs.begin(), cluster.Packs.end(),
+                       [this](const data::Pack& p) { return p.IsBoss || IsPackComplete(p); });
+}
+
+bool SessionManager::IsPackOpened(const data::Pack& pack) const { return Contains(PlayerSession->OpenedPacks, pack.Id); }
+
+void SessionManager::OpenPack(const data::Pack& pack)
+{
+    if (!Contains(PlayerSession->OpenedPacks, pack.Id)) PlayerSession->OpenedPacks.push_back(pack.Id);
+    Save(true);
+}
+
+bool SessionManager::IsPackComplete(const data::Pack& pack) const
+{
+    return std::all_of(pack.Levels.begin(), pack.Levels.end(), [this](const data::Level& l) { return IsLevelComplete(l.Id); });
+}
+
+const PlayerLevelScore* SessionManager::findScore(const std::string& levelId) const
+{
+    for (const auto& score : PlayerSession->PlayerLevelScores)
+        if (score.LevelId == levelId) return &score;
+    return nullptr;
+}
+
+bool SessionManager::IsLevelComplete(const std::string& levelId) const { return findScore(levelId) != nullptr; }
+
+int32_t SessionManager::CompleteLevel(const data::Level& level, int32_t score)
+{
+    auto& scores = PlayerSession->PlayerLevelScores;
+    auto it = std::find_if(scores.begin(), scores.end(), [&](const PlayerLevelScore& s) { return s.LevelId == level.Id; });
+    int32_t xpWon = 0;
+    if (it == scores.end()) {
+        scores.push_back(PlayerLevelScore{level.Id, 0});
+        it = scores.end() - 1;
+        xpWon = 1;
+    }
+    it->Update(score);
+    PlayerSession->Xp += xpWon;
+    Save(true);
+    return xpWon;
+}
+
+int32_t SessionManager::GetLevelScore(const std::string& levelId) const
+{
+    const auto* score = findScore(levelId);
+    return score != nullptr ? score->Score : 0;
+}
+
+data::Cluster* SessionManager::GetNextIncompleteAndUnlockedCluster(const data::Cluster* afterThisOne) const
+{
+    if (afterThisOne == nullptr) return nullptr;
+    bool metAfter = false;
+    for (auto* cluster : GetAvailableClusters()) {
+        if (metAfter && !IsClusterComplete(*cluster)) return cluster;
+        if (cluster->Id == afterThisOne->Id) metAfter = true;
+    }
+    return nullptr;
+}
+
+void SessionManager::SetLastVisitedLevelPerPack(const std::string& packId, const std::string& levelId)
+{
+    auto& list = PlayerSession->LastVisitedLevelPerPack;
+    auto it = std::find_if(list.begin(), list.end(), [&](const LevelPerPack& e) { return e.PackId == packId; });
+    if (it == list.end()) {
+        list.push_back(LevelPerPack{"", packId});
+        it = list.end() - 1;
+    }
+    it->LevelId = levelId;
+    Save(false);
+}
+
+std::optional<std::string> SessionManager::GetLastVistedLevelPerPack(const std::string& packId) const
+{
+    for (const auto& entry : PlayerSession->LastVisitedLevelPerPack)
+        if (entry.PackId == packId) return entry.LevelId;
+    return std::nullopt;
+}
+
+int32_t SessionManager::GetPlayedLevelCount() const { return int32_t(PlayerSession->PlayerLevelScores.size()); }
+
+} // namespace vantor::session

@@ -1,0 +1,350 @@
+#include "lib/data/board_def_asset.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "lib/data/board_def_dto.h"
+
+namespace spectrel::data {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Thrown while reading; the message is the reason shown in the log.
+struct BadAsset : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+float ReadFloat(const Json& j, const std::string& what)
+{
+    if (!j.is_number()) throw BadAsset(what + " is not a number");
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+        throw BadAsset(what + " is not a finite number");
+    return float(d);
+}
+
+std::vector<float> ReadFloats(const Json& j, const std::string& what, size_t minCount, size_t maxCount)
+{
+    if (!j.is_array()) throw BadAsset(what + " is not an array");
+    if (j.size() < minCount || j.size() > maxCount) {
+        std::string count = minCount == maxCount ? std::to_string(minCount)
+                                                 : std::to_string(minCount) + " to " + std::to_string(maxCount);
+        throw BadAsset(what + " needs " + count + " numbers, has " + std::to_string(j.size()));
+    }
+    std::vector<float> out;
+    for (size_t i = 0; i < j.size(); ++i) out.push_back(ReadFloat(j[i], what + "[" + std::to_string(i) + "]"));
+    return out;
+}
+
+std::string ReadString(const Json& j, const std::string& what)
+{
+    if (!j.is_string()) throw BadAsset(what + " is not text");
+    return j.get<std::string>();
+}
+
+bool ReadBool(const Json& j, const std::string& what)
+{
+    if (!j.is_boolean()) throw BadAsset(what + " is not true or false");
+    return j.get<bool>();
+}
+
+int32_t ReadInt(const Json& j, const std::string& what)
+{
+    if (j.is_number_integer()) {
+        const int64_t v = j.get<int64_t>();
+        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) return int32_t(v);
+    }
+    throw BadAsset(what + " is not a 32-bit whole number");
+}
+
+const Json* Member(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+const Json& ArrayMember(const Json& object, const char* key, const std::string& where)
+{
+    static const Json empty = Json::array();
+    const Json* j = Member(object, key);
+    if (!j) return empty;
+    if (!j->is_array()) throw BadAsset(where + key + " is not an array");
+    return *j;
+}
+
+BoardDefDto ReadDto(const Json& root)
+{
+    if (!root.is_object()) throw BadAsset("the document is not an object");
+    BoardDefDto dto;
+    if (const Json* j = Member(root, "Name")) dto.Name = ReadString(*j, "Name");
+    if (const Json* j = Member(root, "Position")) dto.Position = ReadFloats(*j, "Position", 2, 3);
+
+    const Json& shapes = ArrayMember(root, "Shapes", "");
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const std::string where = "shape " + std::to_string(i) + " ";
+        const Json& s = shapes[i];
+        if (!s.is_object()) throw BadAsset(where + "is not an object");
+        ShapeDefDto sd;
+        const Json* type = Member(s, "Type");
+        if (!type) throw BadAsset(where + "has no Type");
+        sd.Type = ReadString(*type, where + "Type");
+        if (const Json* j = Member(s, "Offset")) sd.Offset = ReadFloats(*j, where + "Offset", 2, 3);
+        const Json& verts = ArrayMember(s, "Vertices", where);
+        for (size_t k = 0; k < verts.size(); ++k)
+            sd.Vertices.push_back(ReadFloats(verts[k], where + "vertex " + std::to_string(k), 2, 2));
+        if (const Json* j = Member(s, "RotationaSymmetry"))
+            sd.RotationaSymmetry = ReadInt(*j, where + "RotationaSymmetry");
+        dto.Shapes.push_back(std::move(sd));
+    }
+
+    const Json& tiles = ArrayMember(root, "Tiles", "");
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const std::string where = "tile " + std::to_string(i) + " ";
+        const Json& t = tiles[i];
+        if (!t.is_object()) throw BadAsset(where + "is not an object");
+        TileDefDto td;
+        const Json* shape = Member(t, "Shape");
+        if (!shape) throw BadAsset(where + "has no Shape");
+        td.Shape = ReadString(*shape, where + "Shape");
+        const Json* pos = Member(t, "Pos");
+        if (!pos) throw BadAsset(where + "has no Pos");
+        td.Pos = ReadFloats(*pos, where + "Pos", 2, 2);
+        if (const Json* j = Member(t, "Rot")) td.Rot = ReadFloat(*j, where + "Rot");
+        if (const Json* j = Member(t, "Locked")) td.Locked = ReadBool(*j, where + "Locked");
+        dto.Tiles.push_back(std::move(td));
+    }
+
+    if (const Json* j = Member(root, "BoundsCenter")) dto.BoundsCenter = ReadFloats(*j, "BoundsCenter", 3, 3);
+    if (const Json* j = Member(root, "BoundsSize")) dto.BoundsSize = ReadFloats(*j, "BoundsSize", 3, 3);
+    if (const Json* j = Member(root, "IsSecret")) dto.IsSecret = ReadBool(*j, "IsSecret");
+    if (const Json* j = Member(root, "Palette")) {
+        if (!j->is_object()) throw BadAsset("Palette is not an object");
+        PaletteDto p;
+        std::vector<float>* colours[] = {&p.Color1, &p.Color2, &p.Color3, &p.Color4};
+        const char* keys[] = {"Color1", "Color2", "Color3", "Color4"};
+        for (int c = 0; c < 4; ++c) {
+            const Json* col = Member(*j, keys[c]);
+            if (!col) throw BadAsset(std::string("Palette has no ") + keys[c]);
+            *colours[c] = ReadFloats(*col, std::string("Palette ") + keys[c], 3, 4);
+        }
+        dto.Palette = p;
+    }
+    if (const Json* j = Member(root, "ColorRect")) dto.ColorRect = ReadFloats(*j, "ColorRect", 4, 4);
+    if (const Json* j = Member(root, "VoronoiNoise")) dto.VoronoiNoise = ReadFloat(*j, "VoronoiNoise");
+    const Json& tags = ArrayMember(root, "Tags", "");
+    for (size_t i = 0; i < tags.size(); ++i) dto.Tags.push_back(ReadString(tags[i], "tag " + std::to_string(i)));
+    return dto;
+}
+
+Json Floats(const std::vector<float>& v)
+{
+    Json a = Json::array();
+    for (float f : v) a.push_back(f);
+    return a;
+}
+
+double Cross(engine::Vector2 a, engine::Vector2 b, engine::Vector2 c)
+{
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+bool OnSegment(engine::Vector2 a, engine::Vector2 b, engine::Vector2 p)
+{
+    return std::fmin(a.x, b.x) <= p.x && p.x <= std::fmax(a.x, b.x) && std::fmin(a.y, b.y) <= p.y &&
+           p.y <= std::fmax(a.y, b.y);
+}
+
+// Closed segments [a, b] and [c, d] share a point.
+bool SegmentsTouch(engine::Vector2 a, engine::Vector2 b, engine::Vector2 c, engine::Vector2 d)
+{
+    const double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    return (d1 == 0 && OnSegment(c, d, a)) || (d2 == 0 && OnSegment(c, d, b)) || (d3 == 0 && OnSegment(a, b, c)) ||
+           (d4 == 0 && OnSegment(a, b, d));
+}
+
+} // namespace
+
+bool BoardDefAsset::IsSelfIntersecting(const std::vector<engine::Vector2>& outline)
+{
+    // Repeated consecutive points are harmless; compare the distinct corners.
+    std::vector<engine::Vector2> v;
+    for (const auto& p : outline)
+        if (v.empty() || !(p == v.back())) v.push_back(p);
+    while (v.size() > 1 && v.front() == v.back()) v.pop_back();
+    const size_t n = v.size();
+    if (n < 3) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const engine::Vector2 a = v[i], b = v[(i + 1) % n], c = v[(i + 2) % n];
+        // A spike: the next edge runs back along this one.
+        if (Cross(a, b, c) == 0 && (double(b.x) - a.x) * (double(c.x) - b.x) + (double(b.y) - a.y) * (double(c.y) - b.y) < 0)
+            return true;
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue; // neighbours across the closing edge
+            if (SegmentsTouch(a, b, v[j], v[(j + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
+std::string BoardDefAsset::Validate(const BoardDef& def)
+{
+    auto finite2 = [](engine::Vector2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    auto finite3 = [](engine::Vector3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    if (!finite3(def.Position)) return "Position is not finite";
+    if (!std::isfinite(def.VoronoiNoise)) return "VoronoiNoise is not finite";
+    if (!std::isfinite(def.ColorRect.x) || !std::isfinite(def.ColorRect.y) || !std::isfinite(def.ColorRect.width) ||
+        !std::isfinite(def.ColorRect.height))
+        return "ColorRect is not finite";
+    std::set<std::string> types;
+    for (size_t i = 0; i < def.Shapes.size(); ++i) {
+        const ShapeDef& s = def.Shapes[i];
+        const std::string where = "shape " + std::to_string(i) + " \"" + s.Type + "\" ";
+        if (s.Vertices.size() < 3)
+            return where + "has " + std::to_string(s.Vertices.size()) + " vertices, needs at least 3";
+        if (!finite3(s.Offset)) return where + "has an offset that is not finite";
+        for (const auto& p : s.Vertices)
+            if (!finite2(p)) return where + "has a vertex that is not finite";
+        if (IsSelfIntersecting(s.Vertices)) return where + "has a self-intersecting outline";
+        double area = 0;
+        for (size_t k = 0; k < s.Vertices.size(); ++k) {
+            const auto a = s.Vertices[k], b = s.Vertices[(k + 1) % s.Vertices.size()];
+            area += double(a.x) * b.y - double(b.x) * a.y;
+        }
+        if (area == 0) return where + "has no area";
+        types.insert(s.Type);
+    }
+    for (size_t i = 0; i < def.Tiles.size(); ++i) {
+        const TileDef& t = def.Tiles[i];
+        const std::string where = "tile " + std::to_string(i) + " ";
+        if (!types.count(t.Shape)) return where + "names unknown shape \"" + t.Shape + "\"";
+        if (!finite2(t.Pos) || !std::isfinite(t.Rot)) return where + "has a position or rotation that is not finite";
+    }
+    if (def.Palette) {
+        for (const engine::Color& c : {def.Palette->Color1, def.Palette->Color2, def.Palette->Color3, def.Palette->Color4})
+            if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a))
+                return "Palette has a colour that is not finite";
+    }
+    return {};
+}
+
+std::optional<BoardDef> BoardDefAsset::Read(const std::string& json, const std::string& assetName)
+{
+    const std::string prefix = "BoardDefAsset: " + assetName + ": ";
+    Json root;
+    try {
+        root = Json::parse(json);
+    } catch (const nlohmann::json::exception& e) {
+        // The parser's text says where and why (it also rejects numbers beyond double range).
+        std::string why = e.what();
+        if (size_t cut = why.find("] "); cut != std::string::npos) why = why.substr(cut + 2);
+        engine::Log::Error(prefix + "bad JSON: " + why);
+        return std::nullopt;
+    }
+    BoardDef def;
+    try {
+        def = FromDto(ReadDto(root));
+    } catch (const BadAsset& e) {
+        engine::Log::Error(prefix + e.what());
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        engine::Log::Error(prefix + e.what());
+        return std::nullopt;
+    }
+    const std::string problem = Validate(def);
+    if (!problem.empty()) {
+        engine::Log::Error(prefix + problem);
+        return std::nullopt;
+    }
+    def.name = assetName;
+    return def;
+}
+
+std::string BoardDefAsset::Write(const BoardDef& def)
+{
+    const BoardDefDto dto = ToDto(def);
+    Json root;
+    root["Name"] = dto.Name;
+    root["Position"] = Floats(dto.Position);
+    root["Shapes"] = Json::array();
+    for (const ShapeDefDto& s : dto.Shapes) {
+        Json js;
+        js["Type"] = s.Type;
+        js["Offset"] = Floats(s.Offset);
+        js["Vertices"] = Json::array();
+        for (const auto& v : s.Vertices) js["Vertices"].push_back(Floats(v));
+        js["RotationaSymmetry"] = s.RotationaSymmetry;
+        root["Shapes"].push_back(std::move(js));
+    }
+    root["Tiles"] = Json::array();
+    for (const TileDefDto& t : dto.Tiles) {
+        Json jt;
+        jt["Shape"] = t.Shape;
+        jt["Pos"] = Floats(t.Pos);
+        jt["Rot"] = t.Rot;
+        jt["Locked"] = t.Locked;
+        root["Tiles"].push_back(std::move(jt));
+    }
+    root["BoundsCenter"] = Floats(dto.BoundsCenter);
+    root["BoundsSize"] = Floats(dto.BoundsSize);
+    root["IsSecret"] = dto.IsSecret;
+    if (dto.Palette) {
+        root["Palette"] = {{"Color1", Floats(dto.Palette->Color1)}, {"Color2", Floats(dto.Palette->Color2)},
+                           {"Color3", Floats(dto.Palette->Color3)}, {"Color4", Floats(dto.Palette->Color4)}};
+    } else {
+        root["Palette"] = nullptr;
+    }
+    root["ColorRect"] = Floats(dto.ColorRect);
+    root["VoronoiNoise"] = dto.VoronoiNoise;
+    root["Tags"] = dto.Tags;
+    return root.dump(1, '\t');
+}
+
+std::optional<BoardDef> BoardDefAsset::Load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        engine::Log::Error("BoardDefAsset: cannot open " + path);
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string stem = path;
+    if (size_t slash = stem.find_last_of("/\\"); slash != std::string::npos) stem = stem.substr(slash + 1);
+    if (size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem = stem.substr(0, dot);
+    return Read(buffer.str(), stem);
+}
+
+bool BoardDefAsset::Save(const BoardDef& def, const std::string& path)
+{
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << Write(def);
+        out.flush();
+        if (!out) {
+            engine::Log::Error("BoardDefAsset: cannot write " + tmp);
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        engine::Log::Error("BoardDefAsset: cannot replace " + path);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace spectrel::data

@@ -1,0 +1,166 @@
+#include "lib/game/board_factory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics2d/polygon_collider_2d.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+#include "lib/game/board.h"
+#include "lib/game/board_def_serializer.h"
+#include "lib/game/board_palette.h"
+#include "lib/game/board_tile.h"
+#include "lib/game/board_tile_collider.h"
+#include "lib/game/polygon_mesh_2d.h"
+#include "lib/game/tile_def_serializer.h"
+#include "lib/game/tilemap_def.h"
+
+namespace spectrel::game {
+
+using engine::Node;
+
+namespace {
+
+bool IsBlank(const std::string& s)
+{
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// A round pin: a dark head with a light rim, soft-edged, readable on any gradient.
+std::shared_ptr<engine::Texture> PinTexture()
+{
+    static std::shared_ptr<engine::Texture> texture;
+    if (texture) return texture;
+    const int size = 64;
+    std::vector<uint8_t> rgba(size * size * 4);
+    const float c = (size - 1) * 0.5f, outer = size * 0.5f - 1, inner = outer - 7;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x - c, y - c);
+            const float coverage = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
+            const bool rim = d > inner;
+            uint8_t* p = &rgba[(y * size + x) * 4];
+            p[0] = rim ? 245 : 40;
+            p[1] = rim ? 245 : 40;
+            p[2] = rim ? 245 : 46;
+            p[3] = uint8_t(std::lround(coverage * 255));
+        }
+    texture = engine::Texture::FromPixels(size, size, rgba);
+    if (texture) texture->name = "Pin";
+    return texture;
+}
+
+} // namespace
+
+void BoardFactory::OnAwake()
+{
+    if (!ShapePrototype) ShapePrototype = CreateShapePrototype(node());
+    if (!PinPrefab) PinPrefab = CreatePinPrefab(node());
+}
+
+Node* BoardFactory::CreateShapePrototype(Node* parent)
+{
+    Node* root = Node::Create("ShapePrototype", parent);
+    root->SetActive(false); // a template: never drawn, never hit
+    Node* shape = Node::Create("Shape", root);
+    shape->AddComponent<engine::MeshRenderer>();
+    shape->AddComponent<PolygonMesh2D>();
+    Node* colliderObject = Node::Create("Collider", root);
+    auto* polygon = colliderObject->AddComponent<engine::PolygonCollider2D>();
+    colliderObject->AddComponent<BoardTileCollider>()->Collider = polygon;
+    root->AddComponent<engine::LineRenderer>();
+    root->AddComponent<BoardTile>();
+    return root;
+}
+
+Node* BoardFactory::CreatePinPrefab(Node* parent)
+{
+    Node* pin = Node::Create("Pin", parent);
+    pin->SetActive(false);
+    auto* sprite = pin->AddComponent<engine::SpriteRenderer>();
+    if (auto texture = PinTexture()) sprite->sprite = engine::Sprite::Create(texture);
+    // Pins are scaled by board width / 700; this size makes the pin 5 % of the board's width.
+    sprite->size = {35, 35};
+    return pin;
+}
+
+Board* BoardFactory::Create(const data::BoardDef* boardDef, Node* boardContainer, const data::Palette* forcedPalette)
+{
+    if (!boardDef || !ShapePrototype) return nullptr;
+    Node* boardObject = BoardDefSerializer::Deserialize(*boardDef, ShapePrototype, true);
+    Board* board = PrepareBoard(boardObject, boardDef->name, boardContainer, PinPrefab, true);
+    if (!board) return nullptr;
+    board->PerfectScore = boardDef->CalculatePerfectScore();
+    board->VoronoiNoise = boardDef->VoronoiNoise;
+    if (forcedPalette) ApplyPalette(board, forcedPalette);
+    return board;
+}
+
+Board* BoardFactory::Create(const data::TilemapDef* tilemapDef, Node* boardContainer, const data::Palette* forcedPalette)
+{
+    if (!tilemapDef || !TileBindings) return nullptr;
+    // Deserialize brings the grid to capacity, so it works on a copy of the shared asset.
+    data::TilemapDef def = *tilemapDef;
+    Node* boardObject = TileDefSerializer::Deserialize(&def, TileBindings);
+    Board* board = PrepareBoard(boardObject, tilemapDef->name, boardContainer, PinPrefab, false);
+    if (!board) return nullptr;
+    board->PerfectScore = CalculatePerfectScore(board);
+    board->VoronoiNoise = tilemapDef->VoronoiNoise;
+    if (forcedPalette) ApplyPalette(board, forcedPalette);
+    return board;
+}
+
+Board* BoardFactory::PrepareBoard(Node* boardObject, const std::string& boardName, Node* boardContainer,
+                                  const Node* pinPrefab, bool initTiles)
+{
+    if (!boardObject) return nullptr;
+    Board* board = boardObject->GetComponent<Board>();
+    if (!board) return nullptr;
+    const std::string name = IsBlank(boardName) ? boardObject->name : boardName;
+    Node* parent = Node::Create(name + "_Parent");
+    boardObject->SetParent(parent, false);
+    if (boardContainer) parent->SetParent(boardContainer, false);
+    if (pinPrefab) board->CreatePins(pinPrefab);
+    board->ParentContainer = parent;
+    if (initTiles) board->InitTiles();
+    board->EnableBoardTileColliders(false);
+    return board;
+}
+
+void BoardFactory::ApplyPalette(Board* board, const data::Palette* palette)
+{
+    if (!board || !palette) return;
+    BoardPalette* boardPalette = board->BoardPalette();
+    if (!boardPalette) return;
+    boardPalette->SetPalette(*palette);
+    boardPalette->AutoSetColorRect();
+    boardPalette->UpdateColors();
+}
+
+int32_t BoardFactory::CalculatePerfectScore(Board* board)
+{
+    if (!board) return -1;
+    std::vector<std::string> order;
+    std::unordered_map<std::string, int> unlocked;
+    for (BoardTile* tile : board->node()->GetComponentsInChildren<BoardTile>(true)) {
+        if (!tile || tile->IsHidden()) continue;
+        if (!unlocked.count(tile->TileType)) {
+            order.push_back(tile->TileType);
+            unlocked[tile->TileType] = 0;
+        }
+        if (!tile->IsLocked) ++unlocked[tile->TileType];
+    }
+    int32_t sum = 0;
+    for (const std::string& type : order)
+        if (unlocked[type] > 1) sum += unlocked[type] - 1;
+    return sum;
+}
+
+} // namespace spectrel::game

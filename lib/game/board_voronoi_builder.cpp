@@ -1,0 +1,230 @@
+#include "lib/game/board_voronoi_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include <boost/polygon/voronoi.hpp>
+
+#include "engine/core/math.h"
+
+namespace spectrel::game {
+
+using engine::Rect;
+using engine::Vector2;
+
+namespace {
+
+struct DPoint {
+    double x, y;
+};
+
+// Keeps the part of a convex polygon where a·p <= b.
+std::vector<DPoint> ClipHalfPlane(const std::vector<DPoint>& poly, double ax, double ay, double b)
+{
+    std::vector<DPoint> out;
+    const size_t n = poly.size();
+    if (n == 0) return out;
+    out.reserve(n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        const DPoint& p = poly[i];
+        const DPoint& q = poly[(i + 1) % n];
+        const double dp = ax * p.x + ay * p.y - b;
+        const double dq = ax * q.x + ay * q.y - b;
+        if (dp <= 0) out.push_back(p);
+        if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0)) {
+            const double t = dp / (dp - dq);
+            out.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+Vector2 BoardVoronoiBuilder::MakeUniquePoint(float x, float y, std::unordered_set<std::string>& usedPoints, int index)
+{
+    const float x0 = x, y0 = y;
+    float cx = x, cy = y;
+    for (int i = 0;;) {
+        std::string key = engine::FormatFixed(cx, 4) + "," + engine::FormatFixed(cy, 4);
+        if (usedPoints.insert(std::move(key)).second) return {cx, cy};
+        const float angle = float(index + i) * 0.7853982f;
+        ++i;
+        cx = x0 + float(i) * 0.0005f * std::cos(angle);
+        cy = y0 + float(i) * 0.0005f * std::sin(angle);
+        if (i >= 32) return {cx, cy};
+    }
+}
+
+std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::vector<Vector2>& points, const Rect& rect)
+{
+    std::vector<std::vector<Vector2>> regions(points.size());
+    if (points.empty() || !(rect.width > 0) || !(rect.height > 0)) return regions;
+
+    // Boost's sweep works on integers: snap to a grid around the rectangle's centre, fine enough that
+    // points a spiral step (0.0005) apart stay distinct, coarse enough to stay well inside 32 bits.
+    const double cx = double(rect.x) + rect.width * 0.5, cy = double(rect.y) + rect.height * 0.5;
+    double maxAbs = 1.0;
+    for (const Vector2& p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            maxAbs = std::max({maxAbs, std::fabs(p.x - cx), std::fabs(p.y - cy)});
+    maxAbs = std::max({maxAbs, double(rect.width), double(rect.height)});
+    const double scale = std::min(1e5, 1e9 / maxAbs);
+
+    using IPoint = boost::polygon::point_data<int>;
+    std::vector<IPoint> sites;            // distinct snapped points
+    std::vector<size_t> siteToInput;      // first input index of each site
+    std::map<std::pair<int, int>, size_t> seen;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vector2& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        const int qx = int(std::llround((p.x - cx) * scale));
+        const int qy = int(std::llround((p.y - cy) * scale));
+        if (!seen.emplace(std::make_pair(qx, qy), sites.size()).second) continue;
+        sites.emplace_back(qx, qy);
+        siteToInput.push_back(i);
+    }
+    if (sites.empty()) return regions;
+
+    auto siteX = [&](size_t s) { return sites[s].x() / scale + cx; };
+    auto siteY = [&](size_t s) { return sites[s].y() / scale + cy; };
+    const std::vector<DPoint> box = {{rect.x, rect.y},
+                                     {double(rect.x) + rect.width, rect.y},
+                                     {double(rect.x) + rect.width, double(rect.y) + rect.height},
+                                     {rect.x, double(rect.y) + rect.height}};
+
+    auto emit = [&](size_t site, const std::vector<DPoint>& poly) {
+        if (poly.size() < 3) return;
+        auto& out = regions[siteToInput[site]];
+        out.reserve(poly.size());
+        for (const DPoint& p : poly) out.emplace_back(float(p.x), float(p.y));
+    };
+
+    if (sites.size() == 1) {
+        emit(0, box);
+        return regions;
+    }
+
+    boost::polygon::voronoi_diagram<double> diagram;
+    boost::polygon::construct_voronoi(sites.begin(), sites.end(), &diagram);
+
+    // A cell is the rectangle cut by the bisector with each neighbour across one of its edges;
+    // that also closes the unbounded cells on the hull.
+    for (const auto& cell : diagram.cells()) {
+        const size_t s = cell.source_index();
+        const double px = siteX(s), py = siteY(s);
+        std::vector<DPoint> poly = box;
+        const auto* edge = cell.incident_edge();
+        if (!edge) continue;
+        const auto* start = edge;
+        do {
+            const size_t t = edge->twin()->cell()->source_index();
+            const double qx = siteX(t), qy = siteY(t);
+            // |x - p|² <= |x - q|²  <=>  2(q - p)·x <= |q|² - |p|²
+            poly = ClipHalfPlane(poly, 2 * (qx - px), 2 * (qy - py), (qx * qx + qy * qy) - (px * px + py * py));
+            edge = edge->next();
+        } while (edge != start && poly.size() >= 3);
+        emit(s, poly);
+    }
+    return regions;
+}
+
+std::vector<Vector2> BoardVoronoiBuilder::CleanRegion(const std::vector<Vector2>& region)
+{
+    std::vector<Vector2> out;
+    if (region.empty()) return out;
+    out.reserve(region.size());
+    Vector2 previous = region.back();
+    for (const Vector2& v : region) {
+        if (Vector2::Distance(v, previous) > 0.1f) out.push_back(v);
+        previous = v;
+    }
+    return out;
+}
+
+} // namespace spectrel::game
+
+// ---------------------------------------------------------------- applying to a board
+
+#include "engine/core/random.h"
+#include "engine/physics2d/polygon_collider_2d.h"
+#include "engine/scene/node.h"
+#include "lib/game/board.h"
+#include "lib/game/board_def_serializer.h"
+#include "lib/game/board_tile.h"
+#include "lib/game/board_tile_collider.h"
+
+namespace spectrel::game {
+
+void BoardVoronoiBuilder::Apply(Board* board, float noise)
+{
+    if (!board || !board->TileContainer) return;
+    engine::Node* boardNode = board->node();
+    engine::Node* container = boardNode->Find("ColliderContainer");
+    if (!container) container = engine::Node::Create("ColliderContainer", boardNode);
+
+    std::vector<BoardTile*> tiles;
+    std::vector<Vector2> points;
+    std::unordered_set<std::string> used;
+    for (BoardTile* tile : board->TileContainer->GetComponentsInChildren<BoardTile>(false)) {
+        if (!tile || tile->IsHidden()) continue;
+        const engine::Vector3 p = tile->node()->position();
+        const float r1 = engine::Random::value();
+        const float r2 = engine::Random::value();
+        const float x = p.x + r1 * noise, y = p.y + r2 * noise;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        points.push_back(MakeUniquePoint(x, y, used, int(points.size())));
+        tiles.push_back(tile);
+    }
+    if (tiles.empty()) return;
+
+    const auto colliders = container->GetComponentsInChildren<engine::PolygonCollider2D>(true);
+    if (colliders.empty()) return;
+    engine::Bounds box;
+    bool first = true;
+    for (engine::PolygonCollider2D* c : colliders) {
+        const bool wasEnabled = c->IsEnabled();
+        c->SetEnabled(true);
+        const engine::Bounds b = c->bounds();
+        c->SetEnabled(wasEnabled);
+        if (first) box = b; else box.Encapsulate(b);
+        first = false;
+    }
+    const Rect rect(box.min().x, box.min().y, box.size().x, box.size().y);
+    if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height) ||
+        !(rect.width > 0) || !(rect.height > 0))
+        return;
+
+    const auto regions = BuildRegions(points, rect);
+
+    // The old places go; no tile may keep pointing at them.
+    for (BoardTileCollider* old : container->GetComponentsInChildren<BoardTileCollider>(true)) {
+        if (old->SolvedBoardTile && old->SolvedBoardTile->SolvedTileCollider == old)
+            old->SolvedBoardTile->SolvedTileCollider = nullptr;
+        if (old->CurrentBoardTile && old->CurrentBoardTile->TileCollider == old) old->CurrentBoardTile->TileCollider = nullptr;
+    }
+    while (container->childCount() > 0) engine::Node::DestroyImmediate(container->GetChild(container->childCount() - 1));
+
+    const int layer = BoardDefSerializer::ColliderLayer();
+    for (size_t i = 0; i < tiles.size() && i < regions.size(); ++i) {
+        if (regions[i].size() <= 2) continue;
+        std::vector<Vector2> cleaned = CleanRegion(regions[i]);
+        if (cleaned.size() <= 2) continue;
+        BoardTile* tile = tiles[i];
+        engine::Node* place = engine::Node::Create(tile->node()->name + "_VoronoiCollider");
+        auto* polygon = place->AddComponent<engine::PolygonCollider2D>();
+        polygon->SetPath(0, std::move(cleaned));
+        auto* collider = place->AddComponent<BoardTileCollider>();
+        collider->Collider = polygon;
+        place->layer = layer;
+        place->SetParent(container, true);
+        collider->SolvedBoardTile = tile;
+        collider->CurrentBoardTile = tile;
+        tile->SolvedTileCollider = collider;
+        tile->LinkCollider(collider);
+    }
+}
+
+} // namespace spectrel::game

@@ -1,0 +1,35 @@
+#include "lib/localisation/localised_text_behaviour.h"
+
+#include "engine/scene/node.h"
+#include "engine/ui/label.h"
+#include "lib/localisation/localisation_manager.h"
+
+namespace spectrel::localisation {
+
+void LocalisedTextBehaviour::Apply()
+{
+    auto* manager = LocalisationManager::Instance();
+    if (manager == nullptr) return;
+    if (text == nullptr && node() != nullptr) text = node()->GetComponentInChildren<engine::Label>(true);
+    if (text == nullptr) return;
+    std::string value = manager->GetValueByKey(Key);
+    text->SetText(IsUppercase ? ToUpperText(value) : value);
+}
+
+void LocalisedTextBehaviour::SetKey(const std::string& key)
+{
+    Key = key;
+    Apply();
+}
+
+void LanguageOverridesBestFit::Start()
+{
+    auto* manager = LocalisationManager::Instance();
+    if (manager == nullptr || !LocalisationManager::IgnoreBestFit(manager->CountryCode) || node() == nullptr) return;
+    auto* label = node()->GetComponent<engine::Label>();
+    if (label == nullptr) return;
+    label->enableAutoSizing = false;
+    label->fontSize = label->fontSizeMax;
+}
+
+} // namespace spectrel::localisation

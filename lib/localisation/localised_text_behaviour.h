@@ -1,0 +1,34 @@
+#pragma once
+// Shows the localised text of a key on an interface label; LanguageOverridesBestFit keeps CJK labels
+// at their largest size instead of shrinking them to fit.
+#include <string>
+
+#include "engine/scene/component.h"
+
+namespace engine {
+class Label;
+}
+
+namespace spectrel::localisation {
+
+class LocalisedTextBehaviour : public engine::CloneableComponent<LocalisedTextBehaviour> {
+public:
+    engine::Label* text = nullptr; // empty: found on first use on this object or its children
+    bool IsUppercase = false;
+    std::string Key;
+    std::string stringType;        // authoring category of the key
+
+    // Sets the label from the loaded text set; nothing happens without a LocalisationManager.
+    void Apply();
+    void SetKey(const std::string& key);
+
+protected:
+    void Start() override { Apply(); }
+};
+
+class LanguageOverridesBestFit : public engine::CloneableComponent<LanguageOverridesBestFit> {
+protected:
+    void Start() override;
+};
+
+} // namespace spectrel::localisation

@@ -1,0 +1,45 @@
+#include "lib/save/save_backend.h"
+
+#include "engine/platform/platform.h"
+#include "lib/application/platform_key.h"
+#include "lib/settings/game_config.h"
+
+namespace spectrel::save {
+
+Encoding LocalEncoding()
+{
+    return settings::GameConfigManager::CurrentOrDefault()->UseBson ? Encoding::Bson : Encoding::Json;
+}
+
+bool LocalIndented() { return application::ActivePlatformKey() == application::PlatformKey::Editor; }
+
+bool CloudSaveEnabled() { return settings::GameConfigManager::CurrentOrDefault()->UseCloudSave; }
+
+std::string DefaultSaveLocation() { return engine::Platform::Combine(engine::Platform::PersistentDataPath(), "SaveFiles"); }
+
+LevelStateTable LoadLevelStatesFrom(const LocalStore& store)
+{
+    LevelStateTable table;
+    store.Load(LEVEL_STATES_FILENAME, LocalEncoding(), [&](const Json& tree) { table = LevelStateTableFromTree(tree); });
+    return table;
+}
+
+bool SaveLevelStatesTo(const LocalStore& store, const LevelStateTable& levelStates)
+{
+    const Encoding encoding = LocalEncoding();
+    return store.Save(LEVEL_STATES_FILENAME, encoding, LevelStateTableToTree(levelStates, encoding), LocalIndented());
+}
+
+AverageScoreTable LoadAverageLevelScoresFrom(const LocalStore& store)
+{
+    AverageScoreTable table;
+    store.Load(LEVEL_SCORES_FILENAME, Encoding::Json, [&](const Json& tree) { table = AverageScoreTableFromTree(tree); });
+    return table;
+}
+
+bool SaveAverageLevelScoresTo(const LocalStore& store, const AverageScoreTable& levelScores)
+{
+    return store.Save(LEVEL_SCORES_FILENAME, Encoding::Json, AverageScoreTableToTree(levelScores), LocalIndented());
+}
+
+} // namespace spectrel::save

@@ -1,0 +1,305 @@
+#include "lib/save/save_codec.h"
+
+#include <cstring>
+#include <limits>
+
+namespace spectrel::save {
+
+namespace {
+
+constexpr int maxDepth = 64; // deeper than any save; keeps hostile input from exhausting the stack
+
+
+// JSON text of a tree: date-time markers are written as their ISO text so a BSON-bound tree still dumps.
+Json ForText(const Json& v)
+{
+    int64_t ms = 0;
+    if (IsBsonDateTimeMarker(v, ms)) return utils::ToIso8601(utils::DateTime::FromUnixMilliseconds(ms));
+    if (v.is_object()) {
+        Json copy = Json::object();
+        for (auto it = v.begin(); it != v.end(); ++it) copy[it.key()] = ForText(it.value());
+        return copy;
+    }
+    if (v.is_array()) {
+        Json copy = Json::array();
+        for (const auto& item : v) copy.push_back(ForText(item));
+        return copy;
+    }
+    return v;
+}
+
+bool HasMarker(const Json& v)
+{
+    if (v.is_binary()) return true;
+    if (v.is_structured())
+        for (const auto& item : v)
+            if (HasMarker(item)) return true;
+    return false;
+}
+
+void PutInt32(std::string& out, int32_t v)
+{
+    const auto u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) out += char(uint8_t(u >> (8 * i)));
+}
+void PutInt64(std::string& out, int64_t v)
+{
+    const auto u = uint64_t(v);
+    for (int i = 0; i < 8; ++i) out += char(uint8_t(u >> (8 * i)));
+}
+void PatchInt32(std::string& out, size_t at, int32_t v)
+{
+    const auto u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = char(uint8_t(u >> (8 * i)));
+}
+
+void WriteDocument(std::string& out, const Json& v, int depth);
+
+void WriteElement(std::string& out, const std::string& key, const Json& v, int depth)
+{
+    if (key.find('\0') != std::string::npos) throw SaveFormatError("BSON keys cannot hold a NUL character");
+    auto head = [&](char type) {
+        out += type;
+        out += key;
+        out += '\0';
+    };
+    int64_t ms = 0;
+    switch (v.type()) {
+    case Json::value_t::null:
+        head(0x0A);
+        break;
+    case Json::value_t::boolean:
+        head(0x08);
+        out += char(v.get<bool>() ? 1 : 0);
+        break;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: {
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
+            throw SaveFormatError("integer too large for BSON");
+        const int64_t i = v.get<int64_t>();
+        if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) {
+            head(0x10);
+            PutInt32(out, int32_t(i));
+        } else {
+            head(0x12);
+            PutInt64(out, i);
+        }
+        break;
+    }
+    case Json::value_t::number_float: {
+        head(0x01);
+        const double d = v.get<double>();
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, 8);
+        PutInt64(out, int64_t(bits));
+        break;
+    }
+    case Json::value_t::string: {
+        head(0x02);
+        const auto& s = v.get_ref<const std::string&>();
+        PutInt32(out, int32_t(s.size() + 1));
+        out += s;
+        out += '\0';
+        break;
+    }
+    case Json::value_t::object:
+        head(0x03);
+        WriteDocument(out, v, depth + 1);
+        break;
+    case Json::value_t::array: {
+        head(0x04);
+        Json asObject = Json::object();
+        size_t index = 0;
+        for (const auto& item : v) asObject[std::to_string(index++)] = item;
+        WriteDocument(out, asObject, depth + 1);
+        break;
+    }
+    case Json::value_t::binary:
+        if (IsBsonDateTimeMarker(v, ms)) {
+            head(0x09);
+            PutInt64(out, ms);
+        } else {
+            const auto& bin = v.get_binary();
+            head(0x05);
+            PutInt32(out, int32_t(bin.size()));
+            out += char(bin.has_subtype() ? uint8_t(bin.subtype()) : 0);
+            out.append(reinterpret_cast<const char*>(bin.data()), bin.size());
+        }
+        break;
+    default:
+        throw SaveFormatError("value cannot be written as BSON");
+    }
+}
+
+void WriteDocument(std::string& out, const Json& v, int depth)
+{
+    if (depth > maxDepth) throw SaveFormatError("document nested too deeply");
+    const size_t start = out.size();
+    PutInt32(out, 0);
+    for (auto it = v.begin(); it != v.end(); ++it) WriteElement(out, it.key(), it.value(), depth);
+    out += '\0';
+    PatchInt32(out, start, int32_t(out.size() - start));
+}
+
+// A bounds-checked cursor over the input.
+struct Cursor {
+    std::string_view in;
+    size_t pos = 0;
+
+    [[noreturn]] static void Fail(const std::string& why) { throw SaveFormatError("malformed BSON: " + why); }
+    void Need(size_t n) const
+    {
+        if (n > in.size() - pos) Fail("unexpected end of data");
+    }
+    uint8_t Byte()
+    {
+        Need(1);
+        return uint8_t(in[pos++]);
+    }
+    int32_t Int32()
+    {
+        Need(4);
+        uint32_t u = 0;
+        for (int i = 0; i < 4; ++i) u |= uint32_t(uint8_t(in[pos + size_t(i)])) << (8 * i);
+        pos += 4;
+        return int32_t(u);
+    }
+    int64_t Int64()
+    {
+        Need(8);
+        uint64_t u = 0;
+        for (int i = 0; i < 8; ++i) u |= uint64_t(uint8_t(in[pos + size_t(i)])) << (8 * i);
+        pos += 8;
+        return int64_t(u);
+    }
+    std::string CString()
+    {
+        const size_t end = in.find('\0', pos);
+        if (end == std::string_view::npos) Fail("unterminated name");
+        std::string s(in.substr(pos, end - pos));
+        pos = end + 1;
+        return s;
+    }
+};
+
+Json ReadDocument(Cursor& c, int depth, bool asArray);
+
+Json ReadValue(Cursor& c, uint8_t type, int depth)
+{
+    switch (type) {
+    case 0x01: {
+        const int64_t bits = c.Int64();
+        double d = 0;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    case 0x02: {
+        const int32_t length = c.Int32();
+        if (length < 1) Cursor::Fail("bad string length");
+        c.Need(size_t(length));
+        if (c.in[c.pos + size_t(length) - 1] != '\0') Cursor::Fail("unterminated string");
+        std::string s(c.in.substr(c.pos, size_t(length) - 1));
+        c.pos += size_t(length);
+        return s;
+    }
+    case 0x03:
+        return ReadDocument(c, depth + 1, false);
+    case 0x04:
+        return ReadDocument(c, depth + 1, true);
+    case 0x05: {
+        const int32_t length = c.Int32();
+        if (length < 0) Cursor::Fail("bad binary length");
+        const uint8_t subtype = c.Byte();
+        c.Need(size_t(length));
+        std::vector<uint8_t> bytes(c.in.begin() + std::ptrdiff_t(c.pos), c.in.begin() + std::ptrdiff_t(c.pos + size_t(length)));
+        c.pos += size_t(length);
+        return Json::binary(std::move(bytes), subtype);
+    }
+    case 0x08: {
+        const uint8_t b = c.Byte();
+        if (b > 1) Cursor::Fail("bad boolean");
+        return b == 1;
+    }
+    case 0x09:
+        return utils::ToIso8601(utils::DateTime::FromUnixMilliseconds(c.Int64()));
+    case 0x0A:
+        return nullptr;
+    case 0x10:
+        return c.Int32();
+    case 0x12:
+        return c.Int64();
+    default:
+        Cursor::Fail("unsupported element type " + std::to_string(type));
+    }
+}
+
+Json ReadDocument(Cursor& c, int depth, bool asArray)
+{
+    if (depth > maxDepth) Cursor::Fail("nested too deeply");
+    const size_t start = c.pos;
+    const int32_t length = c.Int32();
+    if (length < 5 || size_t(length) > c.in.size() - start) Cursor::Fail("bad document length");
+    const size_t end = start + size_t(length);
+    // Elements must stay inside the document's own length.
+    Cursor inner{c.in.substr(0, end), c.pos};
+    Json result = asArray ? Json::array() : Json::object();
+    for (;;) {
+        const uint8_t type = inner.Byte();
+        if (type == 0) break;
+        std::string key = inner.CString();
+        Json value = ReadValue(inner, type, depth);
+        if (asArray) result.push_back(std::move(value));
+        else result[key] = std::move(value);
+    }
+    if (inner.pos != end) Cursor::Fail("document length does not match its contents");
+    c.pos = end;
+    return result;
+}
+
+} // namespace
+
+std::string EncodeJson(const Json& document, bool indented)
+{
+    const Json& text = HasMarker(document) ? ForText(document) : document;
+    // Invalid UTF-8 in a string would make dump throw; replace it instead of losing the save.
+    return text.dump(indented ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json DecodeJson(std::string_view text)
+{
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
+        throw SaveFormatError(e.what());
+    }
+}
+
+std::string EncodeBson(const Json& document)
+{
+    if (!document.is_object()) throw SaveFormatError("a BSON document must be an object");
+    std::string out;
+    out.reserve(256);
+    WriteDocument(out, document, 0);
+    return out;
+}
+
+Json DecodeBson(std::string_view bytes)
+{
+    Cursor c{bytes, 0};
+    Json result = ReadDocument(c, 0, false);
+    if (c.pos != bytes.size()) Cursor::Fail("trailing bytes after the document");
+    return result;
+}
+
+Json Decode(std::string_view bytes, Encoding encoding)
+{
+    return encoding == Encoding::Bson ? DecodeBson(bytes) : DecodeJson(bytes);
+}
+
+std::string Encode(const Json& document, Encoding encoding, bool indented)
+{
+    return encoding == Encoding::Bson ? EncodeBson(document) : EncodeJson(document, indented);
+}
+
+} // namespace spectrel::save

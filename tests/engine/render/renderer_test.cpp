@@ -1,0 +1,269 @@
+#include "engine/render/renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "tests/engine/render/headless_support.h"
+
+using namespace engine;
+using engine::testing::Background;
+using engine::testing::SameColor;
+
+namespace {
+
+std::shared_ptr<Mesh> Quad(float x0, float y0, float x1, float y1, Color c)
+{
+    auto m = std::make_shared<Mesh>();
+    m->vertices = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
+    m->triangles = {0, 1, 2, 0, 2, 3};
+    m->SetAllColors(c);
+    return m;
+}
+
+// A regular hexagon fan around the origin: six triangles sharing the centre.
+std::shared_ptr<Mesh> Hexagon(float radius, Color c)
+{
+    auto m = std::make_shared<Mesh>();
+    m->vertices.push_back({0, 0, 0});
+    for (int i = 0; i < 6; ++i) {
+        float a = Deg2Rad * (60.0f * i + 30.0f);
+        m->vertices.push_back({radius * std::cos(a), radius * std::sin(a), 0});
+    }
+    for (int i = 0; i < 6; ++i) m->triangles.insert(m->triangles.end(), {0, 1 + i, 1 + (i + 1) % 6});
+    m->SetAllColors(c);
+    return m;
+}
+
+MeshRenderer* AddMesh(const std::string& name, std::shared_ptr<Mesh> mesh, Vector3 pos = {})
+{
+    Node* n = Node::Create(name);
+    n->SetPosition(pos);
+    auto* r = n->AddComponent<MeshRenderer>();
+    r->sharedMesh = std::move(mesh);
+    return r;
+}
+
+class RendererTest : public engine::testing::HeadlessTest {};
+
+TEST_F(RendererTest, VertexColoursComeOutExactlyAndTrianglesLeaveNoSeams)
+{
+    struct Case { Color color; Color tint; };
+    const Case cases[] = {
+        {Color(0.3f, 0.55f, 0.81f), Color::white()},
+        {Color::FromBytes(1, 128, 254), Color::white()},
+        {Color(1, 1, 1), Color(0.25f, 0.5f, 0.75f)}, // tint multiplies the vertex colour
+    };
+    for (const Case& c : cases) {
+        SceneManager::Reset();
+        SetUp();
+        MeshRenderer* r = AddMesh("Hex", Hexagon(200, c.color));
+        r->color = c.tint;
+        Renderer::DrawFrame();
+        Color want = c.color * c.tint;
+        // Every pixel well inside the hexagon, across all six triangle seams, has the exact colour.
+        int wrong = 0;
+        for (int y = -150; y <= 150; y += 3)
+            for (int x = -150; x <= 150; ++x)
+                if (!SameColor(At(float(x), float(y)), want)) ++wrong;
+        EXPECT_EQ(wrong, 0) << "colour " << want.ToHtml();
+        EXPECT_TRUE(SameColor(At(0, 0), want));
+        EXPECT_TRUE(SameColor(At(260, 0), Background)); // outside
+    }
+}
+
+TEST_F(RendererTest, OutlineLoopHasWidthAndMitredCorners)
+{
+    Node* n = Node::Create("Outline");
+    auto* line = n->AddComponent<LineRenderer>();
+    line->positions = {{-100, -100, 0}, {-100, 100, 0}, {100, 100, 0}, {100, -100, 0}};
+    line->loop = true;
+    line->SetWidth(8);
+    line->SetColor(Color(1, 0, 0));
+    Renderer::DrawFrame();
+    Color red(1, 0, 0);
+    EXPECT_TRUE(SameColor(At(100, 0), red));    // on the right edge (closing segment included)
+    EXPECT_TRUE(SameColor(At(-100, 0), red));
+    EXPECT_TRUE(SameColor(At(0, 102), red));    // inside the width
+    EXPECT_TRUE(SameColor(At(0, 0), Background));
+    EXPECT_TRUE(SameColor(At(0, 108), Background)); // beyond half the width
+    // A mitred join fills the outer corner square; a butt join would leave it empty.
+    EXPECT_TRUE(SameColor(At(102.5f, 102.5f), red));
+    EXPECT_TRUE(SameColor(At(-102.5f, -102.5f), red));
+}
+
+TEST(LineStripTest, MitreIsCappedAtSharpCorners)
+{
+    // A hairpin: the mitre would be very long; it is held to a few half-widths.
+    std::vector<Vector3> pts = {{0, 0, 0}, {100, 0.5f, 0}, {0, 1, 0}};
+    std::vector<Vector3> verts;
+    std::vector<float> along;
+    BuildLineStrip(pts, false, 2, 2, verts, along);
+    ASSERT_EQ(verts.size(), 6u);
+    for (const Vector3& v : verts) EXPECT_LT(Vector3::Distance(v, pts[1]) < 10 ? 0.0f : Vector3::Distance(v, pts[1]) - 100.1f, 1.0f);
+    EXPECT_LE(Vector3::Distance(verts[2], pts[1]), 4.0f + 1e-3f);
+    EXPECT_LE(Vector3::Distance(verts[3], pts[1]), 4.0f + 1e-3f);
+    EXPECT_FLOAT_EQ(along.front(), 0);
+    EXPECT_FLOAT_EQ(along.back(), 1);
+}
+
+TEST_F(RendererTest, NearerZIsDrawnOverFartherWhateverTheCreationOrder)
+{
+    for (bool nearFirst : {true, false}) {
+        SceneManager::Reset();
+        SetUp();
+        auto makeNear = [] { AddMesh("Near", Quad(-50, -50, 50, 50, Color(0, 0, 1)), {0, 0, -1}); };
+        auto makeFar = [] { AddMesh("Far", Quad(-100, -100, 100, 100, Color(1, 0, 0)), {0, 0, 2}); };
+        if (nearFirst) {
+            makeNear();
+            makeFar();
+        } else {
+            makeFar();
+            makeNear();
+        }
+        Renderer::DrawFrame();
+        EXPECT_TRUE(SameColor(At(0, 0), Color(0, 0, 1))) << "near created first: " << nearFirst;
+        EXPECT_TRUE(SameColor(At(75, 75), Color(1, 0, 0)));
+    }
+}
+
+TEST_F(RendererTest, DisabledRendererAndInactiveNodeDrawNothing)
+{
+    MeshRenderer* a = AddMesh("A", Quad(-100, -10, -50, 10, Color(0, 1, 0)));
+    MeshRenderer* b = AddMesh("B", Quad(50, -10, 100, 10, Color(0, 1, 0)));
+    a->SetRendererEnabled(false);
+    b->node()->SetActive(false);
+    Renderer::DrawFrame();
+    EXPECT_TRUE(SameColor(At(-75, 0), Background));
+    EXPECT_TRUE(SameColor(At(75, 0), Background));
+    a->SetRendererEnabled(true);
+    Renderer::DrawFrame();
+    EXPECT_TRUE(SameColor(At(-75, 0), Color(0, 1, 0)));
+}
+
+TEST_F(RendererTest, SpriteTintAndAtlasRegion)
+{
+    // Left half opaque white, right half opaque green.
+    std::vector<uint8_t> px(8 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = &px[(y * 8 + x) * 4];
+            bool left = x < 4;
+            p[0] = left ? 255 : 0;
+            p[1] = 255;
+            p[2] = left ? 255 : 0;
+            p[3] = 255;
+        }
+    auto tex = Texture::FromPixels(8, 4, px);
+    ASSERT_TRUE(tex);
+    auto atlas = SpriteAtlas::Load(
+        tex, R"({"frames":[{"name":"white","x":0,"y":0,"w":4,"h":4},{"name":"green","x":4,"y":0,"w":4,"h":4},)"
+             R"({"name":"outside","x":6,"y":0,"w":4,"h":4}]})");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->spriteCount(), 2); // the frame past the texture edge is skipped
+    EXPECT_EQ(atlas->GetSprite("outside"), nullptr);
+
+    Node* w = Node::Create("White");
+    w->SetPosition({-100, 0, 0});
+    auto* ws = w->AddComponent<SpriteRenderer>();
+    ws->sprite = atlas->GetSprite("white");
+    ws->size = {100, 100};
+    ws->color = Color(1, 0, 0, 0.5f); // half-transparent red over the background
+    Node* g = Node::Create("Green");
+    g->SetPosition({100, 0, 0});
+    auto* gs = g->AddComponent<SpriteRenderer>();
+    gs->sprite = atlas->GetSprite("green");
+    gs->size = {100, 100};
+    Renderer::DrawFrame();
+
+    Color blended = Color(1, 0, 0) * 0.5f + Background * 0.5f;
+    EXPECT_TRUE(SameColor(At(-100, 0), blended.WithAlpha(1), 2));
+    EXPECT_TRUE(SameColor(At(100, 0), Color(0, 1, 0), 2));
+    EXPECT_TRUE(SameColor(At(100, 60), Background)); // outside the quad
+}
+
+TEST_F(RendererTest, ScreenshotIsAPngWithTopRowFirst)
+{
+    AddMesh("Top", Quad(-270, 380, 270, 480, Color(1, 1, 0)));
+    Renderer::DrawFrame();
+    auto path = std::filesystem::temp_directory_path() / "vantor_renderer_test.png";
+    ASSERT_TRUE(Renderer::SaveScreenshot(path.string()));
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, Width);
+    EXPECT_EQ(rgba->h, Height);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return Color::FromBytes(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_TRUE(SameColor(pixel(10, 10), Color(1, 1, 0)));          // the top band is at the top of the file
+    EXPECT_TRUE(SameColor(pixel(10, Height - 10), Background));
+    SDL_FreeSurface(rgba);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(Renderer::SaveScreenshot("/nonexistent-dir/x.png"));
+}
+
+TEST_F(RendererTest, CameraConvertsBetweenScreenAndWorld)
+{
+    camera->node()->SetPosition({10, 20, -10});
+    Vector3 centre = camera->ScreenToWorldPoint({270, 480, 10});
+    EXPECT_NEAR(centre.x, 10, 1e-3);
+    EXPECT_NEAR(centre.y, 20, 1e-3);
+    Vector3 corner = camera->ScreenToWorldPoint({0, 0, 10});
+    EXPECT_NEAR(corner.x, 10 - 270, 1e-2);
+    EXPECT_NEAR(corner.y, 20 - 480, 1e-2);
+    Vector3 s = camera->WorldToScreenPoint({110, -80, 0});
+    EXPECT_NEAR(s.x, 370, 1e-2);
+    EXPECT_NEAR(s.y, 380, 1e-2);
+    EXPECT_NEAR(s.z, 10, 1e-3); // distance in front of the camera
+    Vector3 v = camera->ViewportToWorldPoint({1, 1, 0});
+    EXPECT_NEAR(v.x, 10 + 270, 1e-2);
+    EXPECT_NEAR(v.y, 20 + 480, 1e-2);
+
+    // Perspective: a point projects and un-projects to itself at its depth.
+    camera->orthographic = false;
+    camera->fieldOfView = 60;
+    Vector3 world{35, -12, 40};
+    Vector3 screen = camera->WorldToScreenPoint(world);
+    Vector3 back = camera->ScreenToWorldPoint(screen);
+    EXPECT_NEAR(back.x, world.x, 1e-2);
+    EXPECT_NEAR(back.y, world.y, 1e-2);
+    EXPECT_NEAR(back.z, world.z, 1e-2);
+    EXPECT_EQ(camera->pixelWidth(), Width);
+    EXPECT_EQ(camera->pixelHeight(), Height);
+}
+
+TEST_F(RendererTest, PerspectiveCameraDrawsWhatItProjects)
+{
+    camera->orthographic = false;
+    AddMesh("Sq", Quad(-5, -5, 5, 5, Color(0, 1, 1)), {20, 0, 50});
+    Renderer::DrawFrame();
+    Vector3 s = camera->WorldToScreenPoint({20, 0, 50});
+    EXPECT_TRUE(SameColor(Renderer::ReadPixel(int(s.x), int(s.y)), Color(0, 1, 1)));
+    Vector3 off = camera->WorldToScreenPoint({40, 0, 50});
+    EXPECT_TRUE(SameColor(Renderer::ReadPixel(int(off.x), int(off.y)), Background));
+}
+
+TEST(TextureTest, BadInputIsRefusedWithALogLine)
+{
+    Log::SetCapture(true);
+    Log::ClearCaptured();
+    Log::SetEchoToStderr(false);
+    EXPECT_EQ(Texture::FromFile("/nonexistent/none.png"), nullptr);
+    const char junk[] = "not a png";
+    EXPECT_EQ(Texture::FromPngBytes(junk, sizeof junk), nullptr);
+    EXPECT_EQ(Texture::FromPixels(4, 4, std::vector<uint8_t>(10)), nullptr);
+    EXPECT_EQ(SpriteAtlas::Load(Texture::FromPixels(1, 1, std::vector<uint8_t>(4)), "{broken"), nullptr);
+    EXPECT_GE(Log::Captured().size(), 4u);
+    Log::SetCapture(false);
+    Log::SetEchoToStderr(true);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "tools/content/image_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+namespace vantor::content {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSamples = 3; // supersampling per axis
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutU32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+    PutU32(out, static_cast<uint32_t>(crc));
+}
+
+using Shape = std::function<bool(double x, double y)>; // coordinates in -1..1, y up
+
+// Paints the shape white with anti-aliased edges.
+Image Rasterise(int size, const Shape& inside) {
+    Image image(size, size);
+    for (int py = 0; py < size; ++py)
+        for (int px = 0; px < size; ++px) {
+            int hits = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const double x = ((px + (sx + 0.5) / kSamples) / size) * 2 - 1;
+                    const double y = 1 - ((py + (sy + 0.5) / kSamples) / size) * 2;
+                    hits += inside(x, y) ? 1 : 0;
+                }
+            if (hits) image.Blend(px, py, engine::Color::white(), static_cast<float>(hits) / (kSamples * kSamples));
+        }
+    return image;
+}
+
+Poly Star(int points, double outer, double inner, double rotation) {
+    Poly p;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double a = rotation + kPi * i / points + kPi / 2;
+        const double r = (i % 2) ? inner : outer;
+        p.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return p;
+}
+
+Poly Regular(int sides, double radius, double rotation) {
+    Poly p;
+    for (int i = 0; i < sides; ++i) {
+        const double a = rotation + 2 * kPi * i / sides + kPi / 2;
+        p.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    return p;
+}
+
+bool InRing(double x, double y, double r0, double r1) {
+    const double r = std::hypot(x, y);
+    return r >= r0 && r <= r1;
+}
+
+} // namespace
+
+void Image::Blend(int x, int y, engine::Color c, float coverage) {
+    if (x < 0 || y < 0 || x >= Width || y >= Height) return;
+    uint8_t* p = &Rgba[static_cast<size_t>((y * Width + x) * 4)];
+    const float a = std::clamp(coverage * c.a, 0.0f, 1.0f);
+    const float dstA = p[3] / 255.0f;
+    const float outA = a + dstA * (1 - a);
+    const float src[3] = {c.r, c.g, c.b};
+    for (int i = 0; i < 3; ++i) {
+        const float dst = p[i] / 255.0f;
+        const float v = outA > 0 ? (src[i] * a + dst * dstA * (1 - a)) / outA : 0;
+        p[i] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    }
+    p[3] = static_cast<uint8_t>(std::lround(outA * 255));
+}
+
+void Image::Fill(engine::Color c) {
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            uint8_t* p = &Rgba[static_cast<size_t>((y * Width + x) * 4)];
+            p[0] = static_cast<uint8_t>(std::lround(c.r * 255));
+            p[1] = static_cast<uint8_t>(std::lround(c.g * 255));
+            p[2] = static_cast<uint8_t>(std::lround(c.b * 255));
+            p[3] = static_cast<uint8_t>(std::lround(c.a * 255));
+        }
+}
+
+std::vector<uint8_t> EncodePng(const Image& image) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutU32(header, static_cast<uint32_t>(image.Width));
+    PutU32(header, static_cast<uint32_t>(image.Height));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
+    Chunk(out, "IHDR", header);
+    std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(image.Height * (image.Width * 4 + 1)));
+    for (int y = 0; y < image.Height; ++y) {
+        raw.push_back(0); // no filter
+        const auto row = image.Rgba.begin() + static_cast<long>(y) * image.Width * 4;
+        raw.insert(raw.end(), row, row + image.Width * 4);
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(size);
+    compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6);
+    packed.resize(size);
+    Chunk(out, "IDAT", packed);
+    Chunk(out, "IEND", {});
+    return out;
+}
+
+Image PaintPackIcon(int index, int size) {
+    const int sides = 3 + index % 6;
+    const int style = (index / 6) % 5;
+    const double turn = (index % 2) ? kPi / sides : 0;
+    const Poly outer = Regular(sides, 0.86, turn);
+    const Poly inner = Regular(sides, 0.62, turn);
+    const Poly star = Star(sides + 2, 0.86, 0.42, turn);
+    const Poly core = Regular(sides, 0.3, turn + kPi / sides);
+    return Rasterise(size, [&](double x, double y) {
+        switch (style) {
+        case 0: return PointInPolygon(outer, {x, y}) && !PointInPolygon(inner, {x, y});
+        case 1: return PointInPolygon(outer, {x, y}) && !InRing(x, y, 0.28, 0.42);
+        case 2: return PointInPolygon(star, {x, y}) && !PointInPolygon(core, {x, y});
+        case 3: {
+            bool dot = false;
+            for (int i = 0; i < sides; ++i) {
+                const double a = turn + 2 * kPi * i / sides + kPi / 2;
+                dot = dot || std::hypot(x - 0.66 * std::cos(a), y - 0.66 * std::sin(a)) < 0.17;
+            }
+            return dot || PointInPolygon(core, {x, y});
+        }
+        default: return InRing(x, y, 0.7, 0.88) || PointInPolygon(Regular(sides, 0.5, turn), {x, y});
+        }
+    });
+}
+
+Image PaintDefaultIcon(int size) {
+    return Rasterise(size, [](double x, double y) { return InRing(x, y, 0.55, 0.8) || std::hypot(x, y) < 0.18; });
+}
+
+Image PaintClusterPicture(int index, int size) {
+    const int petals = 5 + index;
+    return Rasterise(size, [&](double x, double y) {
+        const double r = std::hypot(x, y);
+        const double a = std::atan2(y, x);
+        if (InRing(x, y, 0.92, 0.97)) return true;
+        // Petals: a radius that swells with the angle.
+        const double petal = 0.45 + 0.35 * std::pow(std::fabs(std::cos(a * petals / 2)), 1.5);
+        if (r < petal && r > 0.25) return !InRing(x, y, 0.5, 0.53);
+        return r < 0.16;
+    });
+}
+
+Atlas PackAtlas(const std::vector<std::pair<std::string, Image>>& pictures) {
+    Atlas atlas;
+    if (pictures.empty()) return atlas;
+    const int cell = pictures.front().second.Width;
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pictures.size()))));
+    const int rows = static_cast<int>((pictures.size() + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns));
+    atlas.Sheet = Image(columns * cell, rows * cell);
+    nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const int x0 = static_cast<int>(i % static_cast<size_t>(columns)) * cell;
+        const int y0 = static_cast<int>(i / static_cast<size_t>(columns)) * cell;
+        const Image& pic = pictures[i].second;
+        for (int y = 0; y < pic.Height && y < cell; ++y)
+            std::copy_n(pic.Rgba.begin() + static_cast<long>(y) * pic.Width * 4, std::min(pic.Width, cell) * 4,
+                        atlas.Sheet.Rgba.begin() + (static_cast<long>(y0 + y) * atlas.Sheet.Width + x0) * 4);
+        frames.push_back({{"name", pictures[i].first}, {"x", x0}, {"y", y0}, {"w", cell}, {"h", cell}});
+    }
+    atlas.FrameList = nlohmann::ordered_json{{"frames", frames}}.dump(1);
+    return atlas;
+}
+
+void PaintBoard(Image& image, int x0, int y0, int width, int height, const Tiling& tiling,
+                const std::vector<engine::Color>& tileColours) {
+    const double scale = std::min((width - 8) / tiling.Width, (height - 8) / tiling.Height);
+    const double ox = x0 + (width - tiling.Width * scale) / 2, oy = y0 + (height - tiling.Height * scale) / 2;
+    for (size_t t = 0; t < tiling.Tiles.size(); ++t) {
+        const PlacedTile& tile = tiling.Tiles[t];
+        Poly outline = tiling.Outline(tile);
+        // A slight inset leaves a hairline seam between tiles.
+        for (P2& p : outline) {
+            p.x = tile.Pos.x + (p.x - tile.Pos.x) * 0.96;
+            p.y = tile.Pos.y + (p.y - tile.Pos.y) * 0.96;
+        }
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (const P2& p : outline) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        const int px0 = static_cast<int>(std::floor(ox + minX * scale)), px1 = static_cast<int>(std::ceil(ox + maxX * scale));
+        const int py0 = static_cast<int>(std::floor(oy + (tiling.Height - maxY) * scale));
+        const int py1 = static_cast<int>(std::ceil(oy + (tiling.Height - minY) * scale));
+        for (int py = py0; py <= py1; ++py)
+            for (int px = px0; px <= px1; ++px) {
+                int hits = 0;
+                for (int s = 0; s < 4; ++s) {
+                    const double bx = ((px + 0.25 + 0.5 * (s % 2)) - ox) / scale;
+                    const double by = tiling.Height - ((py + 0.25 + 0.5 * (s / 2)) - oy) / scale;
+                    hits += PointInPolygon(outline, {bx, by}) ? 1 : 0;
+                }
+                if (hits) image.Blend(px, py, tileColours[t], hits / 4.0f);
+            }
+        if (tile.Locked) {
+            const double cx = ox + tile.Pos.x * scale, cy = oy + (tiling.Height - tile.Pos.y) * scale;
+            const double r = std::max(2.0, 0.12 * scale);
+            for (int py = static_cast<int>(cy - r) - 1; py <= static_cast<int>(cy + r) + 1; ++py)
+                for (int px = static_cast<int>(cx - r) - 1; px <= static_cast<int>(cx + r) + 1; ++px)
+                    if (std::hypot(px + 0.5 - cx, py + 0.5 - cy) <= r) image.Blend(px, py, {0.1f, 0.1f, 0.1f, 0.8f}, 1);
+        }
+    }
+}
+
+} // namespace vantor::content

@@ -1,0 +1,88 @@
+#pragma once
+// Tiling families for generated boards: each family cuts a rectangle into polygon tiles, and the
+// shared pipeline clips them to the rectangle and groups congruent tiles into shared shapes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantor::content {
+
+struct P2 {
+    double x = 0, y = 0;
+};
+using Poly = std::vector<P2>;
+
+double SignedArea(const Poly& poly);
+P2 Centroid(const Poly& poly);
+bool PointInPolygon(const Poly& poly, P2 p);
+// Clips a polygon to an axis-aligned rectangle (Sutherland-Hodgman); drops repeated and collinear points.
+Poly ClipToRect(const Poly& poly, double x0, double y0, double x1, double y1);
+// Removes repeated and collinear vertices.
+Poly CleanPolygon(const Poly& poly);
+
+// Small deterministic generator (splitmix64) so content is the same on every machine.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : state(seed) {}
+    uint64_t Next();
+    double Unit();                    // [0, 1)
+    int Range(int lo, int hiExclusive);
+    double Range(double lo, double hi);
+
+private:
+    uint64_t state;
+};
+
+enum class Family {
+    Square,
+    Brick,
+    Hexagonal,
+    Triangular,
+    Rhombille,
+    OctagonSquare,
+    Cairo,
+    Rings,
+    Diamonds,
+    Strips,
+    MixedRectangles,
+    Mosaic,
+};
+constexpr int FamilyCount = 12;
+const char* FamilyName(Family family);
+std::vector<Family> AllFamilies();
+
+// One shape shared by every tile of its type: outline around its centroid, unrotated.
+struct TileShape {
+    std::string Type;
+    Poly Vertices;
+    int RotationaSymmetry = 1;
+};
+
+struct PlacedTile {
+    int ShapeIndex = 0;
+    P2 Pos;           // centroid of the placed outline
+    double Rot = 0;   // degrees, anticlockwise
+    bool Locked = false;
+};
+
+// A rectangle [0, Width] x [0, Height] covered by tiles.
+struct Tiling {
+    Family Kind = Family::Square;
+    double Width = 0, Height = 0;
+    std::vector<TileShape> Shapes;
+    std::vector<PlacedTile> Tiles;
+
+    // The tile's outline in board space.
+    Poly Outline(const PlacedTile& tile) const;
+};
+
+// Builds a tiling of about `targetCount` tiles whose height is about `aspect` times its width.
+Tiling MakeTiling(Family family, int targetCount, double aspect, Rng& rng);
+
+enum class LockPattern { None, Corners, Border, Stripes, Sparse };
+const char* LockPatternName(LockPattern pattern);
+// Locks tiles by the pattern; types left with a single tile are locked too (nothing to swap with).
+// Guarantees at least one type with two or more movable tiles.
+void ApplyLocks(Tiling& tiling, LockPattern pattern, Rng& rng);
+
+} // namespace vantor::content
