@@ -1,7 +1,10 @@
 // The `vantor` executable: parses the options, opens the window (or the headless target), shows the
 // scene and plays a driver script when given one.
+#include <SDL.h>
+
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "app/demo_scene.h"
 #include "engine/app/game_loop.h"
@@ -14,12 +17,17 @@
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "game/debug/board_viewer.h"
 
 namespace {
 
-int Run(const engine::Options& options)
+int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions& boardViewer)
 {
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
+    // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
+    std::string logPath = engine::Platform::Combine(engine::Platform::PersistentDataPath(), "vantor.log");
+    std::rename(logPath.c_str(), (logPath + ".previous").c_str());
+    engine::Log::SetFile(logPath);
     engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
 
     engine::GameLoop loop;
@@ -30,11 +38,27 @@ int Run(const engine::Options& options)
     config.fixedDt = options.EffectiveFixedDt();
     config.title = "Vantor";
     if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
+    // Without a display SDL falls back to its off-screen video driver, which shows nothing.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!options.Headless && (driver == "offscreen" || driver == "dummy")) {
+        engine::Log::Error("vantor: no display available to open a window on; run with --headless");
+        return 1;
+    }
     engine::ApplicationEvents::Install(loop);
     engine::AudioDevice::Open(options.Headless);
 
-    engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
-    engine::SceneManager::LoadScene(0);
+    // --board shows one definition file instead of the game; headless, one frame is enough for a picture.
+    const bool viewingBoard = !boardViewer.BoardFile.empty();
+    if (viewingBoard) {
+        if (!vantor::debug::BoardViewer::Build(boardViewer, options.Width, options.Height)) {
+            loop.Shutdown();
+            engine::AudioDevice::Close();
+            return 1;
+        }
+    } else {
+        engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
+        engine::SceneManager::LoadScene(0);
+    }
 
     int exitCode = 0;
     bool ended = false;
@@ -46,8 +70,9 @@ int Run(const engine::Options& options)
         ended = result.ended;
     }
     if (!ended) {
-        if (options.Frames >= 0) {
-            int left = options.Frames - loop.FramesRun();
+        const int frames = viewingBoard && options.Headless && options.Frames < 0 ? 1 : options.Frames;
+        if (frames >= 0) {
+            int left = frames - loop.FramesRun();
             if (left > 0) loop.Run(left);
         } else if (!options.Headless || options.Script.empty()) {
             loop.Run(0); // until the window is closed or the game quits
@@ -70,6 +95,8 @@ int main(int argc, char** argv)
     engine::CommandLine commandLine("vantor");
     engine::Options options;
     engine::AddEngineOptions(commandLine, options);
+    vantor::debug::BoardViewerOptions boardViewer;
+    vantor::debug::AddBoardViewerOptions(commandLine, boardViewer);
     engine::CommandLine::Result parsed = commandLine.Parse(argc, argv);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s\n", parsed.message.c_str());
@@ -83,5 +110,5 @@ int main(int argc, char** argv)
         std::fputs(commandLine.Help().c_str(), stdout);
         return 0;
     }
-    return Run(options);
+    return Run(options, boardViewer);
 }

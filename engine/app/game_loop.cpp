@@ -49,6 +49,7 @@ bool GameLoop::Init(const GameLoopConfig& cfg)
     sdlStarted = true;
     IMG_Init(IMG_INIT_PNG);
 
+    previousFixedStep = Time::fixedStep;
     if (config.headless) {
         if (!Renderer::InitHeadless(config.width, config.height)) {
             Shutdown();
@@ -56,7 +57,11 @@ bool GameLoop::Init(const GameLoopConfig& cfg)
         }
         Time::fixedStep = config.fixedDt > 0 ? config.fixedDt : 1.0f / 60;
     } else {
-        if (SDL_GetNumVideoDisplays() < 1) {
+        // SDL falls back to its off-screen driver when there is no display: a window nobody sees.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+        if (SDL_GetNumVideoDisplays() < 1 || (invisible && !(asked && SDL_strcmp(asked, driver) == 0))) {
             Log::Error("GameLoop: no display available; run with --headless");
             Shutdown();
             return false;
@@ -148,6 +153,7 @@ int GameLoop::Run(int maxFrames)
 void GameLoop::Shutdown()
 {
     if (current == this) current = nullptr;
+    if (initialised) Time::fixedStep = previousFixedStep;
     Renderer::Shutdown();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;

@@ -69,6 +69,7 @@ private:
     bool sdlStarted = false;
     int frames = 0;
     uint64_t lastCounter = 0;
+    float previousFixedStep = 0; // restored on shutdown
 };
 
 } // namespace engine

@@ -19,8 +19,9 @@ namespace {
 
 std::set<AudioClip*>& LiveClips()
 {
-    static std::set<AudioClip*> clips;
-    return clips;
+    // Never destroyed: clips held by other statics may outlive any ordinary static.
+    static auto* clips = new std::set<AudioClip*>();
+    return *clips;
 }
 
 uint32_t ReadLE32(const uint8_t* p)

@@ -19,8 +19,9 @@ int nextId = 1;
 
 std::set<AudioSource*>& LiveSources()
 {
-    static std::set<AudioSource*> sources;
-    return sources;
+    // Never destroyed: sources owned by other statics may outlive any ordinary static.
+    static auto* sources = new std::set<AudioSource*>();
+    return *sources;
 }
 
 } // namespace
@@ -136,7 +137,8 @@ void AudioSource::Update()
         }
     }
     // A loop that began part-way plays its tail once, then the whole clip over and over.
-    if (loop && !loopedOnce && channel >= 0 && (!OwnsChannel() || !Mix_Playing(channel))) {
+    // (A loop started at its very end, or without a free channel, picks up the whole clip here too.)
+    if (loop && !loopedOnce && (!OwnsChannel() || !Mix_Playing(channel))) {
         StopOutput();
         double keep = position;
         position = 0;

@@ -32,6 +32,12 @@ std::optional<double> ParseNumber(const std::string& text)
 
 void CommandLine::Add(const std::string& name, const std::string& argument, const std::string& help, Handler handler)
 {
+    // Registering a name again replaces the earlier option, so the latest target is the one filled.
+    for (auto& option : options)
+        if (option.name == name) {
+            option = {name, argument, help, std::move(handler)};
+            return;
+        }
     options.push_back({name, argument, help, std::move(handler)});
 }
 

@@ -28,6 +28,7 @@ public:
     void AddFloat(const std::string& name, const std::string& argument, const std::string& help, float* target,
                   float minimum, float maximum);
     // The general form: `argument` empty means the option takes no value and the handler gets "".
+    // A name registered again replaces the earlier option.
     void Add(const std::string& name, const std::string& argument, const std::string& help, Handler handler);
 
     // Accepts "--name value" and "--name=value". Unknown options and bad values fail with exit code 2.

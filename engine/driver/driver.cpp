@@ -97,10 +97,19 @@ bool Driver::Wait(float seconds)
 {
     if (seconds <= 0) return true;
     if (loop.Config().fixedDt > 0) return Frames(FramesFor(seconds));
-    float until = Time::unscaledTime + seconds;
+    float until = Time::unscaledTime + seconds - 1e-4f;
     do {
         if (!Step()) return false;
     } while (Time::unscaledTime < until);
+    return true;
+}
+
+bool Driver::RunUntil(const std::function<bool()>& done, float timeoutSeconds)
+{
+    float until = Time::unscaledTime + timeoutSeconds - 1e-4f; // float sums of the steps fall just short
+    while (!done()) {
+        if (Time::unscaledTime >= until || !Step()) return done();
+    }
     return true;
 }
 

@@ -57,6 +57,9 @@ public:
     bool Frames(int n);
     // Runs frames until `seconds` of game time have passed (at least one frame when seconds > 0).
     bool Wait(float seconds);
+    // Runs frames until `done` holds (checked before each frame) or `timeoutSeconds` of game time pass;
+    // true when it held.
+    bool RunUntil(const std::function<bool()>& done, float timeoutSeconds);
     bool Tap(float x, float y);
     bool Drag(float x1, float y1, float x2, float y2, float seconds);
     // Two fingers around the centre, their spread multiplied by `factor` over `seconds`.

@@ -179,6 +179,11 @@ bool Apply(const InputEvent& e)
         t->touch.position = e.position;
         t->touch.phase = e.kind == InputEvent::Kind::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
         t->changedThisFrame = true;
+        if (t->touch.phase == TouchPhase::Ended && t->device != PinchFingerA && t->device != PinchFingerB) {
+            s.lastTapTime = Now();
+            s.lastTapPos = t->touch.position;
+            s.lastTapCount = t->touch.tapCount;
+        }
         return true;
     }
     case InputEvent::Kind::Key: {
@@ -373,14 +378,6 @@ void Input::BeginFrame()
     State& s = S();
     float now = Now();
     // Touches that ended last frame are gone; the rest start the frame stationary.
-    for (auto& slot : s.slots)
-        if (slot.touch.phase == TouchPhase::Ended || slot.touch.phase == TouchPhase::Canceled) {
-            if (slot.touch.phase == TouchPhase::Ended) {
-                s.lastTapTime = now;
-                s.lastTapPos = slot.touch.position;
-                s.lastTapCount = slot.touch.tapCount;
-            }
-        }
     s.slots.erase(std::remove_if(s.slots.begin(), s.slots.end(),
                                  [](const TouchSlot& t) {
                                      return t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Canceled;

@@ -99,7 +99,7 @@ bool PolygonCollider2D::IsInSimulation() const { return IsActiveAndEnabled(); }
 Bounds PolygonCollider2D::bounds() const
 {
     Bounds b;
-    if (!IsInSimulation() || !hasPoints) return b;
+    if (!IsEnabled() || IsDestroyed() || !node() || !hasPoints) return b;
     Affine2D m = WorldAffine(node());
     bool first = true;
     Vector2 mn, mx;

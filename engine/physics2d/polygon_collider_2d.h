@@ -26,8 +26,8 @@ public:
     // Total number of points over all paths.
     int GetTotalPointCount() const;
 
-    // World bounding box of every path; empty (zero centre and size) while the collider is
-    // disabled or its node inactive, as the engine reports for colliders out of the simulation.
+    // World bounding box of every path; empty (zero centre and size) while the collider is disabled,
+    // as the engine reports it. A collider that is enabled but on an inactive node still measures.
     Bounds bounds() const;
     // Whether the world point lies inside (even-odd over all paths); false while disabled or inactive.
     bool OverlapPoint(Vector2 worldPoint) const;

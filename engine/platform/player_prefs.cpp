@@ -1,5 +1,7 @@
 #include "engine/platform/player_prefs.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -160,15 +162,16 @@ bool PlayerPrefs::Save()
         Log::Error(std::string("PlayerPrefs.Save: cannot encode the settings: ") + e.what());
         return false;
     }
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text << '\n';
-        out.flush();
-        if (!out) {
-            Log::Error("PlayerPrefs.Save: cannot write \"" + temp + "\"");
-            std::remove(temp.c_str());
-            return false;
-        }
+    text += '\n';
+    // On disk before the rename, so a crash leaves either the old file or the new one.
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
+                   fsync(fileno(out)) == 0;
+    if (out && std::fclose(out) != 0) written = false;
+    if (!written) {
+        Log::Error("PlayerPrefs.Save: cannot write \"" + temp + "\"");
+        std::remove(temp.c_str());
+        return false;
     }
     std::error_code ec;
     fs::rename(temp, path, ec);

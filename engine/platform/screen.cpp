@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -78,6 +79,8 @@ void Screen::SetResolution(int width, int height, bool fullScreen)
         headlessFullScreen = fullScreen;
         if (Renderer::IsReady()) Renderer::ResizeHeadless(width, height);
         else Renderer::SetScreenSize(width, height);
+        // No window sends a resize event here, so the input layer is told directly.
+        Input::SetWindowMetrics(Screen::width(), Screen::height(), Screen::width(), Screen::height());
         return;
     }
     if (!fullScreen) {

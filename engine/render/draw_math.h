@@ -1,6 +1,8 @@
 #pragma once
 // World-to-target transform used while submitting: a camera's view-projection folded with the
 // viewport mapping into SDL's y-down pixel space.
+#include <cmath>
+
 #include "engine/core/math.h"
 
 namespace engine {
@@ -19,11 +21,17 @@ struct TargetTransform {
         const float* a = m.m;
         x = a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12];
         y = a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13];
-        if (!perspective) return true;
-        float w = a[3] * p.x + a[7] * p.y + a[11] * p.z + a[15];
-        if (w <= 1e-6f) return false;
-        x /= w;
-        y /= w;
+        if (perspective) {
+            float w = a[3] * p.x + a[7] * p.y + a[11] * p.z + a[15];
+            if (w <= 1e-6f) return false;
+            x /= w;
+            y /= w;
+        }
+        // Broken geometry (NaN, infinities) is not drawn; far-off points are pulled in to a range the
+        // rasteriser's fixed-point maths can hold.
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        x = Mathf::Clamp(x, -1e7f, 1e7f);
+        y = Mathf::Clamp(y, -1e7f, 1e7f);
         return true;
     }
 };

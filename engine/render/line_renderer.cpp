@@ -36,31 +36,27 @@ void BuildLineStrip(const std::vector<Vector3>& points, bool loop, float startWi
     }
     for (int i = 0; i < n; ++i) outAlong[i] = total > 0 ? outAlong[i] / total : 0;
 
+    // Segment directions once; a zero-length segment borrows its neighbour's direction.
+    static thread_local std::vector<Vector2> dirs;
+    int segments = loop ? n : n - 1;
+    dirs.resize(segments);
+    int firstValid = -1;
+    for (int k = 0; k < segments; ++k) {
+        dirs[k] = Dir(points[k], points[(k + 1) % n]);
+        if (firstValid < 0 && !(dirs[k] == Vector2{0, 0})) firstValid = k;
+    }
+    if (firstValid < 0) {
+        for (auto& d : dirs) d = {1, 0};
+    } else {
+        for (int k = 0; k < firstValid; ++k) dirs[k] = dirs[firstValid];
+        for (int k = firstValid + 1; k < segments; ++k)
+            if (dirs[k] == Vector2{0, 0}) dirs[k] = dirs[k - 1];
+    }
+
     outVertices.resize(size_t(n) * 2);
-    Vector2 fallback{1, 0};
     for (int i = 0; i < n; ++i) {
-        // Directions of the segments before and after the point (skipping repeated points).
-        Vector2 dIn{0, 0}, dOut{0, 0};
-        for (int k = 1; k < n && dIn == Vector2{0, 0}; ++k) {
-            int a = i - k;
-            if (a < 0) {
-                if (!loop) break;
-                a += n;
-            }
-            dIn = Dir(points[a], points[i]);
-        }
-        for (int k = 1; k < n && dOut == Vector2{0, 0}; ++k) {
-            int b = i + k;
-            if (b >= n) {
-                if (!loop) break;
-                b -= n;
-            }
-            dOut = Dir(points[i], points[b]);
-        }
-        if (dIn == Vector2{0, 0}) dIn = dOut;
-        if (dOut == Vector2{0, 0}) dOut = dIn;
-        if (dIn == Vector2{0, 0}) dIn = dOut = fallback;
-        fallback = dOut;
+        Vector2 dIn = i > 0 ? dirs[i - 1] : (loop ? dirs[segments - 1] : dirs[0]);
+        Vector2 dOut = i < segments ? dirs[i] : dirs[segments - 1];
         Vector2 nIn{-dIn.y, dIn.x}, nOut{-dOut.y, dOut.x};
         Vector2 m = nIn + nOut;
         float mLen = m.Magnitude();
@@ -88,15 +84,23 @@ void LineRenderer::Submit(RenderBatch& batch, const TargetTransform& view)
     // Widths are world units; a scaled node scales its points but not its width.
     BuildLineStrip(worldPoints, loop, startWidth, endWidth, stripVertices, stripAlong);
     int base = batch.Begin(nullptr);
+    bool oneColor = startColor == endColor;
+    uint8_t rgba[4] = {ColorByte(startColor.r), ColorByte(startColor.g), ColorByte(startColor.b), ColorByte(startColor.a)};
     for (int i = 0; i < n; ++i) {
-        Color c = Color::LerpUnclamped(startColor, endColor, stripAlong[i]);
+        if (!oneColor) {
+            Color c = Color::LerpUnclamped(startColor, endColor, stripAlong[i]);
+            rgba[0] = ColorByte(c.r);
+            rgba[1] = ColorByte(c.g);
+            rgba[2] = ColorByte(c.b);
+            rgba[3] = ColorByte(c.a);
+        }
         for (int side = 0; side < 2; ++side) {
             float x, y;
             if (!view.Apply(stripVertices[size_t(i) * 2 + side], x, y)) {
                 batch.vertices.resize(base);
                 return;
             }
-            batch.AddVertex(x, y, c);
+            batch.AddVertex(x, y, rgba);
         }
     }
     int segments = loop ? n : n - 1;

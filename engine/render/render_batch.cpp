@@ -25,19 +25,6 @@ int RenderBatch::Begin(Texture* texture)
     return int(vertices.size());
 }
 
-void RenderBatch::AddVertex(float x, float y, Color c, float u, float v)
-{
-    vertices.push_back({x, y, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a), u, v});
-}
-
-void RenderBatch::AddTriangle(int a, int b, int c)
-{
-    indices.push_back(a);
-    indices.push_back(b);
-    indices.push_back(c);
-    runs.back().indexCount += 3;
-}
-
 void RenderBatch::Flush(SDL_Renderer* renderer)
 {
     if (renderer && !vertices.empty()) {

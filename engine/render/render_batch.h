@@ -13,6 +13,9 @@ namespace engine {
 
 class Texture;
 
+// 0..1 float channel to a byte, rounded so that n/255 comes back as n.
+inline uint8_t ColorByte(float v) { return uint8_t(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+
 struct BatchVertex {
     float x, y;          // target pixels, y down
     uint8_t r, g, b, a;
@@ -35,13 +38,25 @@ struct RenderBatch {
     void Clear();
     // Starts (or continues) the run for this texture and returns the index of the next vertex.
     int Begin(Texture* texture);
-    void AddVertex(float x, float y, Color c, float u = 0, float v = 0);
-    void AddTriangle(int a, int b, int c);
+    void AddVertex(float x, float y, Color c, float u = 0, float v = 0)
+    {
+        vertices.push_back({x, y, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a), u, v});
+    }
+    // Colour already in bytes (renderers convert a constant colour once).
+    void AddVertex(float x, float y, const uint8_t rgba[4], float u = 0, float v = 0)
+    {
+        vertices.push_back({x, y, rgba[0], rgba[1], rgba[2], rgba[3], u, v});
+    }
+    void AddTriangle(int a, int b, int c)
+    {
+        indices.push_back(a);
+        indices.push_back(b);
+        indices.push_back(c);
+        runs.back().indexCount += 3;
+    }
     // Sends every run to SDL_RenderGeometry and empties the batch.
     void Flush(SDL_Renderer* renderer);
 };
 
-// 0..1 float channel to a byte, rounded so that n/255 comes back as n.
-inline uint8_t ColorByte(float v) { return uint8_t(Mathf::Clamp01(v) * 255.0f + 0.5f); }
 
 } // namespace engine

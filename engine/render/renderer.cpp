@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -61,6 +62,19 @@ void DrawScene(bool rasterise = true)
     batch.targetWidth = s.width;
     batch.targetHeight = s.height;
 
+    auto canvases = Canvas::ActiveCanvases();
+    auto drawCanvases = [&](bool behind) {
+        if (sdl) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        for (Canvas* canvas : canvases) {
+            if ((canvas->sortingOrder < 0) != behind) continue;
+            canvas->UpdateLayout();
+            batch.targetWidth = s.width;
+            batch.targetHeight = s.height;
+            canvas->Submit(batch);
+            batch.Flush(sdl);
+        }
+    };
+
     for (size_t ci = 0; ci < s.cameras.size(); ++ci) {
         Camera& cam = *s.cameras[ci];
         Rect vp = cam.viewportRect;
@@ -73,13 +87,17 @@ void DrawScene(bool rasterise = true)
             SDL_RenderFillRect(sdl, &area);
         }
         if (sdl) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        if (ci == 0) drawCanvases(true);
         TargetTransform view = TargetTransform::ForCamera(cam, s.width, s.height);
         s.items.clear();
+        // Registered means enabled on an active node: OnDisable unregisters.
         for (RendererComponent* r : s.registry) {
-            if (!r->IsActiveAndEnabled()) continue;
+            if (r->IsDestroyed() || !r->node()) continue;
             int layer = r->node()->layer;
             if (layer >= 0 && layer < 32 && !(cam.cullingMask & (1u << layer))) continue;
-            s.items.push_back({r->SortDepth(), r->sortingOrder, r->registrationOrder, r});
+            float depth = r->SortDepth();
+            if (!std::isfinite(depth)) continue; // a broken transform would also break the sort
+            s.items.push_back({depth, r->sortingOrder, r->registrationOrder, r});
         }
         // Far to near: larger z first, so smaller z (nearer) is drawn last and ends on top.
         std::sort(s.items.begin(), s.items.end(), [](const State::Item& a, const State::Item& b) {
@@ -92,14 +110,8 @@ void DrawScene(bool rasterise = true)
         batch.Flush(sdl);
     }
 
-    if (sdl) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    for (Canvas* canvas : Canvas::ActiveCanvases()) {
-        canvas->UpdateLayout();
-        batch.targetWidth = s.width;
-        batch.targetHeight = s.height;
-        canvas->Submit(batch);
-        batch.Flush(sdl);
-    }
+    if (s.cameras.empty()) drawCanvases(true);
+    drawCanvases(false);
 }
 
 bool CreateTargetRenderer(SDL_Renderer* r, const char* what)

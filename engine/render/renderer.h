@@ -1,6 +1,6 @@
 #pragma once
 // Draws the frame: every active world renderer back to front by z for each camera, then the
-// interface canvases in hierarchy order. The target is a window or, headless, an off-screen surface.
+// interface canvases in hierarchy order (canvases with a negative sorting order go behind the world). The target is a window or, headless, an off-screen surface.
 #include <cstdint>
 #include <string>
 

@@ -157,7 +157,10 @@ void Component::StopRoutine(const RoutineHandle& handle)
 
 void Component::StopAllRoutines()
 {
-    for (auto& s : All()) {
+    // By index: destroying a frame runs its locals' destructors, which may start routines.
+    auto& all = All();
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::shared_ptr<RoutineState> s = all[i];
         if (s->owner != this || s->finished) continue;
         if (s->running) s->stopRequested = true;
         else s->DestroyFrames();
@@ -177,8 +180,13 @@ int RoutineScheduler::RunningCount()
 
 void RoutineScheduler::Reset()
 {
-    for (auto& s : All())
-        if (!s->running) s->DestroyFrames();
+    // Frames destroyed here may start routines; keep going until none is left.
+    for (int pass = 0; pass < 8 && !All().empty(); ++pass) {
+        auto all = std::move(All());
+        All().clear();
+        for (auto& s : all)
+            if (!s->running) s->DestroyFrames();
+    }
     All().clear();
 }
 

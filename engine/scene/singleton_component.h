@@ -20,11 +20,13 @@ protected:
     {
         if (instance != nullptr) Log::Info("An instance of " + TypeName<T>() + " already exists");
         instance = static_cast<T*>(this);
+        owner = this;
         OnAwake();
     }
     void OnApplicationQuit() override
     {
         instance = nullptr;
+        owner = nullptr;
         OnQuit();
     }
 
@@ -32,11 +34,16 @@ public:
     // The slot must never point at freed memory.
     ~SingletonComponent() override
     {
-        if (instance == static_cast<T*>(this)) instance = nullptr;
+        // Compared through the base: the T part is already gone here.
+        if (owner == this) {
+            instance = nullptr;
+            owner = nullptr;
+        }
     }
 
 private:
     static inline T* instance = nullptr;
+    static inline SingletonComponent* owner = nullptr; // the same object as instance, seen as this base
 };
 
 } // namespace engine

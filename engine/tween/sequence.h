@@ -31,7 +31,7 @@ public:
     Sequence& InsertCallback(float atTime, std::function<void()> callback);
 
     // --- settings
-    // Eases the sequence's own timeline as a whole.
+    // Eases the sequence's own timeline as a whole; nested tweens keep their own eases too.
     Sequence& SetEase(Ease ease);
     Sequence& SetDelay(float seconds);
     // loops -1 is endless; an endless loop of zero length is refused.

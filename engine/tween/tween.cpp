@@ -256,6 +256,32 @@ Tween Tween::Scale(Node* node, float uniform, float duration)
     return Scale(node, Vector3(uniform, uniform, uniform), duration);
 }
 
+Tween Tween::ScaleX(Node* node, float to, float duration)
+{
+    if (!CheckNode(node, "ScaleX")) return {};
+    return Bind(MakeGetSet<float>([node] { return node->localScale().x; },
+                                  [node](float x) {
+                                      Vector3 s = node->localScale();
+                                      s.x = x;
+                                      node->SetLocalScale(s);
+                                  },
+                                  to, duration),
+                node);
+}
+
+Tween Tween::ScaleY(Node* node, float to, float duration)
+{
+    if (!CheckNode(node, "ScaleY")) return {};
+    return Bind(MakeGetSet<float>([node] { return node->localScale().y; },
+                                  [node](float y) {
+                                      Vector3 s = node->localScale();
+                                      s.y = y;
+                                      node->SetLocalScale(s);
+                                  },
+                                  to, duration),
+                node);
+}
+
 Tween Tween::Rotate(Node* node, Vector3 eulerTo, float duration)
 {
     if (!CheckNode(node, "Rotate")) return {};

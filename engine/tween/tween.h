@@ -80,6 +80,9 @@ public:
     static Tween LocalMoveZ(Node* node, float to, float duration);
     static Tween Scale(Node* node, Vector3 to, float duration);
     static Tween Scale(Node* node, float uniform, float duration);
+    // One axis of the local scale; the others are left to whoever else moves them.
+    static Tween ScaleX(Node* node, float to, float duration);
+    static Tween ScaleY(Node* node, float to, float duration);
     // Euler degrees, each axis the shortest way round.
     static Tween Rotate(Node* node, Vector3 eulerTo, float duration);
     static Tween LocalRotate(Node* node, Vector3 eulerTo, float duration);
@@ -127,6 +130,9 @@ public:
     // Kills everything; with complete each tween first jumps to its end.
     static void KillAll(bool complete = false);
     // Kills the tweens and sequences bound to this target; returns how many.
+    static int KillTarget(const Node* node);
+    static int KillTarget(const Component* component);
+    // The target as given to SetLink.
     static int KillTarget(const void* target);
     // Tweens and sequences that are alive (playing or paused), not counting those inside sequences.
     static int ActiveCount();

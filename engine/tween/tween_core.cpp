@@ -120,6 +120,16 @@ void TweenCore::Advance(float dt)
     elapsed += std::max(dt, 0.0f);
     bool finished = SetTime(elapsed, true);
     if (killed) return;
+    const float d = Duration();
+    if (loops < 0 && d > 0 && curLoop >= 2) {
+        // An even number of loops, so a yoyo keeps its direction.
+        int k = curLoop / 2 * 2;
+        elapsed -= float(k) * d;
+        time -= float(k) * d;
+        curLoop -= k;
+        completedLoops -= k;
+        foldedLoops += k;
+    }
     if (started) Run(onUpdate);
     if (finished && !killed) Finish();
 }
@@ -152,6 +162,7 @@ void TweenCore::Rewind()
     time = 0;
     curLoop = 0;
     completedLoops = 0;
+    foldedLoops = 0;
     complete = false;
     playing = false;
 }
@@ -254,6 +265,7 @@ void SequenceCore::GotoTimeline(float t, bool fire)
             bool done = c.SetTime(local, fire);
             if (done && !it.childComplete) {
                 it.childComplete = true;
+                c.complete = true; // a routine may be waiting on the nested tween itself
                 if (fire) Run(c.onComplete);
             }
         }
@@ -274,7 +286,7 @@ void SequenceCore::GotoTimeline(float t, bool fire)
             float local = std::clamp(t - it.start, 0.0f, c.Span());
             if (local == c.time) continue;
             c.SetTime(local, fire);
-            if (local < c.Span()) it.childComplete = false;
+            if (local < c.Span()) it.childComplete = c.complete = false;
         }
     }
 }
@@ -293,6 +305,7 @@ void SequenceCore::ResetToStart()
             continue;
         }
         c.ResetToStart();
+        c.complete = false;
         c.time = 0;
         c.curLoop = 0;
         c.completedLoops = 0;
@@ -335,7 +348,7 @@ bool TweenHandle::IsPlaying() const { return IsActive() && core->playing && !cor
 bool TweenHandle::IsComplete() const { return core && core->complete; }
 float TweenHandle::Duration() const { return core ? core->Duration() : 0.0f; }
 float TweenHandle::FullDuration() const { return core ? core->Span() - core->delay : 0.0f; }
-int TweenHandle::CompletedLoops() const { return core ? core->completedLoops : 0; }
+int TweenHandle::CompletedLoops() const { return core ? core->completedLoops + core->foldedLoops : 0; }
 
 float TweenHandle::Elapsed() const
 {
@@ -396,6 +409,10 @@ void TweenManager::KillAll(bool complete)
         c->MarkKilled(true);
     }
 }
+
+// Components are stored as Component pointers, so a derived pointer is converted before comparing.
+int TweenManager::KillTarget(const Node* node) { return KillTarget(static_cast<const void*>(node)); }
+int TweenManager::KillTarget(const Component* component) { return KillTarget(static_cast<const void*>(component)); }
 
 int TweenManager::KillTarget(const void* target)
 {

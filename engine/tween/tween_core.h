@@ -71,6 +71,7 @@ public:
     float time = 0;         // last time given to SetTime
     int curLoop = 0;
     int completedLoops = 0;
+    int foldedLoops = 0;    // whole loops taken off the playhead of an endless tween to keep it precise
 };
 
 class ValueTween : public TweenCore {

@@ -51,19 +51,22 @@ Rect ClipFor(const RectTransform& rt, const Rect& current, int targetHeight)
     return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
 }
 
+// Walks the components directly: no lists are built per node per frame.
 void SubmitNode(Node& n, RenderBatch& batch, float parentAlpha, Rect clip)
 {
-    if (!n.activeInHierarchy()) return;
+    if (!n.activeSelf()) return; // the walk starts at an active canvas, so ancestors are active
     float alpha = parentAlpha;
-    for (CanvasGroup* g : n.GetComponents<CanvasGroup>())
-        if (g->IsEnabled()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+    for (auto& c : n.Components())
+        if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && !c->IsDestroyed() && g->IsEnabled())
+            alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
     if (alpha <= 0.0f) return; // a fully transparent group hides its whole subtree
     if (RectMask2D* mask = n.GetComponent<RectMask2D>())
         if (mask->IsEnabled())
             if (RectTransform* rt = n.GetComponent<RectTransform>()) clip = ClipFor(*rt, clip, batch.targetHeight);
     if (clip.width >= 0 && (clip.width <= 0 || clip.height <= 0)) return;
-    for (Graphic* g : n.GetComponents<Graphic>()) {
-        if (!g->IsEnabled()) continue;
+    for (auto& c : n.Components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || c->IsDestroyed() || !g->IsEnabled()) continue;
         batch.clip = clip;
         g->SubmitUI(batch, alpha);
     }

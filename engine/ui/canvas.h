@@ -27,7 +27,9 @@ public:
 
 class Canvas : public CloneableComponent<Canvas> {
 public:
-    int sortingOrder = 0; // canvases draw by sorting order, then hierarchy order
+    // Canvases draw by sorting order, then hierarchy order, over the world; a negative order draws
+    // behind the world instead (a backdrop).
+    int sortingOrder = 0;
 
     // Current scale factor (from the scaler on the same node, else 1).
     float scaleFactor() const;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/input/input.h"
 #include "engine/scene/node.h"
@@ -57,17 +58,17 @@ Node* FindHandler(Node* from, I** out = nullptr)
     return nullptr;
 }
 
+// Every handler on the node gets the event (a pager next to a scroll view hears its drags too).
 template <typename I, typename F>
 void Send(Node* n, F&& call)
 {
     if (!n) return;
+    std::vector<I*> handlers;
     for (auto& c : n->Components()) {
         if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
-        if (I* h = dynamic_cast<I*>(c.get())) {
-            call(*h);
-            return;
-        }
+        if (I* h = dynamic_cast<I*>(c.get())) handlers.push_back(h);
     }
+    for (I* h : handlers) call(*h);
 }
 
 bool InsideMasks(const Node& n, Vector2 p)
@@ -82,12 +83,15 @@ bool InsideMasks(const Node& n, Vector2 p)
 
 void Collect(Node& n, Vector2 p, bool blocks, Graphic*& hit)
 {
-    if (!n.activeInHierarchy()) return;
-    for (CanvasGroup* g : n.GetComponents<CanvasGroup>())
-        if (g->IsEnabled()) blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+    if (!n.activeSelf()) return;
+    for (auto& c : n.Components())
+        if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && !c->IsDestroyed() && g->IsEnabled())
+            blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
     if (blocks)
-        for (Graphic* g : n.GetComponents<Graphic>())
-            if (g->IsEnabled() && g->raycastTarget && g->Raycast(p) && InsideMasks(n, p)) hit = g;
+        for (auto& c : n.Components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get());
+                g && !c->IsDestroyed() && g->IsEnabled() && g->raycastTarget && g->Raycast(p) && InsideMasks(n, p))
+                hit = g;
     for (size_t i = 0; i < n.children().size(); ++i) Collect(*n.children()[i], p, blocks, hit);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A scroll view: dragging moves `content` inside `viewport`; the normalised position is 0..1 on
-// each axis (x 0 = left edge shown, y 0 = bottom edge shown).
+// each axis (x 0 = left edge shown, y 0 = bottom edge shown). Instantiate does not copy it (its
+// content lives in the original tree): the code that builds a scroll view adds it.
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"

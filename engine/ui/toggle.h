@@ -12,6 +12,7 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler {
 public:
     Toggle() = default;
+    // A copy keeps the value; the check mark and group belong to the original tree and are set again.
     Toggle(const Toggle& o) : Selectable(o), graphic(nullptr), isOnValue(o.isOnValue) {}
     ~Toggle() override;
 

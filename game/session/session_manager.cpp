@@ -85,8 +85,7 @@ void SessionManager::HandleSaveFileLoaded(SaveFilePtr saveFile)
     // An envelope without a session must never become the live record.
     if (saveFile != nullptr && saveFile->SessionData != nullptr) {
         engine::Log::Info("Session Manager, HandleSaveFileLoaded: Has SaveFile");
-        engine::Log::Info("Loaded SaveFile JSON:\n" +
-                          spectrel::save::EncodeJson(saveFile->ToTree(spectrel::save::Encoding::Json), true));
+        engine::Log::Info("Loaded SaveFile JSON:\n" + saveFile->ToBytes(spectrel::save::Encoding::Json, true));
         PlayerSession = saveFile->SessionData;
     } else {
         engine::Log::Info("Session Manager, HandleSaveFileLoaded: No SaveFile. Loading a default one");

@@ -23,13 +23,23 @@ void VantorPlayerSession::WriteFields(spectrel::save::RecordWriter& w) const
     w.StringList("OpenedClusters", OpenedClusters);
     w.StringList("OpenedPacks", OpenedPacks);
     Json& scores = w.Raw("PlayerLevelScores") = Json::array();
-    for (const auto& score : PlayerLevelScores) scores.push_back(Json{{"LevelId", score.LevelId}, {"Score", score.Score}});
+    scores.get_ref<Json::array_t&>().reserve(PlayerLevelScores.size());
+    for (const auto& score : PlayerLevelScores) {
+        // Member by member: an initializer list would build and copy throwaway pairs for every entry.
+        Json& entry = scores.emplace_back(Json::object());
+        entry["LevelId"] = score.LevelId;
+        entry["Score"] = score.Score;
+    }
     {
         auto daily = w.Object("DailyPuzzleState");
         DailyPuzzleState.WriteFields(daily);
     }
     Json& visited = w.Raw("LastVisitedLevelPerPack") = Json::array();
-    for (const auto& entry : LastVisitedLevelPerPack) visited.push_back(Json{{"LevelId", entry.LevelId}, {"PackId", entry.PackId}});
+    for (const auto& entry : LastVisitedLevelPerPack) {
+        Json& item = visited.emplace_back(Json::object());
+        item["LevelId"] = entry.LevelId;
+        item["PackId"] = entry.PackId;
+    }
     w.String("CurrentLevelInProgress", CurrentLevelInProgress);
     w.String("LastVisitedCluster", LastVisitedCluster);
     w.Bool("HasSeenAtt", HasSeenAtt);

@@ -24,23 +24,27 @@ std::shared_ptr<engine::Archive> AcquireArchive(LoadedAssetBundleMap& loaded, co
     std::string path = AssetBundleContentBackend::GetPath(assetBundleName);
     // Archives are zip files; the build may name them with or without the extension.
     std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored) && std::filesystem::exists(path + ".zip", ignored)) path += ".zip";
+    if (!std::filesystem::exists(path, ignored)) {
+        if (!std::filesystem::exists(path + ".zip", ignored)) return nullptr; // no archive: the load ends quietly
+        path += ".zip";
+    }
     return std::shared_ptr<engine::Archive>(engine::Archive::Open(path));
 }
 
-// Runs a callback's routine on the content manager, so it survives its caller, and waits for it.
-engine::Routine RunOnManager(ContentManager* manager, engine::Routine routine)
+} // namespace
+
+
+
+engine::Routine BaseContentBackend::RunOnContentManager(engine::Routine routine)
 {
     if (!routine.Valid()) co_return;
-    if (manager == nullptr) {
+    if (ContentManager == nullptr) {
         co_await std::move(routine);
         co_return;
     }
-    engine::RoutineHandle handle = manager->StartRoutine(std::move(routine));
-    co_await engine::Wait::Until([handle] { return !handle.IsRunning(); });
+    engine::RoutineHandle handle = ContentManager->StartRoutine(std::move(routine));
+    while (handle.IsRunning()) co_await engine::Wait::NextFrame();
 }
-
-} // namespace
 
 std::vector<std::string> AssetNamesOfType(engine::Archive& archive, const std::string& typeName)
 {
@@ -99,7 +103,7 @@ engine::Routine AssetBundleContentBackend::LoadAllAssets(LoadedAssetBundleMap& l
             if (AnyAsset asset = assetType.Read(*archive, name)) assets.push_back(std::move(asset));
     handlePostAssetLoad(loadedAssetBundles, assetBundleName, archive, unloadAssetBundle, unloadAllLoadedObjects);
     if (!callback) co_return;
-    co_await RunOnManager(ContentManager, callback(std::move(assets)));
+    co_await RunOnContentManager(callback(std::move(assets)));
 }
 
 void AssetBundleContentBackend::handlePostAssetLoad(LoadedAssetBundleMap& loadedAssetBundles,
@@ -136,7 +140,7 @@ engine::Routine EditorContentBackend::LoadAllAssets(LoadedAssetBundleMap&, std::
 {
     engine::Log::Info(EditorMisuse);
     if (!callback) co_return;
-    co_await RunOnManager(ContentManager, callback({}));
+    co_await RunOnContentManager(callback({}));
 }
 
 std::optional<std::string> EditorContentBackend::GetPath(const std::string&, const std::string&) const

@@ -36,6 +36,10 @@ public:
     virtual ~BaseContentBackend() = default;
     application::ContentManager* ContentManager = nullptr;
     void Init(application::ContentManager* contentManager) { ContentManager = contentManager; }
+
+protected:
+    // Runs a callback's routine on the content manager, so it outlives its caller, and waits for it.
+    engine::Routine RunOnContentManager(engine::Routine routine);
 };
 
 // Reads the zip archives in the streaming-assets folder; opened archives are kept in the manager's map.

@@ -1,4 +1,5 @@
 #include "lib/application/platform.h"
+#include "lib/settings/game_settings.h"
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -117,6 +118,16 @@ std::optional<std::string> CloudDirFromArguments(const std::vector<std::string>&
         if (arguments[i].rfind("--cloud-dir=", 0) == 0) return arguments[i].substr(12);
     }
     return std::nullopt;
+}
+
+bool ApplyCloudArguments(settings::GameSettings& settings, const std::vector<std::string>& arguments)
+{
+    auto dir = CloudDirFromArguments(arguments);
+    if (!dir) return false;
+    settings.CloudSaveFolder = *dir;
+    if (settings.DesktopCloudBackend == settings::DesktopCloudBackend::DeviceOnly)
+        settings.DesktopCloudBackend = settings::DesktopCloudBackend::SavedGamesFolder;
+    return true;
 }
 
 } // namespace spectrel::application

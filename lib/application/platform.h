@@ -70,5 +70,8 @@ std::unique_ptr<IPlatform> CreatePlatform(PlatformKey key, const settings::GameS
 
 // "--cloud-dir DIR" (or "--cloud-dir=DIR") from the command line; none when absent.
 std::optional<std::string> CloudDirFromArguments(const std::vector<std::string>& arguments);
+// Applies "--cloud-dir DIR" to the settings: the folder becomes CloudSaveFolder, and a device-only
+// desktop build switches to the saved-games slot in it. Returns whether the option was given.
+bool ApplyCloudArguments(settings::GameSettings& settings, const std::vector<std::string>& arguments);
 
 } // namespace spectrel::application

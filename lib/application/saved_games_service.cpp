@@ -141,15 +141,14 @@ public:
                       SavedGameCallback completedCallback) override
     {
         const std::string path = SlotPath(folder, game.Filename);
-        save::Json meta;
-        save::RecordWriter writer(meta, save::Encoding::Json);
-        writer.String("Description", update.Description);
+        save::RecordWriter writer(save::Encoding::Json);
+        writer.String("Description", std::string_view(update.Description));
         writer.Duration("TotalTimePlayed", update.PlayedTime);
         writer.DateTime("LastModifiedTimestamp", utils::DateTime::UtcNow());
         std::string error;
         std::error_code ec;
         fs::create_directories(folder, ec);
-        const bool ok = save::WriteFileAtomically(path, bytes, error) && save::WriteFileAtomically(path + ".meta", save::EncodeJson(meta), error);
+        const bool ok = save::WriteFileAtomically(path, bytes, error) && save::WriteFileAtomically(path + ".meta", writer.Finish(), error);
         if (!ok) engine::Log::Error("FolderPlayGamesService: " + error);
         SavedGameMetadata written = ReadMetadata(folder, game.Filename, path);
         if (completedCallback) completedCallback(ok ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError, written);

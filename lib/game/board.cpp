@@ -125,8 +125,9 @@ LevelState Board::CreateTutorialState(const data::TutorialDef& tutorialDef)
     LevelState state;
     for (const auto& [type, tiles] : BoardTilesByType()) {
         std::vector<int32_t>& list = state.TileStates[type];
+        const std::string& tileType = type;
         auto it = std::find_if(tutorialDef.TileOrders.begin(), tutorialDef.TileOrders.end(),
-                               [&](const data::OrderWrapper& o) { return o.ShapeGroup == type; });
+                               [&tileType](const data::OrderWrapper& o) { return o.ShapeGroup == tileType; });
         if (it == tutorialDef.TileOrders.end()) {
             // A tutorial that forgets a type starts that type solved rather than leaving it out of the state.
             engine::Log::Warning("Board.CreateTutorialState: tutorial " + tutorialDef.LevelId +

@@ -74,6 +74,8 @@ Node* BoardFactory::CreateShapePrototype(Node* parent)
     shape->AddComponent<PolygonMesh2D>();
     Node* colliderObject = Node::Create("Collider", root);
     auto* polygon = colliderObject->AddComponent<engine::PolygonCollider2D>();
+    // Built boards start with their hit regions off; copies that start off never churn the queries.
+    polygon->SetEnabled(false);
     colliderObject->AddComponent<BoardTileCollider>()->Collider = polygon;
     root->AddComponent<engine::LineRenderer>();
     root->AddComponent<BoardTile>();

@@ -40,11 +40,16 @@ public:
     const std::optional<engine::Sequence>& CurrentSequence() const { return currentSequence; }
 
 protected:
-    void OnDestroy() override { KillAllTweens(); }
+    // No rewind here: the tiles may be going away in the same breath.
+    void OnDestroy() override
+    {
+        if (currentSequence) currentSequence->Kill();
+        currentSequence.reset();
+    }
 
 private:
     float TimeStretch = 1;
-    float TotalDurationForLockedIndicators = 0.3f; // kept for scenes that set it; no transition reads it
+    [[maybe_unused]] float TotalDurationForLockedIndicators = 0.3f; // kept for scenes that set it; no transition reads it
     float TileTransitionTime = 1;
     float DelayBetweenGroups = 1.5f;
     std::optional<engine::Sequence> currentSequence;

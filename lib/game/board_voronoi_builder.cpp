@@ -43,12 +43,37 @@ std::vector<DPoint> ClipHalfPlane(const std::vector<DPoint>& poly, double ax, do
 
 } // namespace
 
+namespace {
+
+// The coordinate with four decimals, as "%.4f" writes it (halves to even, the sign of tiny negatives
+// kept), without going through printf: boards with thousands of tiles make thousands of keys.
+void AppendFixed4(std::string& out, float value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e14f) {
+        out += engine::FormatFixed(value, 4);
+        return;
+    }
+    const double scaled = std::nearbyint(double(value) * 10000.0); // exact product, rounded half to even
+    if (std::signbit(value)) out += '-';
+    const long long units = std::llabs(static_cast<long long>(scaled));
+    out += std::to_string(units / 10000);
+    const long long frac = units % 10000;
+    const char digits[5] = {'.', char('0' + frac / 1000), char('0' + frac / 100 % 10), char('0' + frac / 10 % 10),
+                            char('0' + frac % 10)};
+    out.append(digits, 5);
+}
+
+} // namespace
+
 Vector2 BoardVoronoiBuilder::MakeUniquePoint(float x, float y, std::unordered_set<std::string>& usedPoints, int index)
 {
     const float x0 = x, y0 = y;
     float cx = x, cy = y;
     for (int i = 0;;) {
-        std::string key = engine::FormatFixed(cx, 4) + "," + engine::FormatFixed(cy, 4);
+        std::string key;
+        AppendFixed4(key, cx);
+        key += ',';
+        AppendFixed4(key, cy);
         if (usedPoints.insert(std::move(key)).second) return {cx, cy};
         const float angle = float(index + i) * 0.7853982f;
         ++i;
@@ -168,7 +193,8 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     std::vector<BoardTile*> tiles;
     std::vector<Vector2> points;
     std::unordered_set<std::string> used;
-    for (BoardTile* tile : board->TileContainer->GetComponentsInChildren<BoardTile>(false)) {
+    // The board's tile list is every active tile under the tile container, in hierarchy order.
+    for (BoardTile* tile : board->BoardTiles()) {
         if (!tile || tile->IsHidden()) continue;
         const engine::Vector3 p = tile->node()->position();
         const float r1 = engine::Random::value();
@@ -180,12 +206,19 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     }
     if (tiles.empty()) return;
 
-    const auto colliders = container->GetComponentsInChildren<engine::PolygonCollider2D>(true);
+    std::vector<engine::PolygonCollider2D*> colliders;
+    std::vector<BoardTileCollider*> places;
+    container->VisitDepthFirst(true, [&](const engine::Node& n) {
+        for (auto* c : n.GetComponents<engine::PolygonCollider2D>()) colliders.push_back(c);
+        for (auto* c : n.GetComponents<BoardTileCollider>()) places.push_back(c);
+        return true;
+    });
     if (colliders.empty()) return;
     engine::Bounds box;
-    bool first = true;
+    bool first = true, anyEnabled = false;
     for (engine::PolygonCollider2D* c : colliders) {
         const bool wasEnabled = c->IsEnabled();
+        anyEnabled = anyEnabled || wasEnabled;
         c->SetEnabled(true);
         const engine::Bounds b = c->bounds();
         c->SetEnabled(wasEnabled);
@@ -200,13 +233,15 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     const auto regions = BuildRegions(points, rect);
 
     // The old places go; no tile may keep pointing at them.
-    for (BoardTileCollider* old : container->GetComponentsInChildren<BoardTileCollider>(true)) {
+    for (BoardTileCollider* old : places) {
         if (old->SolvedBoardTile && old->SolvedBoardTile->SolvedTileCollider == old)
             old->SolvedBoardTile->SolvedTileCollider = nullptr;
         if (old->CurrentBoardTile && old->CurrentBoardTile->TileCollider == old) old->CurrentBoardTile->TileCollider = nullptr;
     }
     while (container->childCount() > 0) engine::Node::DestroyImmediate(container->GetChild(container->childCount() - 1));
 
+    // New places take the switch of the old ones, so a board built with its hit regions off
+    // never enters them into the collision queries.
     const int layer = BoardDefSerializer::ColliderLayer();
     for (size_t i = 0; i < tiles.size() && i < regions.size(); ++i) {
         if (regions[i].size() <= 2) continue;
@@ -214,12 +249,15 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
         if (cleaned.size() <= 2) continue;
         BoardTile* tile = tiles[i];
         engine::Node* place = engine::Node::Create(tile->node()->name + "_VoronoiCollider");
+        place->SetActive(false);
         auto* polygon = place->AddComponent<engine::PolygonCollider2D>();
+        polygon->SetEnabled(anyEnabled);
         polygon->SetPath(0, std::move(cleaned));
         auto* collider = place->AddComponent<BoardTileCollider>();
         collider->Collider = polygon;
         place->layer = layer;
         place->SetParent(container, true);
+        place->SetActive(true);
         collider->SolvedBoardTile = tile;
         collider->CurrentBoardTile = tile;
         tile->SolvedTileCollider = collider;

@@ -7,14 +7,14 @@ namespace spectrel::save {
 
 namespace apple_cloud {
 
-void Store(const Json& tree)
+void Store(const std::string& json)
 {
     auto* store = application::CloudKeyValueStore::Instance();
     if (store == nullptr) {
         engine::Log::Warning("AppleCloudBackend: no cloud key-value store; only the device copy was written");
         return;
     }
-    store->SetString(CLOUD_DATA_KEY, utils::StringCompression::Compress(EncodeJson(tree)));
+    store->SetString(CLOUD_DATA_KEY, utils::StringCompression::Compress(json));
     store->Synchronize();
 }
 

@@ -9,8 +9,8 @@ namespace spectrel::save {
 inline constexpr const char* CLOUD_DATA_KEY = "data";
 
 namespace apple_cloud {
-// Stores the compressed JSON of the tree under "data" and synchronises.
-void Store(const Json& tree);
+// Stores the compressed JSON text under "data" and synchronises.
+void Store(const std::string& json);
 // Reads, decompresses and parses the cloud text with the log lines of the load; none on any failure.
 // `read` turns the tree into the record and may throw SaveFormatError.
 bool Read(const std::function<bool(const Json&)>& read);
@@ -22,8 +22,8 @@ class AppleCloudBackend : public BaseBackend<T> {
 public:
     bool Save(const SaveFilePtr<T>& saveFile, const std::string& fileName, bool isMajorSave) override
     {
-        if (saveFile == nullptr || !this->SaveLocalSaveFile(*saveFile)) return false;
-        if (CloudSaveEnabled() && isMajorSave) apple_cloud::Store(saveFile->ToTree(Encoding::Json));
+        if (saveFile == nullptr || !this->SaveLocalSaveFile(*saveFile, isMajorSave)) return false;
+        if (CloudSaveEnabled() && isMajorSave) apple_cloud::Store(saveFile->ToBytes(Encoding::Json));
         return true;
     }
 

@@ -2,17 +2,18 @@
 
 namespace spectrel::save {
 
-Json AverageScoreTableToTree(const AverageScoreTable& table)
+std::string AverageScoreTableToBytes(const AverageScoreTable& table, bool indented)
 {
-    Json tree = Json::object();
+    RecordWriter writer(Encoding::Json, indented);
     for (const auto& [levelId, data] : table) {
-        RecordWriter writer(tree[levelId], Encoding::Json);
-        writer.String("LevelId", data.LevelId);
+        writer.BeginObject(levelId);
+        writer.String("LevelId", std::string_view(data.LevelId));
         writer.Int("ScoreCount", data.ScoreCount);
         writer.Int("AverageScore", data.AverageScore);
         writer.DateTime("LastUpdateTime", data.LastUpdateTime);
+        writer.End();
     }
-    return tree;
+    return writer.Finish();
 }
 
 AverageScoreTable AverageScoreTableFromTree(const Json& tree)

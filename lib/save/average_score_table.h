@@ -24,7 +24,7 @@ namespace spectrel::save {
 
 using AverageScoreTable = std::map<std::string, scores::AverageScoreData>;
 
-Json AverageScoreTableToTree(const AverageScoreTable& table);
+std::string AverageScoreTableToBytes(const AverageScoreTable& table, bool indented = false);
 // Throws SaveFormatError when the tree does not fit.
 AverageScoreTable AverageScoreTableFromTree(const Json& tree);
 

@@ -65,7 +65,7 @@ public:
 
     bool Save(const SaveFilePtr<T>& saveFile, const std::string& fileName, bool isMajorSave) override
     {
-        if (saveFile == nullptr || !this->SaveLocalSaveFile(*saveFile)) return false;
+        if (saveFile == nullptr || !this->SaveLocalSaveFile(*saveFile, isMajorSave)) return false;
         if (isMajorSave) {
             auto self = this->shared_from_this();
             openSaveGame(

@@ -2,19 +2,20 @@
 
 namespace spectrel::save {
 
-Json LevelStateToTree(const session::LevelState& state, Encoding encoding)
+namespace {
+void WriteLevelState(RecordWriter& writer, const session::LevelState& state)
 {
-    Json tree;
-    RecordWriter writer(tree, encoding);
-    Json& tiles = writer.Raw("TileStates") = Json::object();
+    writer.BeginObject("TileStates");
     for (const auto& [type, places] : state.TileStates) {
-        Json& list = tiles[type] = Json::array();
-        for (int32_t place : places) list.push_back(place);
+        writer.BeginArray(type);
+        for (int32_t place : places) writer.Int({}, place);
+        writer.End();
     }
+    writer.End();
     writer.Int("Moves", state.Moves);
     writer.Float("TimeRemaining", state.TimeRemaining);
-    return tree;
 }
+} // namespace
 
 session::LevelState LevelStateFromTree(const Json& tree)
 {
@@ -37,11 +38,15 @@ session::LevelState LevelStateFromTree(const Json& tree)
     return state;
 }
 
-Json LevelStateTableToTree(const LevelStateTable& table, Encoding encoding)
+std::string LevelStateTableToBytes(const LevelStateTable& table, Encoding encoding, bool indented)
 {
-    Json tree = Json::object();
-    for (const auto& [levelId, state] : table) tree[levelId] = LevelStateToTree(state, encoding);
-    return tree;
+    RecordWriter writer(encoding, indented);
+    for (const auto& [levelId, state] : table) {
+        writer.BeginObject(levelId);
+        WriteLevelState(writer, state);
+        writer.End();
+    }
+    return writer.Finish();
 }
 
 LevelStateTable LevelStateTableFromTree(const Json& tree)

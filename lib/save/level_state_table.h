@@ -10,11 +10,10 @@ namespace spectrel::save {
 
 using LevelStateTable = engine::OrderedMap<std::string, session::LevelState>;
 
-Json LevelStateToTree(const session::LevelState& state, Encoding encoding);
 // Throws SaveFormatError when the tree does not fit the record.
 session::LevelState LevelStateFromTree(const Json& tree);
 
-Json LevelStateTableToTree(const LevelStateTable& table, Encoding encoding);
+std::string LevelStateTableToBytes(const LevelStateTable& table, Encoding encoding, bool indented = false);
 LevelStateTable LevelStateTableFromTree(const Json& tree);
 
 } // namespace spectrel::save

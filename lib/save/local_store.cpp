@@ -70,7 +70,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
     return ReadStatus::Ok;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, bool durable)
 {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -80,9 +80,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     }
     bool ok = WriteAll(fd, bytes);
     if (!ok) error = "cannot write " + temp + ": " + Errno();
-    // The data must be on the disk before the rename makes it the file, or a power cut could leave
-    // an empty file under the real name.
-    if (ok && ::fdatasync(fd) != 0) {
+    // The rename alone survives a crash of the game; surviving a power cut also needs the data on
+    // the disk before the rename, which costs a disk flush (often over 10 ms), so only durable writes wait.
+    if (ok && durable && ::fdatasync(fd) != 0) {
         error = "cannot flush " + temp + ": " + Errno();
         ok = false;
     }
@@ -147,7 +147,7 @@ bool LocalStore::Load(const std::string& name, Encoding encoding, const std::fun
     return false;
 }
 
-bool LocalStore::Save(const std::string& name, Encoding encoding, const Json& document, bool indented) const
+bool LocalStore::Save(const std::string& name, Encoding encoding, const std::string& bytes, bool durable) const
 {
     const std::string path = PathOf(name, encoding);
     if (Blocked().count(path) != 0) {
@@ -160,15 +160,8 @@ bool LocalStore::Save(const std::string& name, Encoding encoding, const Json& do
         engine::Log::Error("SaveSystem: cannot create the folder " + folder + ": " + ec.message());
         return false;
     }
-    std::string bytes;
-    try {
-        bytes = Encode(document, encoding, indented);
-    } catch (const SaveFormatError& e) {
-        engine::Log::Error("SaveSystem: cannot encode " + path + ": " + e.what());
-        return false;
-    }
     std::string error;
-    if (!WriteFileAtomically(path, bytes, error)) {
+    if (!WriteFileAtomically(path, bytes, error, durable)) {
         engine::Log::Error("SaveSystem: save failed, the previous file is kept: " + error);
         return false;
     }

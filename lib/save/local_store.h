@@ -21,7 +21,8 @@ public:
     bool Load(const std::string& name, Encoding encoding, const std::function<void(const Json&)>& read) const;
     // Writes a temporary file in the folder, flushes it to the disk and renames it over the old
     // file. False (logged) when any step fails; the old file is then untouched.
-    bool Save(const std::string& name, Encoding encoding, const Json& document, bool indented = false) const;
+    // `durable` also waits until the bytes are on the disk, so even a power cut keeps them.
+    bool Save(const std::string& name, Encoding encoding, const std::string& bytes, bool durable = false) const;
     // True when the file is gone afterwards.
     bool Delete(const std::string& name, Encoding encoding) const;
     bool Exists(const std::string& name, Encoding encoding) const;
@@ -33,7 +34,7 @@ private:
 // Whole-file helpers shared by every file the save system touches.
 enum class ReadStatus { Ok, Missing, Failed };
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, bool durable = false);
 // Renames a damaged file to "<name>.damaged-<UTC date and time>"; returns the new path, empty on failure.
 std::string MoveAside(const std::string& path);
 

@@ -1,10 +1,11 @@
 #pragma once
-// Reads and writes records as JSON trees shared by the JSON and BSON encodings. Date-times become
-// ISO 8601 text in JSON and a date-time marker the BSON writer turns into a UTC date-time.
+// Writes records as JSON or BSON bytes and reads them from decoded trees (BSON date-times arrive as
+// ISO 8601 text in UTC).
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,27 +24,51 @@ public:
 
 enum class Encoding { Json, Bson };
 
-// Writes members in call order into an object.
+// Writes a record straight to JSON text or BSON bytes, members in call order, without building a
+// tree (a save of a long-played session stays well under a frame). The root is an object; inside an
+// array the names are ignored (BSON numbers the elements itself).
 class RecordWriter {
 public:
-    RecordWriter(Json& target, Encoding encoding) : out(target), encoding(encoding) { out = Json::object(); }
+    explicit RecordWriter(Encoding encoding, bool indented = false);
 
-    void Int(const char* name, int32_t value) { out[name] = value; }
-    void Bool(const char* name, bool value) { out[name] = value; }
-    void Float(const char* name, float value);
-    void String(const char* name, const std::optional<std::string>& value);
-    void DateTime(const char* name, const utils::DateTime& value);
-    void Duration(const char* name, utils::TimeSpan value);
-    void StringList(const char* name, const std::vector<std::string>& values);
-    // A nested object to write into.
-    RecordWriter Object(const char* name) { return RecordWriter(out[name], encoding); }
-    Json& Raw(const char* name) { return out[name]; }
+    void Int(std::string_view name, int32_t value);
+    void Int64(std::string_view name, int64_t value);
+    void Bool(std::string_view name, bool value);
+    // The shortest text that reads back to the same float; not-a-number and infinities become null.
+    void Float(std::string_view name, float value);
+    void Double(std::string_view name, double value);
+    void String(std::string_view name, std::string_view value);
+    void String(std::string_view name, const std::optional<std::string>& value);
+    void Null(std::string_view name);
+    // ISO 8601 text in JSON, a UTC date-time in BSON (the zero value stays zero).
+    void DateTime(std::string_view name, const utils::DateTime& value);
+    void Duration(std::string_view name, utils::TimeSpan value);
+    void StringList(std::string_view name, const std::vector<std::string>& values);
+    void BeginObject(std::string_view name = {});
+    void BeginArray(std::string_view name = {});
+    void End();
+
+    // Closes the root object and hands over the bytes.
+    std::string Finish();
     Encoding Mode() const { return encoding; }
 
 private:
-    Json& out;
+    struct Frame {
+        bool array;
+        size_t start; // BSON: where the length goes
+        int count;
+    };
+    std::string out;
     Encoding encoding;
+    bool indented;
+    std::vector<Frame> stack;
+
+    void member(std::string_view name, char bsonType);
+    void begin(std::string_view name, bool array);
 };
+
+// JSON string literal of UTF-8 text; invalid sequences become U+FFFD so the file always parses.
+void AppendJsonString(std::string& out, std::string_view text);
 
 // Reads members by name; a missing or null member leaves the field as it is. A member of the wrong
 // type throws SaveFormatError.
@@ -74,9 +99,5 @@ float ReadFloat(const Json& value, const char* what);
 bool ReadBool(const Json& value, const char* what);
 std::optional<std::string> ReadString(const Json& value, const char* what);
 utils::DateTime ReadDateTime(const Json& value, utils::DateTimeKind fieldKind, const char* what);
-
-// The marker a date-time becomes in a tree bound for BSON.
-Json BsonDateTimeMarker(int64_t unixMilliseconds);
-bool IsBsonDateTimeMarker(const Json& value, int64_t& unixMilliseconds);
 
 } // namespace spectrel::save

@@ -27,7 +27,7 @@ LevelStateTable LoadLevelStatesFrom(const LocalStore& store)
 bool SaveLevelStatesTo(const LocalStore& store, const LevelStateTable& levelStates)
 {
     const Encoding encoding = LocalEncoding();
-    return store.Save(LEVEL_STATES_FILENAME, encoding, LevelStateTableToTree(levelStates, encoding), LocalIndented());
+    return store.Save(LEVEL_STATES_FILENAME, encoding, LevelStateTableToBytes(levelStates, encoding, LocalIndented()));
 }
 
 AverageScoreTable LoadAverageLevelScoresFrom(const LocalStore& store)
@@ -39,7 +39,7 @@ AverageScoreTable LoadAverageLevelScoresFrom(const LocalStore& store)
 
 bool SaveAverageLevelScoresTo(const LocalStore& store, const AverageScoreTable& levelScores)
 {
-    return store.Save(LEVEL_SCORES_FILENAME, Encoding::Json, AverageScoreTableToTree(levelScores), LocalIndented());
+    return store.Save(LEVEL_SCORES_FILENAME, Encoding::Json, AverageScoreTableToBytes(levelScores, LocalIndented()));
 }
 
 } // namespace spectrel::save

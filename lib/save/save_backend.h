@@ -59,10 +59,11 @@ public:
         store().Load(AUTOSAVE_FILENAME, LocalEncoding(), [&](const Json& tree) { file = SaveFile<T>::FromTree(tree); });
         return file;
     }
-    bool SaveLocalSaveFile(const SaveFile<T>& saveFile)
+    // A durable write also waits for the disk (major saves: progress that must survive a power cut).
+    bool SaveLocalSaveFile(const SaveFile<T>& saveFile, bool durable = false)
     {
         const Encoding encoding = LocalEncoding();
-        return store().Save(AUTOSAVE_FILENAME, encoding, saveFile.ToTree(encoding), LocalIndented());
+        return store().Save(AUTOSAVE_FILENAME, encoding, saveFile.ToBytes(encoding, LocalIndented()), durable);
     }
     bool DeleteLocalSaveFile() { return store().Delete(AUTOSAVE_FILENAME, LocalEncoding()); }
 
@@ -89,7 +90,7 @@ public:
     }
     bool Save(const SaveFilePtr<T>& saveFile, const std::string& fileName, bool isMajorSave) override
     {
-        return saveFile != nullptr && this->SaveLocalSaveFile(*saveFile);
+        return saveFile != nullptr && this->SaveLocalSaveFile(*saveFile, isMajorSave);
     }
     void Delete(const std::string& fileName) override { this->DeleteLocalSaveFile(); }
 };

@@ -10,135 +10,31 @@ namespace {
 constexpr int maxDepth = 64; // deeper than any save; keeps hostile input from exhausting the stack
 
 
-// JSON text of a tree: date-time markers are written as their ISO text so a BSON-bound tree still dumps.
-Json ForText(const Json& v)
+// Walks a tree into the BSON writer.
+void WriteValue(RecordWriter& w, std::string_view name, const Json& v)
 {
-    int64_t ms = 0;
-    if (IsBsonDateTimeMarker(v, ms)) return utils::ToIso8601(utils::DateTime::FromUnixMilliseconds(ms));
-    if (v.is_object()) {
-        Json copy = Json::object();
-        for (auto it = v.begin(); it != v.end(); ++it) copy[it.key()] = ForText(it.value());
-        return copy;
-    }
-    if (v.is_array()) {
-        Json copy = Json::array();
-        for (const auto& item : v) copy.push_back(ForText(item));
-        return copy;
-    }
-    return v;
-}
-
-bool HasMarker(const Json& v)
-{
-    if (v.is_binary()) return true;
-    if (v.is_structured())
-        for (const auto& item : v)
-            if (HasMarker(item)) return true;
-    return false;
-}
-
-void PutInt32(std::string& out, int32_t v)
-{
-    const auto u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) out += char(uint8_t(u >> (8 * i)));
-}
-void PutInt64(std::string& out, int64_t v)
-{
-    const auto u = uint64_t(v);
-    for (int i = 0; i < 8; ++i) out += char(uint8_t(u >> (8 * i)));
-}
-void PatchInt32(std::string& out, size_t at, int32_t v)
-{
-    const auto u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = char(uint8_t(u >> (8 * i)));
-}
-
-void WriteDocument(std::string& out, const Json& v, int depth);
-
-void WriteElement(std::string& out, const std::string& key, const Json& v, int depth)
-{
-    if (key.find('\0') != std::string::npos) throw SaveFormatError("BSON keys cannot hold a NUL character");
-    auto head = [&](char type) {
-        out += type;
-        out += key;
-        out += '\0';
-    };
-    int64_t ms = 0;
     switch (v.type()) {
-    case Json::value_t::null:
-        head(0x0A);
+    case Json::value_t::null: w.Null(name); break;
+    case Json::value_t::boolean: w.Bool(name, v.get<bool>()); break;
+    case Json::value_t::number_integer: w.Int64(name, v.get<int64_t>()); break;
+    case Json::value_t::number_unsigned:
+        if (v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) throw SaveFormatError("integer too large for BSON");
+        w.Int64(name, v.get<int64_t>());
         break;
-    case Json::value_t::boolean:
-        head(0x08);
-        out += char(v.get<bool>() ? 1 : 0);
-        break;
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: {
-        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
-            throw SaveFormatError("integer too large for BSON");
-        const int64_t i = v.get<int64_t>();
-        if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) {
-            head(0x10);
-            PutInt32(out, int32_t(i));
-        } else {
-            head(0x12);
-            PutInt64(out, i);
-        }
-        break;
-    }
-    case Json::value_t::number_float: {
-        head(0x01);
-        const double d = v.get<double>();
-        uint64_t bits = 0;
-        std::memcpy(&bits, &d, 8);
-        PutInt64(out, int64_t(bits));
-        break;
-    }
-    case Json::value_t::string: {
-        head(0x02);
-        const auto& s = v.get_ref<const std::string&>();
-        PutInt32(out, int32_t(s.size() + 1));
-        out += s;
-        out += '\0';
-        break;
-    }
+    case Json::value_t::number_float: w.Double(name, v.get<double>()); break;
+    case Json::value_t::string: w.String(name, std::string_view(v.get_ref<const std::string&>())); break;
     case Json::value_t::object:
-        head(0x03);
-        WriteDocument(out, v, depth + 1);
+        w.BeginObject(name);
+        for (auto it = v.begin(); it != v.end(); ++it) WriteValue(w, it.key(), it.value());
+        w.End();
         break;
-    case Json::value_t::array: {
-        head(0x04);
-        Json asObject = Json::object();
-        size_t index = 0;
-        for (const auto& item : v) asObject[std::to_string(index++)] = item;
-        WriteDocument(out, asObject, depth + 1);
+    case Json::value_t::array:
+        w.BeginArray(name);
+        for (const auto& item : v) WriteValue(w, {}, item);
+        w.End();
         break;
+    default: throw SaveFormatError("value cannot be written as BSON");
     }
-    case Json::value_t::binary:
-        if (IsBsonDateTimeMarker(v, ms)) {
-            head(0x09);
-            PutInt64(out, ms);
-        } else {
-            const auto& bin = v.get_binary();
-            head(0x05);
-            PutInt32(out, int32_t(bin.size()));
-            out += char(bin.has_subtype() ? uint8_t(bin.subtype()) : 0);
-            out.append(reinterpret_cast<const char*>(bin.data()), bin.size());
-        }
-        break;
-    default:
-        throw SaveFormatError("value cannot be written as BSON");
-    }
-}
-
-void WriteDocument(std::string& out, const Json& v, int depth)
-{
-    if (depth > maxDepth) throw SaveFormatError("document nested too deeply");
-    const size_t start = out.size();
-    PutInt32(out, 0);
-    for (auto it = v.begin(); it != v.end(); ++it) WriteElement(out, it.key(), it.value(), depth);
-    out += '\0';
-    PatchInt32(out, start, int32_t(out.size() - start));
 }
 
 // A bounds-checked cursor over the input.
@@ -260,9 +156,8 @@ Json ReadDocument(Cursor& c, int depth, bool asArray)
 
 std::string EncodeJson(const Json& document, bool indented)
 {
-    const Json& text = HasMarker(document) ? ForText(document) : document;
-    // Invalid UTF-8 in a string would make dump throw; replace it instead of losing the save.
-    return text.dump(indented ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+    // Invalid UTF-8 in a string would make dump throw; replace it instead of losing the text.
+    return document.dump(indented ? 2 : -1, ' ', false, Json::error_handler_t::replace);
 }
 
 Json DecodeJson(std::string_view text)
@@ -278,10 +173,9 @@ Json DecodeJson(std::string_view text)
 std::string EncodeBson(const Json& document)
 {
     if (!document.is_object()) throw SaveFormatError("a BSON document must be an object");
-    std::string out;
-    out.reserve(256);
-    WriteDocument(out, document, 0);
-    return out;
+    RecordWriter writer(Encoding::Bson);
+    for (auto it = document.begin(); it != document.end(); ++it) WriteValue(writer, it.key(), it.value());
+    return writer.Finish();
 }
 
 Json DecodeBson(std::string_view bytes)
@@ -295,11 +189,6 @@ Json DecodeBson(std::string_view bytes)
 Json Decode(std::string_view bytes, Encoding encoding)
 {
     return encoding == Encoding::Bson ? DecodeBson(bytes) : DecodeJson(bytes);
-}
-
-std::string Encode(const Json& document, Encoding encoding, bool indented)
-{
-    return encoding == Encoding::Bson ? EncodeBson(document) : EncodeJson(document, indented);
 }
 
 } // namespace spectrel::save

@@ -12,20 +12,20 @@ bool SaveFileFactory::DevelopmentBuild = false;
 bool SaveFileFactory::DevelopmentBuild = true;
 #endif
 
-Json SaveFileToTree(const session::PlayerSession* sessionData, const utils::DateTime& dateTime,
-                    const std::optional<std::string>& gameVersion, Encoding encoding)
+std::string SaveFileToBytes(const session::PlayerSession* sessionData, const utils::DateTime& dateTime,
+                            const std::optional<std::string>& gameVersion, Encoding encoding, bool indented)
 {
-    Json tree;
-    RecordWriter writer(tree, encoding);
+    RecordWriter writer(encoding, indented);
     if (sessionData != nullptr) {
-        RecordWriter session = writer.Object("SessionData");
-        sessionData->WriteFields(session);
+        writer.BeginObject("SessionData");
+        sessionData->WriteFields(writer);
+        writer.End();
     } else {
-        writer.Raw("SessionData") = nullptr;
+        writer.Null("SessionData");
     }
     writer.DateTime("DateTime", dateTime);
     writer.String("GameVersion", gameVersion);
-    return tree;
+    return writer.Finish();
 }
 
 bool SaveFileFromTree(const Json& tree, session::PlayerSession& sessionData, utils::DateTime& dateTime,
@@ -38,11 +38,6 @@ bool SaveFileFromTree(const Json& tree, session::PlayerSession& sessionData, uti
     if (!session) return false;
     sessionData.ReadFields(*session);
     return true;
-}
-
-std::string EncodeCloudBlob(const Json& tree)
-{
-    return SaveFileFactory::DevelopmentBuild ? EncodeJson(tree) : EncodeBson(tree);
 }
 
 bool DecodeCloudBlob(std::string_view buffer, const std::function<void(const Json&)>& read)

@@ -13,8 +13,8 @@
 namespace spectrel::save {
 
 // Non-template halves of the envelope code.
-Json SaveFileToTree(const session::PlayerSession* sessionData, const utils::DateTime& dateTime,
-                    const std::optional<std::string>& gameVersion, Encoding encoding);
+std::string SaveFileToBytes(const session::PlayerSession* sessionData, const utils::DateTime& dateTime,
+                            const std::optional<std::string>& gameVersion, Encoding encoding, bool indented = false);
 // Fills the parts; returns whether "SessionData" held a record. Throws SaveFormatError.
 bool SaveFileFromTree(const Json& tree, session::PlayerSession& sessionData, utils::DateTime& dateTime,
                       std::optional<std::string>& gameVersion);
@@ -25,7 +25,10 @@ struct SaveFile {
     utils::DateTime DateTime;                  // UTC: when the envelope was made
     std::optional<std::string> GameVersion;
 
-    Json ToTree(Encoding encoding) const { return SaveFileToTree(SessionData.get(), DateTime, GameVersion, encoding); }
+    std::string ToBytes(Encoding encoding, bool indented = false) const
+    {
+        return SaveFileToBytes(SessionData.get(), DateTime, GameVersion, encoding, indented);
+    }
     // A document without "SessionData" gives an envelope without a session.
     static std::shared_ptr<SaveFile> FromTree(const Json& tree)
     {
@@ -39,8 +42,6 @@ struct SaveFile {
 template <typename T>
 using SaveFilePtr = std::shared_ptr<SaveFile<T>>;
 
-// The cloud blob: BSON, or compact JSON text in a development build.
-std::string EncodeCloudBlob(const Json& tree);
 // Decodes a blob and hands the tree to `read`; malformed input or a record that does not fit logs
 // "Could not decode JSON: " + the reason and returns false.
 bool DecodeCloudBlob(std::string_view buffer, const std::function<void(const Json&)>& read);
@@ -49,7 +50,7 @@ std::optional<std::string> ConfiguredGameVersion();
 
 class SaveFileFactory {
 public:
-    // Development builds store the cloud blob as JSON text; tests switch it.
+    // The cloud blob is BSON, or compact JSON text in a development build; tests switch it.
     static bool DevelopmentBuild;
 
     template <typename T>
@@ -65,7 +66,7 @@ public:
     template <typename T>
     static std::string SerializeSaveFileAndConvertToBytes(const SaveFile<T>& saveFile)
     {
-        return EncodeCloudBlob(saveFile.ToTree(DevelopmentBuild ? Encoding::Json : Encoding::Bson));
+        return saveFile.ToBytes(DevelopmentBuild ? Encoding::Json : Encoding::Bson);
     }
 
     template <typename T>

@@ -109,8 +109,9 @@ TEST(TilingTest, CongruentTilesShareOneShape) {
         if (tiling.Shapes[static_cast<size_t>(t.ShapeIndex)].RotationaSymmetry == 3) rotations.insert(std::lround(t.Rot) % 120);
     }
     EXPECT_EQ(rotations, (std::set<long>{0, 60}));
-    // The whole triangles plus the half triangles cut at the two sides, which are one shape turned.
-    EXPECT_EQ(tiling.Shapes.size(), 2u);
+    // Whole triangles, and the two mirror-image halves cut at the sides (the right side's halves are
+    // the left side's turned by 180 degrees, so they add no shape).
+    EXPECT_EQ(tiling.Shapes.size(), 3u);
 }
 
 TEST(TilingTest, GenerationIsDeterministicForASeed) {
@@ -144,7 +145,7 @@ TEST(TilingTest, LocksLeaveSwappableTypesOnly) {
 
 TEST(TilingTest, CornerAndBorderPatternsLockTheEdges) {
     Rng rng(2);
-    Tiling tiling = MakeTiling(Family::Square, 48, 1.3, rng);
+    Tiling tiling = MakeTiling(Family::Square, 70, 1.3, rng);
     ApplyLocks(tiling, LockPattern::Corners, rng);
     int locked = 0;
     for (const PlacedTile& t : tiling.Tiles) {

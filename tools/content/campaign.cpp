@@ -20,15 +20,14 @@ namespace {
 // Palettes are re-drawn until they pass; a board that still fails is rebuilt a little smaller.
 constexpr int kPaletteAttempts = 300;
 
-// The largest board each family keeps distinguishable under every vision check.
+// The largest board of each family. Families whose big boards rarely find a passing palette stop
+// earlier, which keeps generation quick.
 int FamilyCap(Family family) {
     switch (family) {
-    case Family::Hexagonal:
-    case Family::OctagonSquare:
-    case Family::Diamonds:
-    case Family::Brick:
-    case Family::Rhombille: return 300;
-    default: return 230;
+    case Family::MixedRectangles:
+    case Family::Mosaic:
+    case Family::Cairo: return 240;
+    default: return 300;
     }
 }
 
@@ -88,6 +87,8 @@ BoardResult MakeColouredTiling(Family family, int count, double aspect, LockPatt
             result.Distances = MinSameShapeDistances(result.Tiles, result.Colours, rect, MinTileColorDistance);
             if (PassesThreshold(result.Distances)) return result;
         }
+        // Nothing passes even on a tiny board: hand it on, and the final check reports it.
+        if (count <= 8) return result;
         count = std::max(8, count * 85 / 100);
     }
 }

@@ -29,18 +29,29 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 using Shape = std::function<bool(double x, double y)>; // coordinates in -1..1, y up
 
-// Paints the shape white with anti-aliased edges.
+// Paints the shape white with anti-aliased edges. Pixels whose four corners agree are taken as
+// wholly in or out; only edge pixels are supersampled.
 Image Rasterise(int size, const Shape& inside) {
     Image image(size, size);
+    auto toX = [&](double px) { return px / size * 2 - 1; };
+    auto toY = [&](double py) { return 1 - py / size * 2; };
+    std::vector<char> corner(static_cast<size_t>((size + 1) * (size + 1)));
+    for (int y = 0; y <= size; ++y)
+        for (int x = 0; x <= size; ++x) corner[static_cast<size_t>(y * (size + 1) + x)] = inside(toX(x), toY(y)) ? 1 : 0;
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
+            const size_t c = static_cast<size_t>(py * (size + 1) + px);
+            const int corners = corner[c] + corner[c + 1] + corner[c + static_cast<size_t>(size) + 1] +
+                                corner[c + static_cast<size_t>(size) + 2];
+            if (corners == 0) continue;
+            if (corners == 4) {
+                image.Blend(px, py, engine::Color::white(), 1);
+                continue;
+            }
             int hits = 0;
             for (int sy = 0; sy < kSamples; ++sy)
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    const double x = ((px + (sx + 0.5) / kSamples) / size) * 2 - 1;
-                    const double y = 1 - ((py + (sy + 0.5) / kSamples) / size) * 2;
-                    hits += inside(x, y) ? 1 : 0;
-                }
+                for (int sx = 0; sx < kSamples; ++sx)
+                    hits += inside(toX(px + (sx + 0.5) / kSamples), toY(py + (sy + 0.5) / kSamples)) ? 1 : 0;
             if (hits) image.Blend(px, py, engine::Color::white(), static_cast<float>(hits) / (kSamples * kSamples));
         }
     return image;
@@ -124,12 +135,21 @@ std::vector<uint8_t> EncodePng(const Image& image) {
 Image PaintPackIcon(int index, int size) {
     const int sides = 3 + index % 6;
     const int style = (index / 6) % 5;
-    const double turn = (index % 2) ? kPi / sides : 0;
+    const double turn = ((index % 2) ? kPi / sides : 0) + (index / 120) * kPi / (3 * sides);
     const Poly outer = Regular(sides, 0.86, turn);
     const Poly inner = Regular(sides, 0.62, turn);
     const Poly star = Star(sides + 2, 0.86, 0.42, turn);
     const Poly core = Regular(sides, 0.3, turn + kPi / sides);
+    const Poly middle = Regular(sides, 0.5, turn);
+    // Every thirty icons the set comes round again with a frame, a centre dot or both.
+    const int round = (index / 30) % 4;
+    const double shrink = (round & 1) ? 0.8 : 1.0;
     return Rasterise(size, [&](double x, double y) {
+        if ((round & 1) && InRing(x, y, 0.9, 0.98)) return true;
+        if ((round & 2) && std::hypot(x, y) < 0.1) return true;
+        if ((round & 2) && std::hypot(x, y) < 0.2) return false;
+        x /= shrink;
+        y /= shrink;
         switch (style) {
         case 0: return PointInPolygon(outer, {x, y}) && !PointInPolygon(inner, {x, y});
         case 1: return PointInPolygon(outer, {x, y}) && !InRing(x, y, 0.28, 0.42);
@@ -142,7 +162,7 @@ Image PaintPackIcon(int index, int size) {
             }
             return dot || PointInPolygon(core, {x, y});
         }
-        default: return InRing(x, y, 0.7, 0.88) || PointInPolygon(Regular(sides, 0.5, turn), {x, y});
+        default: return InRing(x, y, 0.7, 0.88) || PointInPolygon(middle, {x, y});
         }
     });
 }

@@ -100,14 +100,20 @@ std::array<float, VisionCount> MinSameShapeDistances(const Tiling& tiling, const
         for (size_t i = 0; i < colours.size(); ++i)
             lab[i] = ColorUtils::SRGBToOKLab(SimulateVision(colours[i], static_cast<Vision>(v)));
         float best = std::numeric_limits<float>::infinity();
-        for (const auto& [shape, members] : byShape) {
-            for (size_t a = 0; a < members.size() && best >= stopBelow; ++a)
+        for (auto& [shape, members] : byShape) {
+            // Sorted by lightness, a pair can only be closer than the best so far while its
+            // lightness difference is.
+            std::sort(members.begin(), members.end(), [&](size_t a, size_t b) { return lab[a].L < lab[b].L; });
+            for (size_t a = 0; a < members.size() && best >= stopBelow; ++a) {
+                const auto& p = lab[members[a]];
                 for (size_t b = a + 1; b < members.size(); ++b) {
-                    const auto& p = lab[members[a]];
                     const auto& q = lab[members[b]];
-                    const float dl = p.L - q.L, da = p.A - q.A, db = p.B - q.B;
+                    const float dl = q.L - p.L;
+                    if (dl >= best) break;
+                    const float da = p.A - q.A, db = p.B - q.B;
                     best = std::min(best, std::sqrt(dl * dl + da * da + db * db));
                 }
+            }
         }
         result[static_cast<size_t>(v)] = best;
         if (best < stopBelow) break;
@@ -126,8 +132,12 @@ spectrel::data::Palette DrawPalette(Rng& rng) {
     const float dark = static_cast<float>(rng.Range(0.34, 0.48));
     const float bright = static_cast<float>(rng.Range(0.84, 0.95));
     const float centreHue = static_cast<float>(rng.Range(0.0, 360.0)) * engine::Deg2Rad;
-    const float centreChroma = static_cast<float>(rng.Range(0.0, 0.05));
-    const float theta = (45.0f + 90.0f * static_cast<float>(rng.Range(0, 4)) + static_cast<float>(rng.Range(-22.0, 22.0))) *
+    const float centreChroma = static_cast<float>(rng.Range(0.0, 0.08));
+    // Half the palettes run their chroma along a diagonal of the a-b plane (safest for every viewer);
+    // the others take any direction and rely on the check below.
+    const float theta = (rng.Unit() < 0.5 ? 45.0f + 90.0f * static_cast<float>(rng.Range(0, 4)) +
+                                                static_cast<float>(rng.Range(-22.0, 22.0))
+                                          : static_cast<float>(rng.Range(0.0, 360.0))) *
                         engine::Deg2Rad;
     const float span = static_cast<float>(rng.Range(0.11, 0.19));
     const float ca = centreChroma * std::cos(centreHue), cb = centreChroma * std::sin(centreHue);

@@ -15,7 +15,7 @@ constexpr int VisionCount = 4;
 const char* VisionName(Vision vision);
 
 // Smallest OKLab distance allowed between two tiles of one shape, under every vision.
-constexpr float MinTileColorDistance = 0.006f;
+constexpr float MinTileColorDistance = 0.008f;
 
 // The colour a viewer with the given dichromacy sees (Machado et al. 2009, full severity,
 // applied in linear RGB).

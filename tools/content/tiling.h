@@ -76,6 +76,10 @@ struct Tiling {
     Poly Outline(const PlacedTile& tile) const;
 };
 
+// Clips raw outlines to [0, width] x [0, height] and gives congruent outlines one shared shape each
+// (named prefix + number), with each tile's rotation and each shape's symmetry measured from the outlines.
+Tiling FinishTiling(Family kind, double width, double height, const std::vector<Poly>& raw, const char* prefix);
+
 // Builds a tiling of about `targetCount` tiles whose height is about `aspect` times its width.
 Tiling MakeTiling(Family family, int targetCount, double aspect, Rng& rng);
 

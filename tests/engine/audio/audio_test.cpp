@@ -1,5 +1,6 @@
 #include "engine/audio/audio_clip.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,6 +69,7 @@ protected:
         if (savedDriver) setenv("SDL_AUDIODRIVER", savedDriver->c_str(), 1);
         else unsetenv("SDL_AUDIODRIVER");
         Time::Reset();
+        Time::fixedStep = 0;
         Log::SetCapture(false);
         Log::SetEchoToStderr(true);
     }
@@ -196,6 +198,44 @@ TEST_F(AudioTest, SourceClockPlaysPausesLoopsAndEnds)
     source->Play();
     source->SetEnabled(false);
     EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, OutputChannelFollowsTheMixedVolume)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(AudioDevice::Open(true));
+    AudioMixer mixer;
+    auto master = mixer.AddGroup("Master", "MasterVolume");
+    auto sfx = mixer.AddGroup("Sfx", "SfxVolume", master);
+    AudioSource* source = MakeSource();
+    source->clip = Tone("Click", 2.0f);
+    source->volume = 0.5f;
+    source->outputAudioMixerGroup = sfx;
+    mixer.SetFloat("SfxVolume", -6);
+
+    auto playingChannel = [] {
+        for (int ch = 0; ch < AudioDevice::ChannelCount; ++ch)
+            if (Mix_Playing(ch)) return ch;
+        return -1;
+    };
+    source->Play();
+    int ch = playingChannel();
+    ASSERT_GE(ch, 0);
+    EXPECT_EQ(Mix_Volume(ch, -1), int(std::lround(128 * 0.5f * AudioMixer::DecibelsToGain(-6))));
+    mixer.SetFloat("MasterVolume", -80); // a parameter change reaches the output on the next frame
+    Frames(1);
+    EXPECT_EQ(Mix_Volume(ch, -1), 0);
+    source->Stop();
+    EXPECT_EQ(playingChannel(), -1);
+
+    // A second source gets its own channel; destroying a playing source frees it.
+    AudioSource* other = MakeSource();
+    other->clip = source->clip;
+    source->Play();
+    other->Play();
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    Node::DestroyImmediate(other->node());
+    EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
 TEST_F(AudioTest, FailedOutputIsSilentNotFatal)

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
@@ -55,6 +56,7 @@ protected:
         loop.Shutdown();
         Input::Reset();
         Time::Reset();
+        Time::fixedStep = 0;
         Log::SetEchoToStderr(true);
     }
 
@@ -67,8 +69,7 @@ protected:
         scaler->uiScaleMode = ScaleMode::ConstantPixelSize;
         canvasNode->AddComponent<RectTransform>();
         Node* node = Node::Create("Button", canvasNode);
-        node->AddComponent<Image>();
-        auto* rect = node->GetComponent<RectTransform>();
+        auto* rect = node->AddComponent<Image>()->rectTransform();
         rect->anchorMin = rect->anchorMax = {0, 1};
         rect->pivot = {0, 1};
         rect->sizeDelta = {200, 100};
@@ -136,6 +137,12 @@ TEST_F(DriverPlayTest, GesturesArriveAsTouchesInTheInputLayersCoordinates)
     int escapes = 0;
     for (const auto& f : probe->frames) escapes += f.escapeDown ? 1 : 0;
     EXPECT_EQ(escapes, 1);
+
+    // The game asks to quit through the platform; the loop stops after the frame.
+    Platform::Quit();
+    EXPECT_TRUE(loop.QuitRequested());
+    EXPECT_FALSE(driver.Frames(1));
+    Platform::Reset();
 }
 
 TEST_F(DriverPlayTest, WaitAndScreenshotFromAScript)
@@ -150,6 +157,12 @@ TEST_F(DriverPlayTest, WaitAndScreenshotFromAScript)
     EXPECT_EQ(loop.FramesRun(), 20);
     EXPECT_TRUE(std::filesystem::file_size(shot) > 0);
     std::filesystem::remove(shot);
+
+    int frames = loop.FramesRun();
+    EXPECT_TRUE(driver.RunUntil([&] { return loop.FramesRun() >= frames + 3; }, 1.0f));
+    EXPECT_EQ(loop.FramesRun(), frames + 3);
+    EXPECT_FALSE(driver.RunUntil([] { return false; }, 0.5f)); // gives up after 0.5 s: ten frames
+    EXPECT_EQ(loop.FramesRun(), frames + 13);
 
     r = driver.RunScript("screenshot /nonexistent/folder/x.png\n", "s");
     EXPECT_EQ(r.exitCode, 1);

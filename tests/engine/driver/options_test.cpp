@@ -81,6 +81,14 @@ TEST(OptionsTest, HelpListsEveryOptionOnItsOwnLine)
         EXPECT_NE(help.find(std::string("\n  ") + line), std::string::npos) << line;
     ASSERT_TRUE(cl.Parse({"--board", "Hex7"}).ok);
     EXPECT_EQ(extra, "Hex7");
+
+    // Registered twice: one line of help, and the later target is the one filled.
+    std::string later;
+    cl.AddString("--board", "NAME", "play this board", &later);
+    EXPECT_EQ(cl.Help().find("--board"), cl.Help().rfind("--board"));
+    ASSERT_TRUE(cl.Parse({"--board", "Square4"}).ok);
+    EXPECT_EQ(later, "Square4");
+    EXPECT_EQ(extra, "Hex7");
 }
 
 } // namespace

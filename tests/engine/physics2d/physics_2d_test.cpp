@@ -123,6 +123,7 @@ TEST_F(Physics2DTest, DisabledInactiveAndDestroyedCollidersAreSkipped)
 
     a->node()->SetActive(false);
     EXPECT_EQ(Physics2D::OverlapPoint(p), nullptr);
+    EXPECT_EQ(a->bounds().size(), Vector3(1, 1, 0)); // still measurable while enabled
     a->node()->SetActive(true);
     EXPECT_EQ(Physics2D::OverlapPoint(p), a);
 

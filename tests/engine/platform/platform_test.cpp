@@ -8,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/app/game_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/screen.h"
 
@@ -200,6 +203,27 @@ TEST_F(PlatformTest, SafeAreaIsTheWholeScreenUnlessSet)
     EXPECT_EQ(Screen::safeArea(), Rect(0, 120, 1080, 2160));
     Screen::ClearCustomSafeArea();
     EXPECT_EQ(Screen::safeArea().width, float(Screen::width()));
+}
+
+TEST_F(PlatformTest, HeadlessResolutionResizesTheTargetAndTheInputSpace)
+{
+    GameLoop loop;
+    GameLoopConfig config;
+    config.headless = true;
+    config.width = 400;
+    config.height = 600;
+    ASSERT_TRUE(loop.Init(config));
+    EXPECT_EQ(Screen::width(), 400);
+    Screen::SetResolution(300, 500, true);
+    EXPECT_EQ(Screen::width(), 300);
+    EXPECT_EQ(Screen::height(), 500);
+    EXPECT_TRUE(Screen::fullScreen());
+    EXPECT_EQ(Input::FromTopLeft({10, 0}), Vector2(10, 500)); // taps land where the new screenshot shows them
+    EXPECT_EQ(Screen::safeArea(), Rect(0, 0, 300, 500));
+    Screen::SetResolution(0, 500, false); // refused
+    EXPECT_EQ(Screen::width(), 300);
+    loop.Shutdown();
+    Time::fixedStep = 0;
 }
 
 } // namespace

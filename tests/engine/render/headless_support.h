@@ -29,6 +29,7 @@ protected:
         SceneManager::Reset();
         RoutineScheduler::Reset();
         Time::Reset();
+        Time::fixedStep = 0;
         Input::Reset();
         EventSystem::Reset();
         Log::SetEchoToStderr(false);

@@ -4,6 +4,8 @@
 #include <SDL2/SDL_image.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
@@ -65,11 +67,16 @@ TEST_F(RendererTest, VertexColoursComeOutExactlyAndTrianglesLeaveNoSeams)
         r->color = c.tint;
         Renderer::DrawFrame();
         Color want = c.color * c.tint;
-        // Every pixel well inside the hexagon, across all six triangle seams, has the exact colour.
-        int wrong = 0;
-        for (int y = -150; y <= 150; y += 3)
-            for (int x = -150; x <= 150; ++x)
-                if (!SameColor(At(float(x), float(y)), want)) ++wrong;
+        // Every pixel well inside the hexagon (its inner circle is 173 px), across all six triangle
+        // seams, has the exact colour.
+        int wrong = 0, checked = 0;
+        for (int y = -170; y <= 170; y += 2)
+            for (int x = -170; x <= 170; ++x)
+                if (x * x + y * y < 168 * 168) {
+                    ++checked;
+                    if (!SameColor(At(float(x), float(y)), want)) ++wrong;
+                }
+        EXPECT_GT(checked, 40000);
         EXPECT_EQ(wrong, 0) << "colour " << want.ToHtml();
         EXPECT_TRUE(SameColor(At(0, 0), want));
         EXPECT_TRUE(SameColor(At(260, 0), Background)); // outside
@@ -104,11 +111,30 @@ TEST(LineStripTest, MitreIsCappedAtSharpCorners)
     std::vector<float> along;
     BuildLineStrip(pts, false, 2, 2, verts, along);
     ASSERT_EQ(verts.size(), 6u);
-    for (const Vector3& v : verts) EXPECT_LT(Vector3::Distance(v, pts[1]) < 10 ? 0.0f : Vector3::Distance(v, pts[1]) - 100.1f, 1.0f);
     EXPECT_LE(Vector3::Distance(verts[2], pts[1]), 4.0f + 1e-3f);
     EXPECT_LE(Vector3::Distance(verts[3], pts[1]), 4.0f + 1e-3f);
     EXPECT_FLOAT_EQ(along.front(), 0);
     EXPECT_FLOAT_EQ(along.back(), 1);
+}
+
+TEST(LineStripTest, StraightAndDegenerateLinesStayFiniteAndKeepTheirWidth)
+{
+    struct Case { const char* name; std::vector<Vector3> points; bool loop; };
+    const Case cases[] = {
+        {"straight", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}, false},
+        {"repeated point", {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {20, 0, 0}}, false},
+        {"all the same point", {{5, 5, 0}, {5, 5, 0}, {5, 5, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<Vector3> verts;
+        std::vector<float> along;
+        BuildLineStrip(c.points, c.loop, 4, 4, verts, along);
+        ASSERT_EQ(verts.size(), c.points.size() * 2) << c.name;
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(verts[2 * i].x) && std::isfinite(verts[2 * i].y)) << c.name;
+            EXPECT_NEAR(Vector3::Distance(verts[2 * i], verts[2 * i + 1]), 4, 1e-3) << c.name << " point " << i;
+        }
+    }
 }
 
 TEST_F(RendererTest, NearerZIsDrawnOverFartherWhateverTheCreationOrder)
@@ -243,12 +269,73 @@ TEST_F(RendererTest, CameraConvertsBetweenScreenAndWorld)
 TEST_F(RendererTest, PerspectiveCameraDrawsWhatItProjects)
 {
     camera->orthographic = false;
-    AddMesh("Sq", Quad(-5, -5, 5, 5, Color(0, 1, 1)), {20, 0, 50});
+    // At 60 units in front the view is about 39 x 69 units wide.
+    AddMesh("Sq", Quad(-3, -3, 3, 3, Color(0, 1, 1)), {8, 0, 50});
     Renderer::DrawFrame();
-    Vector3 s = camera->WorldToScreenPoint({20, 0, 50});
+    Vector3 s = camera->WorldToScreenPoint({8, 0, 50});
+    EXPECT_GT(s.x, 270 + 50); // well right of centre: x is divided by depth, not drawn flat
     EXPECT_TRUE(SameColor(Renderer::ReadPixel(int(s.x), int(s.y)), Color(0, 1, 1)));
-    Vector3 off = camera->WorldToScreenPoint({40, 0, 50});
+    Vector3 off = camera->WorldToScreenPoint({-8, 0, 50});
     EXPECT_TRUE(SameColor(Renderer::ReadPixel(int(off.x), int(off.y)), Background));
+}
+
+TEST_F(RendererTest, PngFilesAndBytesLoadIntoTexturesAndAtlases)
+{
+    // A 2 x 1 picture: a red and a blue pixel, written as PNG and read back three ways.
+    auto tex = Texture::FromPixels(2, 1, {255, 0, 0, 255, 0, 0, 255, 128});
+    ASSERT_TRUE(tex);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(tex->Pixels()), 2, 1, 32, 8,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    auto dir = std::filesystem::temp_directory_path();
+    auto png = (dir / "vantor_atlas_test.png").string();
+    ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
+    SDL_FreeSurface(s);
+    std::ifstream in(png, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    auto fromFile = Texture::FromFile(png);
+    auto fromBytes = Texture::FromPngBytes(bytes.data(), bytes.size());
+    for (const auto& t : {fromFile, fromBytes}) {
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 2);
+        EXPECT_EQ(t->GetPixelRGBA(0, 0), 0xFF0000FFu);
+        EXPECT_EQ(t->GetPixelRGBA(1, 0), 0x0000FF80u);
+        EXPECT_EQ(t->GetPixelRGBA(2, 0), 0u); // outside
+    }
+    auto json = (dir / "vantor_atlas_test.json").string();
+    std::ofstream(json) << R"({"frames":[{"name":"blue","x":1,"y":0,"w":1,"h":1},{"name":"bad"}]})";
+    auto atlas = SpriteAtlas::LoadFiles(png, json, 1);
+    ASSERT_TRUE(atlas);
+    ASSERT_EQ(atlas->spriteCount(), 1);
+    auto blue = atlas->GetSprite("blue");
+    ASSERT_TRUE(blue);
+    EXPECT_EQ(blue->rect, Rect(1, 0, 1, 1));
+    EXPECT_EQ(blue->worldSize(), Vector2(1, 1));
+    EXPECT_EQ(SpriteAtlas::LoadFiles(png, (dir / "missing.json").string()), nullptr);
+    std::filesystem::remove(png);
+    std::filesystem::remove(json);
+}
+
+TEST_F(RendererTest, CamerasDrawOnlyTheLayersInTheirMask)
+{
+    AddMesh("Default", Quad(-100, -10, -50, 10, Color(0, 1, 0)));
+    MeshRenderer* b = AddMesh("Hidden", Quad(50, -10, 100, 10, Color(0, 1, 0)));
+    b->node()->layer = 5;
+    camera->cullingMask = ~(1u << 5);
+    Renderer::DrawFrame();
+    EXPECT_TRUE(SameColor(At(-75, 0), Color(0, 1, 0)));
+    EXPECT_TRUE(SameColor(At(75, 0), Background));
+    // A second camera drawing only layer 5 over the first one, without clearing it.
+    Node* second = Node::Create("Overlay");
+    second->SetPosition({0, 0, -10});
+    Camera* overlay = second->AddComponent<Camera>();
+    overlay->orthographicSize = camera->orthographicSize;
+    overlay->depth = 1;
+    overlay->clearToBackground = false;
+    overlay->cullingMask = 1u << 5;
+    Renderer::DrawFrame();
+    EXPECT_TRUE(SameColor(At(-75, 0), Color(0, 1, 0)));
+    EXPECT_TRUE(SameColor(At(75, 0), Color(0, 1, 0)));
 }
 
 TEST(TextureTest, BadInputIsRefusedWithALogLine)

@@ -224,19 +224,52 @@ TEST_F(RoutineTest, AwaitingATweenOrSequenceResumesOnCompleteOrKill)
     w->StartRoutine(w->AwaitsTween(s, "sequence"));
     w->StartRoutine(w->AwaitsTween(paused, "paused"));
     w->StartRoutine(w->AwaitsTween(Tween(), "empty")); // nothing to wait for
+    float n = 0;
+    Tween step = Tween::Float([&] { return n; }, [&](float x) { n = x; }, 1, 0.25f);
+    Sequence::Create().Append(step).AppendInterval(10);
+    w->StartRoutine(w->AwaitsTween(step, "nested")); // done when the sequence passes it
     EXPECT_EQ(w->log, (std::vector<std::string>{"empty:0"}));
     Frame(0.1f);
     Frame(0.1f);
-    Frame(0.1f); // frame 3: the tween completes after the routines ran
+    Frame(0.1f); // frame 3: the tweens complete after the routines ran
     EXPECT_EQ(w->log.size(), 1u);
     Frame(0.1f);
-    ASSERT_EQ(w->log.size(), 2u);
-    EXPECT_EQ(w->log[1], "tween:4");
+    EXPECT_EQ(w->log, (std::vector<std::string>{"empty:0", "tween:4", "nested:4"}));
     s.Kill();
     Frame(0.1f);
-    ASSERT_EQ(w->log.size(), 3u);
-    EXPECT_EQ(w->log[2], "sequence:5");
+    ASSERT_EQ(w->log.size(), 4u);
+    EXPECT_EQ(w->log[3], "sequence:5");
     for (int i = 0; i < 5; ++i) Frame(0.1f);
-    EXPECT_EQ(w->log.size(), 3u); // a paused sequence keeps its waiter waiting
+    EXPECT_EQ(w->log.size(), 4u); // a paused sequence keeps its waiter waiting
     EXPECT_EQ(RoutineScheduler::RunningCount(), 1);
+}
+
+namespace {
+// Starts a routine on another worker when the frame holding it is destroyed.
+struct StartsOnUnwind {
+    Worker* other;
+    ~StartsOnUnwind() { other->StartRoutine(other->Forever()); }
+};
+
+Routine HoldsUnwinder(Worker* other)
+{
+    StartsOnUnwind guard{other};
+    for (;;) co_await Wait::NextFrame();
+}
+} // namespace
+
+TEST_F(RoutineTest, FramesUnwoundByStopMayStartOtherRoutines)
+{
+    Worker* a = NewWorker();
+    Worker* b = NewWorker();
+    for (int i = 0; i < 3; ++i) a->StartRoutine(HoldsUnwinder(b));
+    a->StartRoutine(a->Forever()); // more routines after the ones that unwind, so the list is walked on
+    a->StopAllRoutines();
+    EXPECT_EQ(a->ownFreed, 1);
+    EXPECT_EQ(RoutineScheduler::RunningCount(), 3); // the three started on b while unwinding
+    Frame();
+    EXPECT_EQ(RoutineScheduler::RunningCount(), 3);
+    b->SetEnabled(false);
+    EXPECT_EQ(RoutineScheduler::RunningCount(), 0);
+    EXPECT_EQ(b->ownFreed, 3);
 }

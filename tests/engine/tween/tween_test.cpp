@@ -15,6 +15,15 @@ class TweenTest : public TweenFixture {};
 struct Fader : Component {
     float alpha = 1;
 };
+
+// The Component part does not start at the object's address.
+struct Listener {
+    virtual ~Listener() = default;
+    int heard = 0;
+};
+struct MultiFader : Listener, Component {
+    float alpha = 1;
+};
 } // namespace
 
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndDelayDefersTheStartValue)
@@ -86,6 +95,15 @@ TEST_F(TweenTest, NodeTweensMoveWorldAndLocalProperties)
     Step(0.5f);
     EXPECT_NEAR(child->position().y, 4.0f, 1e-4f);
 
+    // Separate axes of one scale, joined as a fit animation does: each leaves the other axes alone.
+    Node* board = Node::Create("board");
+    board->SetLocalScale({1, 1, 7});
+    Sequence::Create()
+        .Append(Tween::ScaleX(board, 3, 1.0f).SetEase(Ease::Linear))
+        .Join(Tween::ScaleY(board, 2, 1.0f).SetEase(Ease::Linear));
+    Step(0.5f);
+    EXPECT_EQ(board->localScale(), Vector3(2, 1.5f, 7));
+
     // Rotations take the shortest way: 350 -> 10 passes 0, not 180.
     Node* r = Node::Create("r");
     r->SetLocalEulerAngles({0, 0, 350});
@@ -106,6 +124,12 @@ TEST_F(TweenTest, TweensBoundToAComponentDieWithIt)
     SceneManager::EndFrame();
     Step(0.5f); // must not call the setter on the destroyed component
     EXPECT_FALSE(t.IsActive());
+
+    // Killing by target finds a component however its class is laid out.
+    MultiFader* m = Node::Create("multi")->AddComponent<MultiFader>();
+    Tween u = Tween::Float([m] { return m->alpha; }, [m](float a) { m->alpha = a; }, 0.0f, 1.0f).SetTarget(m);
+    EXPECT_EQ(TweenManager::KillTarget(m), 1);
+    EXPECT_FALSE(u.IsActive());
 }
 
 TEST_F(TweenTest, MissingNodeGivesAnEmptyHandleThatIsSafeToUse)

@@ -153,8 +153,10 @@ TEST_F(BoardConstructionTest, JitterAndRepeatedPositionsStillGiveEveryTileARegio
         area += PathArea(WorldPath(tile->TileCollider->Collider));
     }
     EXPECT_EQ(distinct.size(), def.Tiles.size());
-    // The regions are cut from the colliders' box: 5 by 5 however the centres were jittered.
-    EXPECT_NEAR(area, 25.0, 0.05);
+    // The regions are cut from the colliders' 5 by 5 box however the centres were jittered; dropping
+    // corners closer than 0.1 trims a little where cells meet in short edges, never adds.
+    EXPECT_LE(area, 25.0 + 1e-3);
+    EXPECT_GE(area, 24.5);
 }
 
 TEST_F(BoardConstructionTest, VoronoiSkipsHiddenTilesAndKeepsCollidersWithoutArea)

@@ -32,7 +32,7 @@ using namespace spectrel::game;
 using engine::Node;
 using engine::Vector3;
 
-struct CellSpec {
+struct TileCell {
     std::string type = "A";
     bool locked = false;
     float rotation = 0; // degrees
@@ -74,7 +74,7 @@ protected:
     }
 
     // cols x rows unit squares, cell (c, r) centred at (c + 0.5, r + 0.5), in row-major order from the bottom row.
-    Board* BuildGrid(int cols, int rows, const std::function<CellSpec(int c, int r)>& spec = nullptr)
+    Board* BuildGrid(int cols, int rows, const std::function<TileCell(int c, int r)>& cellAt = nullptr)
     {
         Node* parent = Node::Create("Board_Parent");
         Node* boardNode = Node::Create("Board", parent);
@@ -84,7 +84,7 @@ protected:
         Node* colliders = Node::Create("ColliderContainer", boardNode);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
-                CellSpec cell = spec ? spec(c, r) : CellSpec{};
+                TileCell cell = cellAt ? cellAt(c, r) : TileCell{};
                 Node* tileNode = Node::Instantiate(*prototype);
                 tileNode->name = cell.type;
                 auto* collider = tileNode->GetComponentInChildren<engine::PolygonCollider2D>(true);

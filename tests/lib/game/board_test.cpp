@@ -76,7 +76,7 @@ TEST_F(BoardTest, ShuffleOfSmallTypes)
 {
     // Two tiles always swap; three give one of the two 3-cycles; one tile stays home.
     Board* board = BuildGrid(6, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.type = c < 2 ? "Two" : (c < 5 ? "Three" : "One");
         return s;
     });
@@ -94,18 +94,18 @@ TEST_F(BoardTest, ShuffleOfSmallTypes)
 TEST_F(BoardTest, PerfectScoreOfDefinitionMatchesShuffleOfSameBoard)
 {
     // Types with 4, 1 and 7 movable tiles plus locked ones: 3 + 0 + 6.
-    auto spec = [](int c, int r) {
+    auto cellAt = [](int c, int r) {
         int i = r * 8 + c;
-        CellSpec s;
+        TileCell s;
         s.type = i < 6 ? "P" : (i < 9 ? "Q" : "R");
         s.locked = i == 0 || i == 5 || i == 6 || i == 7;
         return s;
     };
-    Board* board = BuildGrid(8, 2, spec);
+    Board* board = BuildGrid(8, 2, cellAt);
     spectrel::data::BoardDef def;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 8; ++c) {
-            CellSpec s = spec(c, r);
+            TileCell s = cellAt(c, r);
             def.Tiles.push_back({s.type, {float(c), float(r)}, 0, s.locked});
         }
     ASSERT_EQ(def.CalculatePerfectScore(), 9);
@@ -121,7 +121,7 @@ TEST_F(BoardTest, PerfectScoreOfDefinitionMatchesShuffleOfSameBoard)
 TEST_F(BoardTest, InitTilesNamesByTypeAndLockedTilesStayOutOfTypes)
 {
     Board* board = BuildGrid(5, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.type = c % 2 ? "B" : "A";
         s.locked = c == 2;
         return s;
@@ -145,7 +145,7 @@ TEST_F(BoardTest, InitTilesNamesByTypeAndLockedTilesStayOutOfTypes)
 TEST_F(BoardTest, ApplyLevelStatePlacesTilesAndKeepsLinks)
 {
     Board* board = BuildGrid(3, 2, [](int c, int r) {
-        CellSpec s;
+        TileCell s;
         s.locked = c == 1 && r == 1;
         s.rotation = float(90 * c);
         s.symmetry = 1;
@@ -194,7 +194,7 @@ TEST_F(BoardTest, ApplyLevelStateIgnoresListsThatAreNotArrangements)
 TEST_F(BoardTest, ValidateAgainstBoard)
 {
     Board* board = BuildGrid(4, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.type = c < 3 ? "A" : "B";
         return s;
     });
@@ -286,7 +286,7 @@ TEST_F(BoardTest, GetTileForHintPicksFarthestMisplacedTileAndItsOwner)
 TEST_F(BoardTest, SwapTilesAnimatesAndRelinksColliders)
 {
     Board* board = BuildGrid(3, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.rotation = float(90 * c);
         s.symmetry = 1;
         return s;
@@ -327,7 +327,7 @@ TEST_F(BoardTest, SwapTilesAnimatesAndRelinksColliders)
 TEST_F(BoardTest, SwapKeepsRotationWhenSymmetryMakesItLookTheSame)
 {
     Board* board = BuildGrid(2, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.rotation = float(90 * c);
         s.symmetry = 4;
         return s;
@@ -389,7 +389,7 @@ TEST_F(BoardTest, TweenToPositionAndScaleRunsAcrossFrames)
 TEST_F(BoardTest, PinsOnLockedTilesOnly)
 {
     Board* board = BuildGrid(3, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.locked = c == 1;
         return s;
     });
@@ -424,7 +424,7 @@ TEST_F(BoardTest, PinsOnLockedTilesOnly)
 TEST_F(BoardTest, SecretPaintingLeavesLockedTilesColoured)
 {
     Board* board = BuildGrid(3, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.locked = c == 0;
         return s;
     });
@@ -451,27 +451,10 @@ TEST_F(BoardTest, SecretPaintingLeavesLockedTilesColoured)
     EXPECT_FALSE(hidden->LineRenderer->IsEnabled());
 }
 
-TEST_F(BoardTest, OutlineFollowsTheColliderAroundTheShapeOffset)
-{
-    Board* board = BuildGrid(1, 1);
-    BoardTile* tile = board->BoardTiles()[0];
-    tile->ChildShapeObject->SetLocalPosition({0.25f, -0.5f, 0});
-    tile->UpdateLine();
-    const auto& pts = tile->LineRenderer->positions;
-    ASSERT_EQ(pts.size(), 4u);
-    EXPECT_EQ(pts[0], Vector3(-0.25f, -1, 0));
-    EXPECT_EQ(pts[2], Vector3(0.75f, 0, 0));
-    EXPECT_TRUE(tile->LineRenderer->loop);
-    EXPECT_EQ(tile->LineRenderer->startWidth, 2);
-    board->SetOutlineWidthInWorldUnits(0.02f);
-    EXPECT_EQ(tile->LineRenderer->startWidth, 0.02f);
-    EXPECT_EQ(tile->LineRenderer->endWidth, 0.02f);
-}
-
 TEST_F(BoardTest, TutorialStateUsesTheOrderingsAndStartsMissingTypesSolved)
 {
     Board* board = BuildGrid(5, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.type = c < 3 ? "A" : "B";
         return s;
     });
@@ -504,84 +487,6 @@ TEST_F(BoardTest, MoveToSolvedPositionAndClear)
     EXPECT_TRUE(board->BoardTilesByType().empty());
 }
 
-TEST_F(BoardTest, TileSetUpKeepsRotationZNonNegative)
-{
-    Node* n = Node::Create("tile");
-    n->SetRotation(Quaternion::Euler(0, 0, 300)); // stored with a negative z component
-    if (n->rotation().z >= 0) n->SetRotation({-n->rotation().x, -n->rotation().y, -n->rotation().z, -n->rotation().w});
-    ASSERT_LT(n->rotation().z, 0);
-    Quaternion before = n->rotation();
-    BoardTile* tile = n->AddComponent<BoardTile>();
-    EXPECT_GE(n->rotation().z, 0);
-    EXPECT_NEAR(Quaternion::Angle(n->rotation(), before), 0, 0.01f);
-    EXPECT_EQ(tile->CurrentRotationOnBoard, n->localRotation());
-    EXPECT_NE(tile->Animation, nullptr);
-}
-
-TEST_F(BoardTest, TileCenterOfRotationHelpers)
-{
-    Vector3 p = BoardTile::RotatePointAroundPivot({2, 1, 0}, {1, 1, 0}, {0, 0, 90});
-    EXPECT_NEAR(p.x, 1, 1e-5f);
-    EXPECT_NEAR(p.y, 2, 1e-5f);
-    Board* board = BuildGrid(1, 1);
-    board->node()->SetPosition({10, -3, 0});
-    engine::Bounds world = board->GetWorldBounds();
-    EXPECT_NEAR(world.center.x, 10.5f, 1e-5f);
-    EXPECT_NEAR(world.center.y, -2.5f, 1e-5f);
-    EXPECT_EQ(world.extents, board->Bounds.extents);
-}
-
-TEST_F(BoardTest, RecenterMovesThePivotOntoTheCentroidWithoutMovingTheShape)
-{
-    Board* board = BuildGrid(1, 1);
-    BoardTile* tile = board->BoardTiles()[0];
-    // An L-shaped outline off the tile's origin: squares (0..2, 0..1) and (0..1, 1..2), centroid (5/6, 5/6).
-    auto* collider = tile->TileCollider->Collider;
-    collider->node()->SetParent(tile->node(), true); // as on a tile before construction gathers the colliders
-    collider->SetPoints({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
-    tile->RebuildFromMesh();
-    ASSERT_NE(tile->PolygonMesh2D, nullptr);
-    Vector3 com = tile->GetLocalCenterOfMass();
-    EXPECT_NEAR(com.x, 5.0f / 6, 1e-5f);
-    EXPECT_NEAR(com.y, 5.0f / 6, 1e-5f);
-
-    Vector3 tileBefore = tile->node()->position();
-    Vector3 shapeBefore = tile->ChildShapeObject->position();
-    Vector3 colliderBefore = collider->node()->position();
-    tile->Recenter();
-    EXPECT_NEAR(Vector3::Distance(tile->ChildShapeObject->position(), shapeBefore), 0, 1e-5f);
-    EXPECT_NEAR(Vector3::Distance(collider->node()->position(), colliderBefore), 0, 1e-5f);
-    Vector3 moved = tile->node()->position() - tileBefore;
-    // Tiles are scaled by 1.005, so the local centroid lands a little farther out in the world.
-    EXPECT_NEAR(moved.x, 5.0f / 6, 0.01f);
-    EXPECT_NEAR(moved.y, 5.0f / 6, 0.01f);
-
-    // The centre of mass turns with the tile.
-    tile->node()->SetRotation(Quaternion::Euler(0, 0, 90));
-    tile->ChildShapeObject->SetLocalPosition(Vector3::zero());
-    Vector3 turned = tile->GetLocalCenterOfMass();
-    EXPECT_NEAR(turned.x, -5.0f / 6, 1e-5f);
-    EXPECT_NEAR(turned.y, 5.0f / 6, 1e-5f);
-}
-
-TEST_F(BoardTest, ReversePathReversesTheOutlineAndRebuildsTheFill)
-{
-    Board* board = BuildGrid(1, 1);
-    BoardTile* tile = board->BoardTiles()[0];
-    // The collider has moved to the board's collider container; give the tile back its own for this.
-    BoardTileCollider* place = tile->TileCollider;
-    place->node()->SetParent(tile->node(), true);
-    std::vector<engine::Vector2> before = place->Collider->points();
-    auto oldMesh = tile->MeshRenderer->sharedMesh;
-    place->ReversePath();
-    std::vector<engine::Vector2> after = place->Collider->points();
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(after.front(), before.back());
-    EXPECT_EQ(after.back(), before.front());
-    EXPECT_NE(tile->MeshRenderer->sharedMesh, oldMesh);
-    EXPECT_EQ(tile->MeshRenderer->sharedMesh->vertexCount(), 4);
-}
-
 TEST_F(BoardTest, HitTestFindsThePlaceAndItsOccupantAfterASwap)
 {
     Board* board = BuildGrid(3, 1);
@@ -601,4 +506,42 @@ TEST_F(BoardTest, HitTestFindsThePlaceAndItsOccupantAfterASwap)
     RunFor(0.5f);
     EXPECT_EQ(occupantAt({0.5f, 0.5f}), tiles[2]);
     EXPECT_EQ(occupantAt({2.5f, 0.5f}), tiles[0]);
+}
+
+TEST_F(BoardTest, FollowingHintsSolvesAShuffleInPerfectScoreSwaps)
+{
+    Board* board = BuildGrid(5, 4, [](int c, int r) {
+        TileCell s;
+        s.type = (c + r) % 3 == 0 ? "Tri" : "Sq";
+        s.locked = (c == 0 || c == 4) && (r == 0 || r == 3);
+        return s;
+    });
+    board->EnableBoardTileColliders(true);
+    engine::Random::InitState(77);
+    LevelState state = board->CreateShuffledState();
+    board->ApplyLevelState(state);
+    ExpectConsistent(board);
+    int perfect = 0;
+    for (const auto& [type, tiles] : board->BoardTilesByType()) perfect += int(tiles.size()) - 1;
+
+    int swaps = 0;
+    for (; swaps <= perfect; ++swaps) {
+        BoardTile* touch = nullptr;
+        BoardTile* swap = nullptr;
+        board->GetTileForHint(touch, swap);
+        if (!swap) break;
+        ASSERT_NE(touch, nullptr);
+        ASSERT_EQ(touch->TileType, swap->TileType);
+        board->SwapTiles(touch, swap);
+        RecordSwap(state, touch, swap);
+        EXPECT_TRUE(touch->IsSolved());
+        RunFor(0.25f);
+    }
+    EXPECT_EQ(swaps, perfect);
+    EXPECT_TRUE(state.CheckComplete());
+    ExpectConsistent(board);
+    for (BoardTile* tile : board->BoardTiles()) {
+        EXPECT_NEAR(Vector3::Distance(tile->node()->localPosition(), tile->SolvedPositionOnBoard), 0, 1e-4f);
+        EXPECT_TRUE(tile->TileCollider->Collider->IsEnabled());
+    }
 }

@@ -21,7 +21,7 @@ class BoardTileAnimationTest : public BoardFixture {};
 TEST_F(BoardTileAnimationTest, JiggleSwingsAroundTheRotationAndSettles)
 {
     Board* board = BuildGrid(1, 1, [](int, int) {
-        CellSpec s;
+        TileCell s;
         s.rotation = 90;
         return s;
     });
@@ -59,7 +59,7 @@ TEST_F(BoardTileAnimationTest, JiggleNearZeroTurnsTheShortWay)
 TEST_F(BoardTileAnimationTest, CancelStopsAJiggleWhereItStarted)
 {
     Board* board = BuildGrid(1, 1, [](int, int) {
-        CellSpec s;
+        TileCell s;
         s.rotation = 90;
         return s;
     });

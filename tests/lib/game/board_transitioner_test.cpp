@@ -74,7 +74,7 @@ TEST_F(BoardTransitionerTest, SecondTypeSweepsBackStartingHalfTheGroupDelayLater
 {
     // Types alternate by column; the first type seen is "A".
     Board* board = BuildGrid(4, 1, [](int c, int) {
-        CellSpec s;
+        TileCell s;
         s.type = c % 2 ? "B" : "A";
         return s;
     });

@@ -153,6 +153,18 @@ TEST(BoardVoronoiBuilderTest, MakeUniquePointSpiralsAwayFromUsedKeys)
     for (const auto& r : regions) EXPECT_GE(r.size(), 3u);
 }
 
+TEST(BoardVoronoiBuilderTest, MakeUniquePointKeysAreTheFourDecimalText)
+{
+    // A key already taken in its "%.4f" text form must be recognised, halves and tiny negatives included.
+    for (float v : {0.0f, -0.0f, 1.5f, -2.0f, 0.03125f, 0.09375f, -0.00001f, 0.00004f, 123.45678f, -9876.5f, 3000.03125f}) {
+        SCOPED_TRACE(v);
+        std::unordered_set<std::string> used = {engine::FormatFixed(v, 4) + "," + engine::FormatFixed(v, 4)};
+        const Vector2 p = BoardVoronoiBuilder::MakeUniquePoint(v, v, used, 0);
+        EXPECT_NE(p, Vector2(v, v));
+        EXPECT_EQ(used.size(), 2u);
+    }
+}
+
 TEST(BoardVoronoiBuilderTest, MakeUniquePointGivesUpAfterThirtyTwoSteps)
 {
     // Every candidate key is taken: the 32nd candidate is returned untested.

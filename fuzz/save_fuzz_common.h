@@ -1,0 +1,51 @@
+#pragma once
+// Shared by the save-reader fuzz targets: a decoded tree goes through every record reader, and
+// whatever reads must write and read back again.
+#include <cstdlib>
+
+#include "engine/core/log.h"
+#include "game/session/vantor_player_session.h"
+#include "lib/save/average_score_table.h"
+#include "lib/save/level_state_table.h"
+#include "lib/save/save_codec.h"
+#include "lib/save/save_file.h"
+
+namespace savefuzz {
+
+inline void Quiet()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::Log::SetEchoToStderr(false);
+    engine::Log::SetEnabled(false);
+}
+
+inline void ReadEverything(const spectrel::save::Json& tree)
+{
+    using namespace spectrel::save;
+    try {
+        auto file = SaveFile<vantor::session::VantorPlayerSession>::FromTree(tree);
+        for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
+            auto again = SaveFile<vantor::session::VantorPlayerSession>::FromTree(Decode(Encode(file->ToTree(encoding), encoding), encoding));
+            if ((again->SessionData == nullptr) != (file->SessionData == nullptr)) std::abort();
+            if (file->SessionData && !(again->SessionData->Xp == file->SessionData->Xp &&
+                                       again->SessionData->PlayerLevelScores == file->SessionData->PlayerLevelScores))
+                std::abort();
+        }
+    } catch (const SaveFormatError&) {
+    }
+    try {
+        auto states = LevelStateTableFromTree(tree);
+        if (LevelStateTableFromTree(DecodeBson(EncodeBson(LevelStateTableToTree(states, Encoding::Bson)))).size() != states.size())
+            std::abort();
+    } catch (const SaveFormatError&) {
+    }
+    try {
+        auto scores = AverageScoreTableFromTree(tree);
+        if (AverageScoreTableFromTree(DecodeJson(EncodeJson(AverageScoreTableToTree(scores)))).size() != scores.size()) std::abort();
+    } catch (const SaveFormatError&) {
+    }
+}
+
+} // namespace savefuzz

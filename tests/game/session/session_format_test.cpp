@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "game/session/vantor_player_session.h"
+#include "lib/save/save_codec.h"
+#include "lib/save/save_file.h"
+#include "tests/lib/save/save_fixture.h"
+
+using namespace spectrel::save;
+using spectrel::utils::DateTime;
+using spectrel::utils::DateTimeKind;
+using spectrel::utils::TimeSpan;
+using vantor::session::DailyPuzzleType;
+using vantor::session::VantorPlayerSession;
+
+namespace {
+
+SaveFile<VantorPlayerSession> SmallSession()
+{
+    SaveFile<VantorPlayerSession> file;
+    auto s = std::make_shared<VantorPlayerSession>();
+    s->OpenedClusters = {"c1"};
+    s->PlayerLevelScores = {{"l1", 7}};
+    auto& d = s->DailyPuzzleState;
+    d.SessionStartDate = *DateTime::FromParts(2026, 3, 4, 0, 0, 0, 0, DateTimeKind::Local);
+    d.SessionIsActive = true;
+    d.PackIds[DailyPuzzleType::Past] = "p1";
+    d.LevelIds[DailyPuzzleType::Past] = "l1";
+    d.LevelIds[DailyPuzzleType::Present] = std::nullopt;
+    d.CompleteStates[DailyPuzzleType::Past] = true;
+    d.ComplimentIndices[DailyPuzzleType::Past] = 3;
+    d.ComplimentIndices[DailyPuzzleType::Present] = 9;
+    d.ComplimentIndices[DailyPuzzleType::Future] = 14;
+    d.CurrentPage = 1;
+    d.PreviousDailyLevels = {"l1"};
+    s->LastVisitedLevelPerPack = {{"l1", "p1"}};
+    s->LastVisitedCluster = "c1";
+    s->ScoresHidden = true;
+    s->Xp = 12;
+    s->TotalPlayTime = TimeSpan{10 * TimeSpan::TicksPerMinute + TimeSpan::TicksPerSecond / 4};
+    file.SessionData = s;
+    file.DateTime = *DateTime::FromParts(2026, 3, 4, 0, 0, 0, 0, DateTimeKind::Utc);
+    return file;
+}
+
+TEST(SessionFormatTest, JsonTextOfTheGameRecord)
+{
+    savetest::ScopedTimeZone tz("CET-1");
+    EXPECT_EQ(EncodeJson(SmallSession().ToTree(Encoding::Json)),
+              R"({"SessionData":{"OpenedClusters":["c1"],"OpenedPacks":[],"PlayerLevelScores":[{"LevelId":"l1","Score":7}],)"
+              R"("DailyPuzzleState":{"SessionStartDate":"2026-03-04T00:00:00+01:00","SessionIsActive":true,"HasRevealedDivination":false,)"
+              R"("PackIds":{"Past":"p1"},"LevelIds":{"Past":"l1","Present":null},"CompleteStates":{"Past":true},)"
+              R"("ComplimentIndices":{"Past":3,"Present":9,"Future":14},"CurrentPage":1,"HasSeenADivination":false,)"
+              R"("PreviousDailyLevels":["l1"]},"LastVisitedLevelPerPack":[{"LevelId":"l1","PackId":"p1"}],)"
+              R"("CurrentLevelInProgress":null,"LastVisitedCluster":"c1","HasSeenAtt":false,"HasSeenSecretLevelPopup":false,)"
+              R"("ScoresHidden":true,"HasRatedGame":false,"LastRatePopupTime":"0001-01-01T00:00:00","Xp":12,"SoundMuted":false,)"
+              R"("MusicMuted":false,"SfxMuted":false,"NumResets":0,"SessionStartTime":"0001-01-01T00:00:00",)"
+              R"("TotalPlayTime":"00:10:00.2500000"},"DateTime":"2026-03-04T00:00:00Z","GameVersion":null})");
+}
+
+TEST(SessionFormatTest, BothEncodingsReadTheGameRecordBackFieldForField)
+{
+    savetest::ScopedTimeZone tz("CET-1");
+    const auto original = SmallSession();
+    for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
+        const std::string bytes = Encode(original.ToTree(encoding), encoding);
+        const auto read = SaveFile<VantorPlayerSession>::FromTree(Decode(bytes, encoding));
+        ASSERT_TRUE(read->SessionData);
+        EXPECT_EQ(*read->SessionData, *original.SessionData) << (encoding == Encoding::Bson ? "BSON" : "JSON");
+        EXPECT_EQ(read->SessionData->DailyPuzzleState.SessionStartDate.Kind, DateTimeKind::Local);
+        EXPECT_EQ(read->DateTime, original.DateTime);
+    }
+    // In BSON the local midnight is stored as its UTC instant, 2026-03-03T23:00Z.
+    const std::string bson = EncodeBson(original.ToTree(Encoding::Bson));
+    const std::string element = std::string("\x09SessionStartDate\0", 18) + std::string("\x80\x01\xee\xb5\x9c\x01\x00\x00", 8);
+    EXPECT_NE(bson.find(element), std::string::npos);
+}
+
+TEST(SessionFormatTest, UnknownDailyTypesAreSkippedAndNumbersAccepted)
+{
+    const Json tree = DecodeJson(R"({"SessionData":{"DailyPuzzleState":{"LevelIds":{"Past":"a","2":"b","Someday":"c"}}}})");
+    const auto read = SaveFile<VantorPlayerSession>::FromTree(tree);
+    const auto& ids = read->SessionData->DailyPuzzleState.LevelIds;
+    EXPECT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids.at(DailyPuzzleType::Future), "b");
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "lib/save/save_system.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/save/save_codec.h"
+#include "tests/lib/save/save_fixture.h"
+
+using namespace spectrel::save;
+using spectrel::session::PlayerSession;
+
+namespace {
+
+class SaveSystemTest : public savetest::SaveFixture {
+protected:
+    std::shared_ptr<PlayerSession> Session(int xp, int resets = 0)
+    {
+        auto s = std::make_shared<PlayerSession>();
+        s->Xp = xp;
+        s->NumResets = resets;
+        return s;
+    }
+    // Loads through the save system; the device-only backend answers at once.
+    SaveFilePtr<PlayerSession> LoadNow()
+    {
+        SaveFilePtr<PlayerSession> loaded;
+        int calls = 0;
+        system.LoadSession([&](SaveFilePtr<PlayerSession> f) {
+            loaded = std::move(f);
+            ++calls;
+        });
+        EXPECT_EQ(calls, 1);
+        return loaded;
+    }
+    SaveSystem<PlayerSession> system;
+};
+
+TEST_F(SaveSystemTest, UseBsonChoosesTheExtensionAndTheOtherFileIsIgnored)
+{
+    for (bool useBson : {true, false}) {
+        settings->UseBson = useBson;
+        const std::string mine = useBson ? "progress.bin" : "progress.dat";
+        const std::string other = useBson ? "progress.dat" : "progress.bin";
+        std::filesystem::remove_all(SaveDir());
+        ASSERT_TRUE(system.SaveSession(Session(7), false));
+        EXPECT_TRUE(SaveFileExists(mine));
+        EXPECT_FALSE(SaveFileExists(other));
+        const std::string bytes = ReadSaveFile(mine);
+        EXPECT_EQ(bytes.front() == '{', !useBson) << mine; // JSON text starts with a brace, BSON with its length
+        auto loaded = LoadNow();
+        ASSERT_TRUE(loaded && loaded->SessionData);
+        EXPECT_EQ(loaded->SessionData->Xp, 7);
+        EXPECT_EQ(loaded->GameVersion, "1.2.3");
+
+        // Only the other encoding's file exists: it is not read.
+        std::filesystem::remove(SaveDir() / mine);
+        WriteSaveFile(other, useBson ? R"({"SessionData":{"Xp":99}})" : bytes);
+        EXPECT_EQ(LoadNow(), nullptr) << mine;
+    }
+}
+
+TEST_F(SaveSystemTest, ScoresCacheIsAlwaysJson)
+{
+    for (bool useBson : {true, false}) {
+        settings->UseBson = useBson;
+        AverageScoreTable scores;
+        scores["lvl"].LevelId = "lvl";
+        scores["lvl"].AverageScore = 14;
+        scores["lvl"].ScoreCount = 3;
+        ASSERT_TRUE(system.SaveAverageLevelScores(scores));
+        EXPECT_TRUE(SaveFileExists("scores.dat"));
+        EXPECT_FALSE(SaveFileExists("scores.bin"));
+        EXPECT_EQ(ReadSaveFile("scores.dat").substr(0, 26), R"({"lvl":{"LevelId":"lvl","S)");
+        const auto read = system.LoadAverageLevelScores();
+        ASSERT_EQ(read.count("lvl"), 1u);
+        EXPECT_EQ(read.at("lvl").AverageScore, 14);
+    }
+}
+
+TEST_F(SaveSystemTest, SavePlayerSaveOffWritesNothingButReportsSuccess)
+{
+    settings->SavePlayerSave = false;
+    LevelStateTable states;
+    states["a"].Moves = 2;
+    EXPECT_TRUE(system.SaveLevelStates(states));
+    EXPECT_TRUE(system.SaveSession(Session(1), true));
+    EXPECT_FALSE(std::filesystem::exists(SaveDir()));
+}
+
+TEST_F(SaveSystemTest, LoadPlayerSaveOffIgnoresExistingLevelStates)
+{
+    LevelStateTable states;
+    states["a"].Moves = 2;
+    ASSERT_TRUE(system.SaveLevelStates(states));
+    EXPECT_EQ(system.LoadLevelStates().size(), 1u);
+    settings->LoadPlayerSave = false;
+    EXPECT_TRUE(system.LoadLevelStates().empty());
+    EXPECT_TRUE(SaveFileExists("states.bin"));
+}
+
+TEST_F(SaveSystemTest, MissingFilesReadAsNoneAndEmptyTables)
+{
+    EXPECT_EQ(LoadNow(), nullptr);
+    EXPECT_TRUE(system.LoadLevelStates().empty());
+    EXPECT_TRUE(system.LoadAverageLevelScores().empty());
+    EXPECT_FALSE(engine::Log::CapturedContains("could not read"));
+}
+
+TEST_F(SaveSystemTest, DamagedFilesAreMovedAsideNotOverwritten)
+{
+    spectrel::utils::TestClock::Set(*spectrel::utils::DateTime::FromParts(2026, 12, 23, 4, 5, 6, 0, spectrel::utils::DateTimeKind::Utc));
+    struct Case {
+        const char* file;
+        std::string bytes;
+    } cases[] = {{"progress.bin", "\x20\x00\x00\x00garbage"}, {"states.bin", std::string("\x05\x00\x00\x00", 4)},
+                 {"scores.dat", "{\"lvl\":{\"AverageScore\":\"many\"}}"}};
+    for (const auto& c : cases) {
+        WriteSaveFile(c.file, c.bytes);
+        engine::Log::ClearCaptured();
+        if (std::string(c.file).rfind("progress", 0) == 0) EXPECT_EQ(LoadNow(), nullptr);
+        else if (std::string(c.file).rfind("states", 0) == 0) EXPECT_TRUE(system.LoadLevelStates().empty());
+        else EXPECT_TRUE(system.LoadAverageLevelScores().empty());
+        const std::string aside = std::string(c.file) + ".damaged-20261223T040506Z";
+        EXPECT_FALSE(SaveFileExists(c.file)) << c.file;
+        EXPECT_EQ(ReadSaveFile(aside), c.bytes) << c.file;
+        EXPECT_TRUE(engine::Log::CapturedContains("moved it to")) << c.file;
+    }
+    // The next save writes a fresh file beside the kept copy.
+    ASSERT_TRUE(system.SaveSession(Session(3), false));
+    EXPECT_EQ(FilesStartingWith("progress.bin"), (std::vector<std::string>{"progress.bin", "progress.bin.damaged-20261223T040506Z"}));
+}
+
+TEST_F(SaveSystemTest, FailedWriteIsReportedAndKeepsThePreviousFile)
+{
+    ASSERT_TRUE(system.SaveSession(Session(5), false));
+    const std::string before = ReadSaveFile("progress.bin");
+    // A directory where the temporary file must go makes the write fail, as a full disk would.
+    std::filesystem::create_directories(SaveDir() / "progress.bin.tmp");
+    engine::Log::ClearCaptured();
+    EXPECT_FALSE(system.SaveSession(Session(6), true));
+    EXPECT_TRUE(engine::Log::CapturedContains("save failed"));
+    EXPECT_EQ(ReadSaveFile("progress.bin"), before);
+    std::filesystem::remove(SaveDir() / "progress.bin.tmp");
+    EXPECT_TRUE(system.SaveSession(Session(6), true));
+    EXPECT_EQ(LoadNow()->SessionData->Xp, 6);
+}
+
+TEST_F(SaveSystemTest, CloudBlobEncodingFollowsTheBuildAndRejectsJunk)
+{
+    auto file = SaveFileFactory::CreateSaveFile(Session(4, 1));
+    for (bool development : {true, false}) {
+        SaveFileFactory::DevelopmentBuild = development;
+        const std::string blob = SaveFileFactory::SerializeSaveFileAndConvertToBytes(*file);
+        EXPECT_EQ(blob.front() == '{', development);
+        auto read = SaveFileFactory::ConvertFromBytesAndDeserializeSaveFile<PlayerSession>(blob);
+        ASSERT_TRUE(read && read->SessionData);
+        EXPECT_EQ(read->SessionData->NumResets, 1);
+        engine::Log::ClearCaptured();
+        EXPECT_EQ(SaveFileFactory::ConvertFromBytesAndDeserializeSaveFile<PlayerSession>(""), nullptr);
+        EXPECT_EQ(SaveFileFactory::ConvertFromBytesAndDeserializeSaveFile<PlayerSession>("\x01\x02junk"), nullptr);
+        EXPECT_TRUE(engine::Log::CapturedContains("Could not decode JSON: "));
+    }
+}
+
+TEST(ConflictResolverTest, MoreResetsThenMoreXpWinsAndTiesKeepTheOld)
+{
+    auto make = [](std::optional<std::pair<int, int>> resetsAndXp) {
+        auto file = std::make_shared<SaveFile<PlayerSession>>();
+        if (resetsAndXp) {
+            file->SessionData = std::make_shared<PlayerSession>();
+            file->SessionData->NumResets = resetsAndXp->first;
+            file->SessionData->Xp = resetsAndXp->second;
+        }
+        return file;
+    };
+    using RX = std::optional<std::pair<int, int>>;
+    enum Winner { Old, New, None };
+    struct Case {
+        RX oldFile, newFile;
+        Winner winner;
+    } cases[] = {
+        {RX{{0, 500}}, RX{{1, 10}}, New}, {RX{{1, 10}}, RX{{0, 500}}, Old}, // resets beat XP in either position
+        {RX{{0, 11}}, RX{{0, 12}}, New},  {RX{{0, 12}}, RX{{0, 11}}, Old},
+        {RX{{0, 11}}, RX{{0, 11}}, Old},  // full tie: the old copy
+        {RX{{0, 11}}, std::nullopt, Old}, {std::nullopt, RX{{0, 11}}, New}, {std::nullopt, std::nullopt, None},
+    };
+    for (const auto& c : cases) {
+        auto oldFile = make(c.oldFile);
+        auto newFile = make(c.newFile);
+        auto winner = GenericSaveFileConflictResolver::ResolveConflicts<PlayerSession>(oldFile, newFile);
+        EXPECT_EQ(winner, c.winner == Old ? oldFile : c.winner == New ? newFile : nullptr);
+    }
+    auto present = make(RX{{0, 1}});
+    EXPECT_EQ(GenericSaveFileConflictResolver::ResolveConflicts<PlayerSession>(nullptr, present), present);
+    EXPECT_EQ(GenericSaveFileConflictResolver::ResolveConflicts<PlayerSession>(present, nullptr), present);
+    EXPECT_EQ(GenericSaveFileConflictResolver::ResolveConflicts<PlayerSession>(nullptr, nullptr), nullptr);
+}
+
+} // namespace

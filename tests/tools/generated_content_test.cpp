@@ -1,0 +1,322 @@
+// Opens the archives the build generated and checks them the way the game will use them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/frame.h"
+#include "engine/content/archive.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_manager.h"
+#include "game/data/catalogue_assets.h"
+#include "lib/application/content_assets.h"
+#include "lib/data/board_def_asset.h"
+#include "lib/game/board.h"
+#include "lib/game/board_cache.h"
+#include "lib/game/board_factory.h"
+#include "lib/game/board_tile.h"
+#include "lib/game/level_state.h"
+#include "lib/localisation/country_code.h"
+#include "lib/localisation/localised_text.h"
+#include "tools/content/campaign.h"
+#include "tools/content/content_writer.h"
+#include "tools/content/palette_check.h"
+
+namespace vantor::content {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const std::string kAssets = std::string(VANTOR_BIN_DIR) + "/StreamingAssets/";
+
+template <typename T>
+std::vector<std::shared_ptr<T>> LoadAll(engine::Archive& archive) {
+    const auto& type = spectrel::application::AssetTypeOf<T>();
+    std::vector<std::shared_ptr<T>> out;
+    for (const std::string& name : spectrel::application::AssetNamesOfType(archive, type.Name)) {
+        auto asset = std::static_pointer_cast<T>(type.Read(archive, name));
+        EXPECT_TRUE(asset) << type.Name << "/" << name << " does not read back";
+        if (asset) out.push_back(asset);
+    }
+    return out;
+}
+
+class GeneratedContentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        game = engine::Archive::Open(kAssets + "gamecontent.zip");
+        text = engine::Archive::Open(kAssets + "localisation.zip");
+        if (!game || !text) return;
+        clusters = LoadAll<vantor::data::Cluster>(*game);
+        std::sort(clusters.begin(), clusters.end(), [](const auto& a, const auto& b) { return a->Index < b->Index; });
+        for (const auto& c : clusters)
+            for (const auto& p : c->Packs)
+                for (const auto& l : p.Levels) levels.push_back({c.get(), &p, &l});
+        for (const auto& t : LoadAll<spectrel::data::TutorialDef>(*game)) tutorials[t->LevelId] = t;
+        for (const auto& p : LoadAll<vantor::data::LevelPalette>(*game)) palettes[p->Id] = p;
+    }
+    static void TearDownTestSuite() {
+        game.reset();
+        text.reset();
+        clusters.clear();
+        levels.clear();
+        tutorials.clear();
+        palettes.clear();
+    }
+    void SetUp() override { ASSERT_TRUE(game && text) << "the build generates the archives into " << kAssets; }
+
+    static std::optional<spectrel::data::BoardDef> Board(const std::string& name) {
+        auto json = game->ReadText("BoardDef/" + name + ".json");
+        if (!json) return std::nullopt;
+        return spectrel::data::BoardDefAsset::Read(*json, name);
+    }
+
+    struct LevelRef {
+        const vantor::data::Cluster* Cluster;
+        const vantor::data::Pack* Pack;
+        const vantor::data::Level* Level;
+    };
+    static inline std::unique_ptr<engine::Archive> game, text;
+    static inline std::vector<std::shared_ptr<vantor::data::Cluster>> clusters;
+    static inline std::vector<LevelRef> levels;
+    static inline std::map<std::string, std::shared_ptr<spectrel::data::TutorialDef>> tutorials;
+    static inline std::map<std::string, std::shared_ptr<vantor::data::LevelPalette>> palettes;
+};
+
+TEST_F(GeneratedContentTest, CampaignHasTheShapeTheMenusNeed) {
+    ASSERT_GE(clusters.size(), 8u);
+    size_t packs = 0, nonTutorialPacks = 0, bosses = 0, secrets = 0;
+    std::set<std::string> clusterIds, packIds, levelIds;
+    int previousXp = -1;
+    for (const auto& c : clusters) {
+        EXPECT_TRUE(clusterIds.insert(c->Id).second) << c->Id;
+        EXPECT_TRUE(c->IsAvailable);
+        EXPECT_GE(c->XpRequired, previousXp) << c->Id;
+        previousXp = c->XpRequired;
+        for (const auto& p : c->Packs) {
+            EXPECT_TRUE(packIds.insert(p.Id).second) << p.Id;
+            EXPECT_EQ(p.ClusterId, c->Id);
+            ++packs;
+            nonTutorialPacks += !p.IsTutorial;
+            bosses += p.IsBoss;
+            EXPECT_EQ(p.UseScores, !p.IsTutorial) << p.Id;
+            for (const auto& l : p.Levels) {
+                EXPECT_TRUE(levelIds.insert(l.Id).second) << l.Id;
+                secrets += l.IsSecret;
+            }
+        }
+    }
+    EXPECT_GE(packs, 40u);
+    EXPECT_GE(nonTutorialPacks, 120u); // ten rings of twelve icons in the end sequence
+    EXPECT_GE(levels.size(), 400u);
+    EXPECT_GT(bosses, 0u);
+    EXPECT_GT(secrets, 0u);
+    EXPECT_GT(clusters.back()->XpRequired, clusters[2]->XpRequired);
+    // The tutorial cluster comes first; the daily fallback takes packs 0..2 and levels 0..2 of cluster 3.
+    EXPECT_TRUE(clusters.front()->IsTutorial());
+    EXPECT_FALSE(clusters.front()->IsAvailableForDivination);
+    ASSERT_GE(clusters[3]->Packs.size(), 3u);
+    EXPECT_GE(clusters[3]->Packs[0].Levels.size(), 3u);
+    EXPECT_TRUE(clusters[3]->IsAvailableForDivination);
+
+    std::printf("[ content  ] %zu clusters, %zu packs (%zu non-tutorial, %zu boss), %zu levels (%zu secret), "
+                "%zu tutorials, %zu level palettes\n",
+                clusters.size(), packs, nonTutorialPacks, bosses, levels.size(), secrets, tutorials.size(), palettes.size());
+}
+
+TEST_F(GeneratedContentTest, TutorialsTeachEveryGestureOnBoardsTheyFit) {
+    std::set<spectrel::data::TutorialType> taught;
+    for (const auto& p : clusters.front()->Packs) {
+        EXPECT_TRUE(p.IsTutorial);
+        for (const auto& l : p.Levels) {
+            const auto it = tutorials.find(l.Id);
+            ASSERT_NE(it, tutorials.end()) << l.Id;
+            taught.insert(it->second->TutorialType);
+            const auto board = Board(l.BoardAssetName);
+            ASSERT_TRUE(board) << l.BoardAssetName;
+            EXPECT_EQ(CheckTutorial(*it->second, *board), "") << l.Id;
+        }
+    }
+    EXPECT_EQ(taught.size(), 3u);
+    for (const auto& [levelId, tutorial] : tutorials)
+        EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [&](const LevelRef& r) { return r.Level->Id == levelId; }))
+            << "tutorial for unknown level " << levelId;
+}
+
+TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCache) {
+    engine::SceneManager::Reset();
+    engine::Log::SetEchoToStderr(false);
+    engine::Log::SetCapture(true);
+    engine::Random::InitState(7);
+    engine::Node* managers = engine::Node::Create("Managers");
+    managers->AddComponent<spectrel::game::BoardFactory>();
+    auto* cache = managers->AddComponent<spectrel::game::BoardCache>();
+    cache->BoardContainer = engine::Node::Create("BoardContainer");
+
+    std::map<std::string, int> families;
+    size_t tiles = 0, minTiles = SIZE_MAX, maxTiles = 0;
+    float worst = 1e9f;
+    for (const LevelRef& ref : levels) {
+        const auto& level = *ref.Level;
+        SCOPED_TRACE(level.Id);
+        const auto def = Board(level.BoardAssetName);
+        ASSERT_TRUE(def) << level.BoardAssetName;
+        ++families[def->Tags.empty() ? "?" : def->Tags.front()];
+        EXPECT_EQ(def->IsSecret, level.IsSecret);
+        std::vector<const spectrel::data::Palette*> looks = {nullptr};
+        if (level.PaletteIndex >= 0) {
+            const auto it = palettes.find(level.BoardPaletteName);
+            ASSERT_NE(it, palettes.end()) << level.BoardPaletteName;
+            looks.push_back(&it->second->Palette);
+        }
+        const Tiling geometry = TilingFromBoardDef(*def);
+        for (const spectrel::data::Palette* forced : looks) {
+            spectrel::game::Board* board = cache->CreateAndRegister(level.Id, &*def, nullptr, false, forced);
+            ASSERT_NE(board, nullptr);
+            EXPECT_EQ(board->PerfectScore, level.PerfectScore);
+            EXPECT_GE(level.PerfectScore, 1);
+            const auto& built = board->BoardTiles();
+            ASSERT_EQ(built.size(), def->Tiles.size());
+            // The game's colours are the ones the generator checked.
+            const spectrel::data::Palette palette = forced ? *forced : *def->Palette;
+            const engine::Rect rect = PivotRect(geometry);
+            for (size_t i = 0; i < built.size(); ++i) {
+                const engine::Color expected = TileColor(palette, rect, geometry.Tiles[i].Pos);
+                ASSERT_NEAR(built[i]->Color.r, expected.r, 2e-3);
+                ASSERT_NEAR(built[i]->Color.g, expected.g, 2e-3);
+                ASSERT_NEAR(built[i]->Color.b, expected.b, 2e-3);
+            }
+            const auto distances = MinSameShapeDistances(geometry, palette, rect);
+            EXPECT_TRUE(PassesThreshold(distances)) << distances[0] << " " << distances[1] << " " << distances[2] << " "
+                                                    << distances[3];
+            worst = std::min(worst, *std::min_element(distances.begin(), distances.end()));
+            if (const auto t = tutorials.find(level.Id); t != tutorials.end() && !forced) {
+                const spectrel::session::LevelState start = board->CreateTutorialState(*t->second);
+                const spectrel::session::LevelState solved = board->CreateSolvedState();
+                EXPECT_TRUE(spectrel::session::LevelState::Validate(&solved, &start));
+            }
+            cache->UnregisterAll();
+            engine::FinishFrame();
+        }
+        tiles += def->Tiles.size();
+        minTiles = std::min(minTiles, def->Tiles.size());
+        maxTiles = std::max(maxTiles, def->Tiles.size());
+    }
+    EXPECT_GE(families.size(), 12u);
+    EXPECT_LE(minTiles, 16u);
+    EXPECT_GE(maxTiles, 250u);
+    std::printf("[ content  ] %zu boards built, %zu tiles (%zu..%zu per board), %zu families, closest tiles %.4f\n",
+                levels.size(), tiles, minTiles, maxTiles, families.size(), worst);
+    engine::SceneManager::Reset();
+    engine::Log::SetCapture(false);
+    engine::Log::SetEchoToStderr(true);
+}
+
+TEST_F(GeneratedContentTest, EveryLanguageHasEveryKey) {
+    std::vector<std::string> needed;
+    for (const auto& c : clusters) {
+        needed.push_back("cluster_flavor_" + c->Id);
+        for (const auto& p : c->Packs) {
+            needed.push_back(p.TitleKey());
+            needed.push_back(p.BodyKey());
+        }
+    }
+    std::set<std::string> english;
+    const auto& type = spectrel::application::AssetTypeOf<spectrel::localisation::LocalisedText>();
+    for (auto code : spectrel::localisation::AllCountryCodes()) {
+        const std::string name = spectrel::localisation::ToString(code);
+        SCOPED_TRACE(name);
+        auto set = std::static_pointer_cast<spectrel::localisation::LocalisedText>(type.Read(*text, name));
+        ASSERT_TRUE(set);
+        std::set<std::string> keys;
+        for (const auto& item : set->StringValues) {
+            EXPECT_FALSE(item.Value.empty()) << item.Key;
+            keys.insert(item.Key);
+        }
+        for (const auto& key : needed) EXPECT_TRUE(keys.count(key)) << key;
+        if (english.empty()) english = keys;
+        EXPECT_EQ(keys, english);
+    }
+    EXPECT_GT(english.size(), needed.size());
+}
+
+TEST_F(GeneratedContentTest, AverageScoresCoverEveryLevel) {
+    const auto textAsset = game->ReadText(AverageScoresEntry);
+    ASSERT_TRUE(textAsset);
+    std::map<std::string, int> scores;
+    const Json table = Json::parse(*textAsset);
+    for (const auto& e : table.at("entries")) {
+        EXPECT_TRUE(scores.emplace(e.at("id").get<std::string>(), e.at("score").get<int>()).second);
+    }
+    for (const LevelRef& ref : levels) {
+        const auto it = scores.find(ref.Level->Id);
+        ASSERT_NE(it, scores.end()) << ref.Level->Id;
+        EXPECT_GE(it->second, ref.Level->PerfectScore) << ref.Level->Id;
+    }
+    EXPECT_EQ(scores.size(), levels.size());
+}
+
+TEST_F(GeneratedContentTest, AtlasesHoldEveryIconAndPicture) {
+    auto frames = [&](const std::string& atlas) {
+        std::set<std::string> names;
+        const auto list = game->ReadText("SpriteAtlas/" + atlas + ".json");
+        const auto png = game->ReadBytes("SpriteAtlas/" + atlas + ".png");
+        EXPECT_TRUE(list && png) << atlas;
+        if (!list || !png) return names;
+        EXPECT_TRUE(png->size() > 24 && (*png)[1] == 'P' && (*png)[2] == 'N' && (*png)[3] == 'G');
+        const int width = ((*png)[16] << 24) | ((*png)[17] << 16) | ((*png)[18] << 8) | (*png)[19];
+        const int height = ((*png)[20] << 24) | ((*png)[21] << 16) | ((*png)[22] << 8) | (*png)[23];
+        const Json parsed = Json::parse(*list);
+        for (const auto& f : parsed.at("frames")) {
+            names.insert(f.at("name").get<std::string>());
+            EXPECT_LE(f.at("x").get<int>() + f.at("w").get<int>(), width);
+            EXPECT_LE(f.at("y").get<int>() + f.at("h").get<int>(), height);
+        }
+        return names;
+    };
+    const auto icons = frames("PackIconAtlas");
+    const auto pictures = frames("ClusterAtlas");
+    EXPECT_TRUE(icons.count("pk-default"));
+    for (const auto& c : clusters) {
+        EXPECT_TRUE(pictures.count(c->ImageId)) << c->ImageId;
+        for (const auto& p : c->Packs) EXPECT_TRUE(icons.count(p.IconId)) << p.IconId;
+    }
+}
+
+TEST_F(GeneratedContentTest, TitleBoardsAndBeatsAreThere) {
+    const auto title = game->ReadText(std::string("TitleAnimationDef/") + TitleAnimationAssetName + ".json");
+    ASSERT_TRUE(title);
+    const Json defs = Json::parse(*title).at("TitleAnimationBoardDefs");
+    ASSERT_GE(defs.size(), 4u);
+    for (const auto& def : defs) EXPECT_TRUE(spectrel::data::BoardDefAsset::Read(def.dump(), "title"));
+
+    const auto markup = game->ReadText(TitleTriggersEntry);
+    ASSERT_TRUE(markup);
+    std::istringstream lines(*markup);
+    std::string line;
+    std::vector<double> times;
+    while (std::getline(lines, line)) {
+        const auto a = line.find(':'), b = line.find(':', a + 1);
+        ASSERT_NE(b, std::string::npos) << line;
+        times.push_back(std::stod(line.substr(a + 1, b - a - 1)) * 60 + std::stod(line.substr(b + 1)));
+    }
+    ASSERT_GE(times.size(), 8u);
+    const double bar = 4 * 60.0 / TitleMusicTempo;
+    for (size_t i = 0; i < times.size(); ++i) {
+        EXPECT_NEAR(std::fmod(times[i] + 1e-6, bar), 0.0, 1e-3) << "trigger off the bar line: " << times[i];
+        if (i) {
+            EXPECT_GT(times[i], times[i - 1]);
+        }
+    }
+}
+
+} // namespace
+} // namespace vantor::content

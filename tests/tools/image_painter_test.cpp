@@ -1,0 +1,78 @@
+#include "tools/content/image_painter.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+namespace vantor::content {
+namespace {
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+TEST(EncodePngTest, PixelsSurviveTheRoundTrip) {
+    Image image(5, 3);
+    image.Blend(0, 0, {1, 0, 0, 1}, 1);
+    image.Blend(4, 2, {0, 0.5f, 1, 1}, 0.5f);
+    const std::vector<uint8_t> png = EncodePng(image);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+              (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    EXPECT_EQ(U32(png, 16), 5u);
+    EXPECT_EQ(U32(png, 20), 3u);
+    // Walk the chunks, check every CRC and inflate the image data.
+    std::vector<uint8_t> idat;
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const uint32_t length = U32(png, at);
+        const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+        const uLong crc = crc32(0L, png.data() + at + 4, length + 4);
+        EXPECT_EQ(U32(png, at + 8 + length), static_cast<uint32_t>(crc)) << type;
+        if (type == "IDAT") idat.insert(idat.end(), png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + length));
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size());
+    std::vector<uint8_t> raw(3 * (5 * 4 + 1));
+    uLongf size = static_cast<uLongf>(raw.size());
+    ASSERT_EQ(uncompress(raw.data(), &size, idat.data(), static_cast<uLong>(idat.size())), Z_OK);
+    ASSERT_EQ(size, raw.size());
+    EXPECT_EQ(raw[0], 0);                                         // row filter
+    EXPECT_EQ(std::vector<uint8_t>(raw.begin() + 1, raw.begin() + 5), (std::vector<uint8_t>{255, 0, 0, 255}));
+    const size_t last = 2 * 21 + 1 + 4 * 4;
+    EXPECT_EQ(raw[last + 3], 128);                                // half coverage
+    EXPECT_EQ(raw[last + 2], 255);
+}
+
+TEST(PackIconTest, EveryPackOfTheCampaignGetsItsOwnIcon) {
+    std::set<std::vector<uint8_t>> seen;
+    for (int i = 0; i < 124; ++i) {
+        const Image icon = PaintPackIcon(i, 32);
+        int opaque = 0;
+        for (size_t p = 3; p < icon.Rgba.size(); p += 4) opaque += icon.Rgba[p] > 128;
+        EXPECT_GT(opaque, 32 * 32 / 20) << i; // something is drawn
+        EXPECT_TRUE(seen.insert(icon.Rgba).second) << "icon " << i << " repeats an earlier one";
+    }
+}
+
+TEST(PackAtlasTest, FramesPointAtTheirPictures) {
+    Image a(8, 8), b(8, 8), c(8, 8);
+    b.Fill({1, 1, 1, 1});
+    c.Blend(3, 3, {1, 1, 1, 1}, 1);
+    const Atlas atlas = PackAtlas({{"a", a}, {"b", b}, {"c", c}});
+    EXPECT_EQ(atlas.Sheet.Width, 16);
+    EXPECT_EQ(atlas.Sheet.Height, 16);
+    const auto frames = nlohmann::json::parse(atlas.FrameList).at("frames");
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1].at("name"), "b");
+    const int bx = frames[1].at("x"), by = frames[1].at("y");
+    EXPECT_EQ(atlas.Sheet.Rgba[static_cast<size_t>(((by + 5) * 16 + bx + 5) * 4 + 3)], 255);
+    const int cx = frames[2].at("x"), cy = frames[2].at("y");
+    EXPECT_EQ(atlas.Sheet.Rgba[static_cast<size_t>(((cy + 3) * 16 + cx + 3) * 4 + 3)], 255);
+    EXPECT_EQ(atlas.Sheet.Rgba[static_cast<size_t>(((cy + 4) * 16 + cx + 4) * 4 + 3)], 0);
+}
+
+} // namespace
+} // namespace vantor::content
