@@ -79,8 +79,8 @@ void BM_EncodeSessionAndBoard(benchmark::State& state)
     const auto encoding = state.range(0) != 0 ? spectrel::save::Encoding::Bson : spectrel::save::Encoding::Json;
     auto file = spectrel::save::SaveFileFactory::CreateSaveFile(setup.session);
     for (auto _ : state) {
-        auto bytes = spectrel::save::Encode(file->ToTree(encoding), encoding);
-        auto board = spectrel::save::Encode(spectrel::save::LevelStateTableToTree(setup.states, encoding), encoding);
+        auto bytes = file->ToBytes(encoding);
+        auto board = spectrel::save::LevelStateTableToBytes(setup.states, encoding);
         benchmark::DoNotOptimize(bytes);
         benchmark::DoNotOptimize(board);
     }

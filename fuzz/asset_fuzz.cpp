@@ -57,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const AssetType* const* type = Types(); *type != nullptr; ++type)
         writer.Add((*type)->Name + "/fuzz.json", bytes);
     writer.Add("SpriteAtlas/fuzz.png", bytes);
+    // And behind a PNG signature, so the image decoder sees them too.
+    engine::Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.insert(png.end(), bytes.begin(), bytes.end());
+    writer.Add("SpriteAtlas/signed.png", png);
+    writer.Add("SpriteAtlas/signed.json", bytes);
     if (auto packed = writer.ToBytes())
         if (auto archive = engine::Archive::OpenFromMemory(*packed)) ReadEverything(*archive);
     return 0;

@@ -27,7 +27,7 @@ inline void ReadEverything(const spectrel::save::Json& tree)
     try {
         auto file = SaveFile<vantor::session::VantorPlayerSession>::FromTree(tree);
         for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
-            auto again = SaveFile<vantor::session::VantorPlayerSession>::FromTree(Decode(Encode(file->ToTree(encoding), encoding), encoding));
+            auto again = SaveFile<vantor::session::VantorPlayerSession>::FromTree(Decode(file->ToBytes(encoding), encoding));
             if ((again->SessionData == nullptr) != (file->SessionData == nullptr)) std::abort();
             if (file->SessionData && !(again->SessionData->Xp == file->SessionData->Xp &&
                                        again->SessionData->PlayerLevelScores == file->SessionData->PlayerLevelScores))
@@ -37,13 +37,13 @@ inline void ReadEverything(const spectrel::save::Json& tree)
     }
     try {
         auto states = LevelStateTableFromTree(tree);
-        if (LevelStateTableFromTree(DecodeBson(EncodeBson(LevelStateTableToTree(states, Encoding::Bson)))).size() != states.size())
+        if (LevelStateTableFromTree(DecodeBson(LevelStateTableToBytes(states, Encoding::Bson))).size() != states.size())
             std::abort();
     } catch (const SaveFormatError&) {
     }
     try {
         auto scores = AverageScoreTableFromTree(tree);
-        if (AverageScoreTableFromTree(DecodeJson(EncodeJson(AverageScoreTableToTree(scores)))).size() != scores.size()) std::abort();
+        if (AverageScoreTableFromTree(DecodeJson(AverageScoreTableToBytes(scores))).size() != scores.size()) std::abort();
     } catch (const SaveFormatError&) {
     }
 }

@@ -123,33 +123,35 @@ Vector2 Label::GetPreferredSize() const
     return {float(m.width), float(m.height)};
 }
 
-void Label::Rebuild(float pixelScale, float rectWidthPx, float rectHeightPx)
+void Label::Rebuild(float unitsToPx, Vector2 rectSize)
 {
     std::string shown = DisplayText();
-    int wrap = enableWordWrapping ? std::max(1, int(std::floor(rectWidthPx))) : 0;
     float size = fontSize;
     if (enableAutoSizing) {
         // Largest whole pixel size in range whose text fits the rect.
-        int lo = std::max(1, int(std::floor(fontSizeMin * pixelScale)));
-        int hi = std::max(lo, int(std::floor(fontSizeMax * pixelScale)));
+        int lo = std::max(1, int(std::floor(fontSizeMin * unitsToPx)));
+        int hi = std::max(lo, int(std::floor(fontSizeMax * unitsToPx)));
+        int wrapPx = enableWordWrapping ? std::max(1, int(std::floor(rectSize.x * unitsToPx))) : 0;
         int best = lo;
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
             TTF_Font* f = FontLibrary::FontFor(shown, mid, bold);
             if (!f) break;
-            Measured m = Measure(f, shown, wrap);
-            if (m.width <= rectWidthPx + 0.5f && m.height <= rectHeightPx + 0.5f) {
+            Measured m = Measure(f, shown, wrapPx);
+            if (m.width <= rectSize.x * unitsToPx + 0.5f && m.height <= rectSize.y * unitsToPx + 0.5f) {
                 best = mid;
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
             }
         }
-        size = best / pixelScale;
+        size = best / unitsToPx;
     }
     resolvedSize = size;
     cached.reset();
-    int px = std::max(1, int(std::lround(size * pixelScale)));
+    int px = std::max(1, int(std::lround(size * unitsToPx)));
+    rasterScale = size > 0 ? float(px) / size : unitsToPx;
+    int wrap = enableWordWrapping ? std::max(1, int(std::floor(rectSize.x * rasterScale))) : 0;
     TTF_Font* f = FontLibrary::FontFor(shown, px, bold);
     if (!f) return;
     Measured m = Measure(f, shown, wrap);
@@ -190,27 +192,28 @@ void Label::SubmitUI(RenderBatch& batch, float groupAlpha)
     if (!rt || text.empty()) return;
     Rect r = rt->rect();
     // Canvas units to target pixels, from the node's world scale (the canvas scale included).
-    float pixelScale = std::fabs(node()->lossyScale().y);
-    if (pixelScale <= 0) return;
-    float wPx = r.width * std::fabs(node()->lossyScale().x), hPx = r.height * pixelScale;
+    float unitsToPx = std::fabs(node()->lossyScale().y);
+    if (unitsToPx <= 0 || !std::isfinite(unitsToPx)) return;
     std::string shown = DisplayText();
-    float wrap = enableWordWrapping ? wPx : 0;
-    bool stale = shown != cachedText || std::fabs(pixelScale * fontSize - cachedPixelSize) > 0.01f ||
-                 std::fabs(wrap - cachedWrap) > 0.5f || bold != cachedBold || enableAutoSizing != cachedAuto ||
-                 (enableAutoSizing && (std::fabs(hPx - cachedMaxH) > 0.5f || std::fabs(wPx - cachedMaxW) > 0.5f));
+    int px = int(std::lround((enableAutoSizing ? fontSizeMax : fontSize) * unitsToPx));
+    bool stale = shown != cachedText || px != cachedPx || bold != cachedBold || enableAutoSizing != cachedAuto ||
+                 enableWordWrapping != cachedWrap || std::fabs(r.width - cachedRect.x) > 0.5f ||
+                 (enableAutoSizing && (std::fabs(r.height - cachedRect.y) > 0.5f || fontSizeMin != cachedMin ||
+                                       fontSizeMax != cachedMax));
     if (stale) {
         cachedText = shown;
-        cachedPixelSize = pixelScale * fontSize;
-        cachedWrap = wrap;
+        cachedPx = px;
         cachedBold = bold;
         cachedAuto = enableAutoSizing;
-        cachedMaxW = wPx;
-        cachedMaxH = hPx;
-        Rebuild(pixelScale, wPx, hPx);
+        cachedWrap = enableWordWrapping;
+        cachedRect = r.size();
+        cachedMin = fontSizeMin;
+        cachedMax = fontSizeMax;
+        Rebuild(unitsToPx, r.size());
     }
     if (!cached || c.a <= 0) return;
-    // The texture is drawn one texel per target pixel, placed in the rect by the alignment.
-    float tw = cached->width() / std::fabs(node()->lossyScale().x), th = cached->height() / pixelScale;
+    // The texture's pixels map to canvas units at the scale it was made for; placed by the alignment.
+    float tw = cached->width() / rasterScale, th = cached->height() / rasterScale;
     int hs = HorizontalSlot(alignment), vs = VerticalSlot(alignment);
     float x = hs == 0 ? r.xMin() : hs == 1 ? r.center().x - tw * 0.5f : r.xMax() - tw;
     float y = vs == 0 ? r.yMax() - th : vs == 1 ? r.center().y - th * 0.5f : r.yMin();

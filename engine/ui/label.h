@@ -51,11 +51,17 @@ public:
     static void SetFontOverride(const std::string& path);
 
 private:
-    void Rebuild(float pixelScale, float rectWidthPx, float rectHeightPx);
+    // Rasterises for `unitsToPx` target pixels per canvas unit into a rect of `rectSize` units.
+    void Rebuild(float unitsToPx, Vector2 rectSize);
     std::shared_ptr<Texture> cached;
+    // What the cached texture was made from. The pixel size is a whole number, so a label whose
+    // scale is animated (a pulsing button) is redrawn only when the size crosses a whole pixel.
     std::string cachedText;
-    float cachedPixelSize = 0, cachedWrap = -1, cachedMaxW = 0, cachedMaxH = 0;
-    bool cachedBold = false, cachedAuto = false;
+    int cachedPx = -1;
+    Vector2 cachedRect{-1, -1};
+    bool cachedBold = false, cachedAuto = false, cachedWrap = false;
+    float cachedMin = 0, cachedMax = 0;
+    float rasterScale = 1; // texture pixels per canvas unit
     float resolvedSize = 0;
     int renderCount = 0;
 };

@@ -1,5 +1,7 @@
 #include "game/data/data_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/time.h"
@@ -18,7 +20,11 @@ std::string Seconds(float since) { return engine::FormatFloat(engine::Time::time
 
 } // namespace
 
-void DataManager::Start() { StartRoutine(loadAll()); }
+void DataManager::Start()
+{
+    // A catalogue filled in code is not replaced by the archive's.
+    if (!IsReady) StartRoutine(loadAll());
+}
 
 engine::Routine DataManager::WaitUntilReady()
 {

@@ -24,8 +24,8 @@ class DataManager : public engine::SingletonComponent<DataManager> {
 public:
     bool IsReady = false;
 
-    // Where DidBeatAverageScore gets a level's average (negative when unknown). Empty: the
-    // average-score manager when one exists, else unknown.
+    // Where DidBeatAverageScore gets a level's average (negative when unknown); the start-up points it
+    // at the average-score service. Empty: no average is known.
     std::function<int(const std::string& levelId)> AverageScoreSource;
 
     // Ends in the frame in which IsReady is true.
@@ -49,7 +49,8 @@ public:
     static int SortByIndex(const Cluster& a, const Cluster& b);
 
     // Fills the catalogue from records made in code, through the same steps as loading from the
-    // archive (availability filter, sort, links, duplicate rules), and marks it ready. For tests and tools.
+    // archive (availability filter, sort, links, duplicate rules), and marks it ready; the archive is then
+    // not loaded. For tests and tools.
     void SetCatalogue(std::vector<Cluster> loadedClusters, std::vector<spectrel::data::TutorialDef> loadedTutorials,
                       std::vector<LevelPalette> loadedPalettes);
 

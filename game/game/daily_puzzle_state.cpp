@@ -102,10 +102,11 @@ bool DailyPuzzleState::AllAvailablePuzzlesComplete() const
 namespace {
 
 template <typename V, typename WriteValue>
-void WriteTypeMap(Json& target, const engine::OrderedMap<DailyPuzzleType, V>& map, WriteValue write)
+void WriteTypeMap(spectrel::save::RecordWriter& w, const char* name, const engine::OrderedMap<DailyPuzzleType, V>& map, WriteValue write)
 {
-    target = Json::object();
-    for (const auto& [type, value] : map) target[ToString(type)] = write(value);
+    w.BeginObject(name);
+    for (const auto& [type, value] : map) write(ToString(type), value);
+    w.End();
 }
 
 // Unknown keys are skipped: a newer game's extra type must not make the whole save unreadable.
@@ -123,14 +124,14 @@ void ReadTypeMap(const Json* source, engine::OrderedMap<DailyPuzzleType, V>& map
 
 void DailyPuzzleState::WriteFields(spectrel::save::RecordWriter& w) const
 {
-    auto optionalText = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+    auto text = [&w](const std::string& key, const std::optional<std::string>& v) { w.String(key, v); };
     w.DateTime("SessionStartDate", SessionStartDate);
     w.Bool("SessionIsActive", SessionIsActive);
     w.Bool("HasRevealedDivination", HasRevealedDivination);
-    WriteTypeMap(w.Raw("PackIds"), PackIds, optionalText);
-    WriteTypeMap(w.Raw("LevelIds"), LevelIds, optionalText);
-    WriteTypeMap(w.Raw("CompleteStates"), CompleteStates, [](bool v) { return Json(v); });
-    WriteTypeMap(w.Raw("ComplimentIndices"), ComplimentIndices, [](int32_t v) { return Json(v); });
+    WriteTypeMap(w, "PackIds", PackIds, text);
+    WriteTypeMap(w, "LevelIds", LevelIds, text);
+    WriteTypeMap(w, "CompleteStates", CompleteStates, [&w](const std::string& key, bool v) { w.Bool(key, v); });
+    WriteTypeMap(w, "ComplimentIndices", ComplimentIndices, [&w](const std::string& key, int32_t v) { w.Int(key, v); });
     w.Int("CurrentPage", CurrentPage);
     w.Bool("HasSeenADivination", HasSeenADivination);
     w.StringList("PreviousDailyLevels", PreviousDailyLevels);

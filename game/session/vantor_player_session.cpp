@@ -22,24 +22,25 @@ void VantorPlayerSession::WriteFields(spectrel::save::RecordWriter& w) const
 {
     w.StringList("OpenedClusters", OpenedClusters);
     w.StringList("OpenedPacks", OpenedPacks);
-    Json& scores = w.Raw("PlayerLevelScores") = Json::array();
-    scores.get_ref<Json::array_t&>().reserve(PlayerLevelScores.size());
+    w.BeginArray("PlayerLevelScores");
     for (const auto& score : PlayerLevelScores) {
-        // Member by member: an initializer list would build and copy throwaway pairs for every entry.
-        Json& entry = scores.emplace_back(Json::object());
-        entry["LevelId"] = score.LevelId;
-        entry["Score"] = score.Score;
+        w.BeginObject();
+        w.String("LevelId", std::string_view(score.LevelId));
+        w.Int("Score", score.Score);
+        w.End();
     }
-    {
-        auto daily = w.Object("DailyPuzzleState");
-        DailyPuzzleState.WriteFields(daily);
-    }
-    Json& visited = w.Raw("LastVisitedLevelPerPack") = Json::array();
+    w.End();
+    w.BeginObject("DailyPuzzleState");
+    DailyPuzzleState.WriteFields(w);
+    w.End();
+    w.BeginArray("LastVisitedLevelPerPack");
     for (const auto& entry : LastVisitedLevelPerPack) {
-        Json& item = visited.emplace_back(Json::object());
-        item["LevelId"] = entry.LevelId;
-        item["PackId"] = entry.PackId;
+        w.BeginObject();
+        w.String("LevelId", std::string_view(entry.LevelId));
+        w.String("PackId", std::string_view(entry.PackId));
+        w.End();
     }
+    w.End();
     w.String("CurrentLevelInProgress", CurrentLevelInProgress);
     w.String("LastVisitedCluster", LastVisitedCluster);
     w.Bool("HasSeenAtt", HasSeenAtt);

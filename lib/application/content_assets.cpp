@@ -1,5 +1,8 @@
 #include "lib/application/content_assets.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/content/archive.h"
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
@@ -115,7 +118,11 @@ const AssetType& AssetTypeOf<engine::SpriteAtlas>()
             if (!engine::Archive::IsSafeEntryName(png) || !archive.Exists(png) || !archive.Exists(frames)) return nullptr;
             auto pngBytes = archive.ReadBytes(png);
             auto frameJson = archive.ReadText(frames);
-            if (!pngBytes || !frameJson || pngBytes->empty()) return nullptr;
+            // Only PNG is accepted: other image decoders are not for bytes from an archive.
+            static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+            if (!pngBytes || !frameJson || pngBytes->size() < sizeof signature ||
+                !std::equal(std::begin(signature), std::end(signature), pngBytes->begin()))
+                return nullptr;
             auto texture = engine::Texture::FromPngBytes(pngBytes->data(), pngBytes->size());
             if (!texture) return nullptr;
             auto atlas = engine::SpriteAtlas::Load(texture, *frameJson);

@@ -148,7 +148,9 @@ public:
         std::string error;
         std::error_code ec;
         fs::create_directories(folder, ec);
-        const bool ok = save::WriteFileAtomically(path, bytes, error) && save::WriteFileAtomically(path + ".meta", writer.Finish(), error);
+        // A commit is a major save: it waits for the disk.
+        const bool ok = save::WriteFileAtomically(path, bytes, error, true) &&
+                        save::WriteFileAtomically(path + ".meta", writer.Finish(), error, true);
         if (!ok) engine::Log::Error("FolderPlayGamesService: " + error);
         SavedGameMetadata written = ReadMetadata(folder, game.Filename, path);
         if (completedCallback) completedCallback(ok ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError, written);

@@ -12,10 +12,12 @@
 #include "engine/tween/ease.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
+#include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_tile.h"
 #include "lib/game/board_tile_animation.h"
 #include "lib/game/board_tile_collider.h"
+#include "lib/game/game_manager.h"
 
 namespace spectrel::game {
 
@@ -478,7 +480,8 @@ void BoardInputManager::swapTiles(BoardTile* primary, BoardTile* secondary)
 {
     // The listener may end the level; keep the board we swap on.
     Board* target = board;
-    if (Listener) Listener->SwapTiles(primary, secondary);
+    IBoardInputListener* listener = Listener ? Listener : GameManager::Instance();
+    if (listener) listener->SwapTiles(primary, secondary);
     if (target) target->SwapTiles(primary, secondary);
 }
 
@@ -603,7 +606,10 @@ Vector2 BoardInputManager::NormalizePointToScreen(Vector2 point)
 
 void BoardInputManager::playSfx(const std::string& name) const
 {
-    if (PlaySfx) PlaySfx(name);
+    if (PlaySfx)
+        PlaySfx(name);
+    else if (audio::AudioManager* audioManager = audio::AudioManager::Instance())
+        audioManager->PlaySfx(name);
 }
 
 } // namespace spectrel::game

@@ -48,9 +48,9 @@ public:
     float ZoomedOutOrtho = 0;
     float ZoomedInOrtho = 0;
 
-    // Told about every accepted swap before the board animates it; may be null.
+    // Told about every accepted swap before the board animates it; GameManager's instance when null.
     IBoardInputListener* Listener = nullptr;
-    // Plays a sound effect by name ("PickUpTile", "DropTile"); may be empty.
+    // Plays a sound effect by name ("PickUpTile", "DropTile"); the AudioManager's instance when empty.
     std::function<void(const std::string&)> PlaySfx;
 
     void AttachBoard(Board* board);

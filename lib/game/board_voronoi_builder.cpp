@@ -238,17 +238,37 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
             old->SolvedBoardTile->SolvedTileCollider = nullptr;
         if (old->CurrentBoardTile && old->CurrentBoardTile->TileCollider == old) old->CurrentBoardTile->TileCollider = nullptr;
     }
-    while (container->childCount() > 0) engine::Node::DestroyImmediate(container->GetChild(container->childCount() - 1));
+    // Every old place goes at once: the container is replaced by an empty one in the same spot, which
+    // costs one detach instead of one search of the child list per place.
+    {
+        const int sibling = container->GetSiblingIndex();
+        const engine::Vector3 p = container->localPosition();
+        const engine::Quaternion r = container->localRotation();
+        const engine::Vector3 sc = container->localScale();
+        const bool active = container->activeSelf();
+        const int containerLayer = container->layer;
+        engine::Node::DestroyImmediate(container);
+        container = engine::Node::Create("ColliderContainer", boardNode);
+        container->SetLocalPosition(p);
+        container->SetLocalRotation(r);
+        container->SetLocalScale(sc);
+        container->layer = containerLayer;
+        container->SetActive(active);
+        container->SetSiblingIndex(sibling);
+    }
 
     // New places take the switch of the old ones, so a board built with its hit regions off
-    // never enters them into the collision queries.
+    // never enters them into the collision queries. Each place sits at the container's origin with
+    // its outline in the container's space: the same world polygon as a world-space path at the origin.
     const int layer = BoardDefSerializer::ColliderLayer();
+    const engine::Matrix4x4 toContainer = container->worldToLocalMatrix();
     for (size_t i = 0; i < tiles.size() && i < regions.size(); ++i) {
         if (regions[i].size() <= 2) continue;
         std::vector<Vector2> cleaned = CleanRegion(regions[i]);
         if (cleaned.size() <= 2) continue;
+        for (Vector2& v : cleaned) v = toContainer.MultiplyPoint3x4({v.x, v.y, 0}).xy();
         BoardTile* tile = tiles[i];
-        engine::Node* place = engine::Node::Create(tile->node()->name + "_VoronoiCollider");
+        engine::Node* place = engine::Node::Create(tile->node()->name + "_VoronoiCollider", container);
         place->SetActive(false);
         auto* polygon = place->AddComponent<engine::PolygonCollider2D>();
         polygon->SetEnabled(anyEnabled);
@@ -256,7 +276,6 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
         auto* collider = place->AddComponent<BoardTileCollider>();
         collider->Collider = polygon;
         place->layer = layer;
-        place->SetParent(container, true);
         place->SetActive(true);
         collider->SolvedBoardTile = tile;
         collider->CurrentBoardTile = tile;

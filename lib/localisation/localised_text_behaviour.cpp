@@ -16,6 +16,13 @@ void LocalisedTextBehaviour::Apply()
     text->SetText(IsUppercase ? ToUpperText(value) : value);
 }
 
+std::unique_ptr<engine::Component> LocalisedTextBehaviour::Clone() const
+{
+    auto copy = std::make_unique<LocalisedTextBehaviour>(*this);
+    copy->text = nullptr;
+    return copy;
+}
+
 void LocalisedTextBehaviour::SetKey(const std::string& key)
 {
     Key = key;

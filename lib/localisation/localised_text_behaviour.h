@@ -1,6 +1,7 @@
 #pragma once
 // Shows the localised text of a key on an interface label; LanguageOverridesBestFit keeps CJK labels
 // at their largest size instead of shrinking them to fit.
+#include <memory>
 #include <string>
 
 #include "engine/scene/component.h"
@@ -21,6 +22,9 @@ public:
     // Sets the label from the loaded text set; nothing happens without a LocalisationManager.
     void Apply();
     void SetKey(const std::string& key);
+
+    // A copy finds its own label: the original's belongs to another object.
+    std::unique_ptr<engine::Component> Clone() const override;
 
 protected:
     void Start() override { Apply(); }

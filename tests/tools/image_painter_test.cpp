@@ -57,6 +57,11 @@ TEST(PackIconTest, EveryPackOfTheCampaignGetsItsOwnIcon) {
     }
 }
 
+TEST(ClusterPictureTest, EveryClusterLooksDifferent) {
+    std::set<std::vector<uint8_t>> seen;
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(seen.insert(PaintClusterPicture(i, 64).Rgba).second) << i;
+}
+
 TEST(PackAtlasTest, FramesPointAtTheirPictures) {
     Image a(8, 8), b(8, 8), c(8, 8);
     b.Fill({1, 1, 1, 1});

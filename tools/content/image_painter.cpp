@@ -173,12 +173,20 @@ Image PaintDefaultIcon(int size) {
 
 Image PaintClusterPicture(int index, int size) {
     const int petals = 5 + index;
+    const double reach = 0.3 + 0.05 * (index % 3);
+    const bool dotted = index % 2 == 1;
     return Rasterise(size, [&](double x, double y) {
         const double r = std::hypot(x, y);
         const double a = std::atan2(y, x);
         if (InRing(x, y, 0.92, 0.97)) return true;
+        // A ring of dots between the petals' tips on every other cluster.
+        if (dotted) {
+            const double step = 2 * kPi / petals;
+            const double nearest = std::round((a - step / 2) / step) * step + step / 2;
+            if (std::hypot(x - 0.8 * std::cos(nearest), y - 0.8 * std::sin(nearest)) < 0.05) return true;
+        }
         // Petals: a radius that swells with the angle.
-        const double petal = 0.45 + 0.35 * std::pow(std::fabs(std::cos(a * petals / 2)), 1.5);
+        const double petal = 0.45 + reach * std::pow(std::fabs(std::cos(a * petals / 2)), 1.5);
         if (r < petal && r > 0.25) return !InRing(x, y, 0.5, 0.53);
         return r < 0.16;
     });

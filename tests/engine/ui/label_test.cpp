@@ -73,6 +73,13 @@ TEST_F(LabelTest, TextIsRasterisedOnlyWhenTextOrSizeChange)
     l->fontSize = 30;
     Renderer::DrawFrame();
     EXPECT_EQ(l->RenderCount(), 3);
+    // A pulse that scales the label by a fraction of a pixel keeps the texture; doubling redraws it.
+    l->node()->SetLocalScale({1.01f, 1.01f, 1});
+    Renderer::DrawFrame();
+    EXPECT_EQ(l->RenderCount(), 3);
+    l->node()->SetLocalScale({2, 2, 1});
+    Renderer::DrawFrame();
+    EXPECT_EQ(l->RenderCount(), 4);
 }
 
 TEST_F(LabelTest, AlignmentPlacesTheInk)

@@ -300,6 +300,19 @@ TEST_F(CatalogueRulesTest, LookupsWalkClustersAndPacksInOrder)
     EXPECT_EQ(DataManager::SortByIndex(*data->GetCluster("a"), *data->GetCluster("a")), 0);
 }
 
+TEST_F(CatalogueRulesTest, ACatalogueFilledInCodeIsNotReplacedByTheArchive)
+{
+    engine::ArchiveWriter writer;
+    writer.AddText("Cluster/other.json", Json(MakeCluster("other", 0, true, {})).dump());
+    ASSERT_TRUE(writer.Write((folder / "gamecontent").string()));
+    for (int i = 0; i < 20; ++i) {
+        engine::StepFrame(1.0f / 60);
+        engine::FinishFrame();
+    }
+    EXPECT_EQ(data->GetCluster("other"), nullptr);
+    EXPECT_NE(data->GetCluster("a"), nullptr);
+}
+
 TEST_F(CatalogueRulesTest, PackTextKeys)
 {
     Pack* tutorial = data->GetPack("tut");

@@ -45,7 +45,7 @@ SaveFile<VantorPlayerSession> SmallSession()
 TEST(SessionFormatTest, JsonTextOfTheGameRecord)
 {
     savetest::ScopedTimeZone tz("CET-1");
-    EXPECT_EQ(EncodeJson(SmallSession().ToTree(Encoding::Json)),
+    EXPECT_EQ(SmallSession().ToBytes(Encoding::Json),
               R"({"SessionData":{"OpenedClusters":["c1"],"OpenedPacks":[],"PlayerLevelScores":[{"LevelId":"l1","Score":7}],)"
               R"("DailyPuzzleState":{"SessionStartDate":"2026-03-04T00:00:00+01:00","SessionIsActive":true,"HasRevealedDivination":false,)"
               R"("PackIds":{"Past":"p1"},"LevelIds":{"Past":"l1","Present":null},"CompleteStates":{"Past":true},)"
@@ -62,7 +62,7 @@ TEST(SessionFormatTest, BothEncodingsReadTheGameRecordBackFieldForField)
     savetest::ScopedTimeZone tz("CET-1");
     const auto original = SmallSession();
     for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
-        const std::string bytes = Encode(original.ToTree(encoding), encoding);
+        const std::string bytes = original.ToBytes(encoding);
         const auto read = SaveFile<VantorPlayerSession>::FromTree(Decode(bytes, encoding));
         ASSERT_TRUE(read->SessionData);
         EXPECT_EQ(*read->SessionData, *original.SessionData) << (encoding == Encoding::Bson ? "BSON" : "JSON");
@@ -70,7 +70,7 @@ TEST(SessionFormatTest, BothEncodingsReadTheGameRecordBackFieldForField)
         EXPECT_EQ(read->DateTime, original.DateTime);
     }
     // In BSON the local midnight is stored as its UTC instant, 2026-03-03T23:00Z.
-    const std::string bson = EncodeBson(original.ToTree(Encoding::Bson));
+    const std::string bson = original.ToBytes(Encoding::Bson);
     const std::string element = std::string("\x09SessionStartDate\0", 18) + std::string("\x80\x01\xee\xb5\x9c\x01\x00\x00", 8);
     EXPECT_NE(bson.find(element), std::string::npos);
 }

@@ -11,7 +11,10 @@
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "lib/game/board_tile_animation.h"
 #include "tests/lib/game/board_fixture.h"
 
@@ -87,9 +90,12 @@ protected:
     void StepFor(float seconds) { Step(int(seconds / Dt + 0.5f)); }
 
     BoardTile* TileAt(int c, int r) { return board->BoardTiles()[size_t(r * Cols + c)]; }
+public:
     // Screen point of a cell's centre while zoomed out and centred.
     static Vector2 ScreenOf(int c, int r) { return {Cell * c + 70, Cell * r + 280}; }
     static constexpr Vector2 Empty{270, 900}; // above the board
+
+protected:
 
     void Tap(Vector2 p)
     {
@@ -128,9 +134,10 @@ protected:
         const auto& jiggle = tile->Animation->JiggleSequence();
         return jiggle && jiggle->IsActive();
     }
+    // In its place on the board plane (a dropped selection may stay drawn in front).
     static bool AtPlace(BoardTile* tile)
     {
-        return Vector3::Distance(tile->node()->localPosition(), tile->CurrentPositionOnBoard) < 1e-3f;
+        return Vector2::Distance(tile->node()->localPosition().xy(), tile->CurrentPositionOnBoard.xy()) < 1e-3f;
     }
     void ExpectIdle()
     {
@@ -146,53 +153,52 @@ protected:
     std::vector<std::string> sounds;
 };
 
-TEST_F(BoardInputManagerTest, QuickTapSelectsAndTheSecondTapDecides)
-{
-    struct Case {
-        const char* name;
-        Vector2 second;
-        int swaps;
-        std::pair<int, int> jiggled; // cell expected to jiggle, (-1, -1) for none
-    };
-    const Case cases[] = {
-        {"same type", ScreenOf(3, 2), 1, {-1, -1}},
-        {"same tile", ScreenOf(1, 2), 0, {-1, -1}},
-        {"locked tile", ScreenOf(2, 2), 0, {2, 2}},
-        {"other type", ScreenOf(1, 1), 0, {1, 1}},
-        {"empty space", Empty, 0, {-1, -1}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        recorder.swaps.clear();
-        BoardTile* first = TileAt(1, 2);
-        Tap(ScreenOf(1, 2));
-        ASSERT_EQ(input->CurrentTouchState(), TouchState::Selected);
-        EXPECT_EQ(input->DraggedTile, first);
+struct SecondTapCase {
+    const char* name;
+    Vector2 second;
+    bool swaps;
+    int jiggledC, jiggledR; // the cell expected to jiggle, -1 for none
+};
 
-        Tap(c.second);
-        ASSERT_EQ(int(recorder.swaps.size()), c.swaps);
-        if (c.swaps == 1) {
-            EXPECT_EQ(recorder.swaps[0].first, first);
-            EXPECT_EQ(recorder.swaps[0].second, TileAt(3, 2));
-            EXPECT_EQ(TileAt(1, 2)->TileCollider->CurrentBoardTile, TileAt(3, 2)); // the board swapped too
-        }
-        for (int x = 0; x < Cols; ++x)
-            for (int y = 0; y < Rows; ++y)
-                EXPECT_EQ(Jiggling(TileAt(x, y)), c.jiggled == std::make_pair(x, y)) << x << "," << y;
-        ExpectIdle();
-        StepFor(0.6f); // let swaps and jiggles end; colliders come back on
-        if (c.swaps == 1) {
-            ExpectConsistent(board);
-            TileAt(1, 2)->TileCollider->CurrentBoardTile->Animation->SnapToBoardPosition();
-            // Put the two back so every case starts from the same board.
-            input->Listener = nullptr;
-            board->SwapTiles(TileAt(1, 2)->TileCollider->CurrentBoardTile, first);
-            std::swap(TileAt(3, 2)->CurrentPositionIndex, first->CurrentPositionIndex);
-            input->Listener = &recorder;
-            StepFor(0.6f);
-        }
+class SecondTapTest : public BoardInputManagerTest, public ::testing::WithParamInterface<SecondTapCase> {};
+
+TEST_P(SecondTapTest, QuickTapSelectsAndTheSecondTapDecides)
+{
+    const SecondTapCase& c = GetParam();
+    BoardTile* first = TileAt(1, 2);
+    Tap(ScreenOf(1, 2));
+    ASSERT_EQ(input->CurrentTouchState(), TouchState::Selected);
+    EXPECT_EQ(input->DraggedTile, first);
+    StepFor(0.5f); // a selection lasts
+    EXPECT_EQ(input->CurrentTouchState(), TouchState::Selected);
+
+    Tap(c.second);
+    if (c.swaps) {
+        ASSERT_EQ(recorder.swaps.size(), 1u);
+        EXPECT_EQ(recorder.swaps[0], std::make_pair(first, TileAt(3, 2)));
+        EXPECT_EQ(first->TileCollider->SolvedBoardTile, TileAt(3, 2)); // the board swapped too
+    } else {
+        EXPECT_TRUE(recorder.swaps.empty());
     }
+    for (int x = 0; x < Cols; ++x)
+        for (int y = 0; y < Rows; ++y)
+            EXPECT_EQ(Jiggling(TileAt(x, y)), x == c.jiggledC && y == c.jiggledR) << x << "," << y;
+    ExpectIdle();
+    StepFor(0.6f);
+    EXPECT_NEAR(first->node()->localScale().x, BoardTile::DefaultScale, 1e-4f); // the pulse stopped
+    EXPECT_TRUE(AtPlace(first));
+    EXPECT_TRUE(AtPlace(TileAt(3, 2)));
+    EXPECT_EQ(first->TileCollider->CurrentBoardTile, first);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SecondTapTest,
+    ::testing::Values(SecondTapCase{"SameType", BoardInputManagerTest::ScreenOf(3, 2), true, -1, -1},
+                      SecondTapCase{"SameTile", BoardInputManagerTest::ScreenOf(1, 2), false, -1, -1},
+                      SecondTapCase{"LockedTile", BoardInputManagerTest::ScreenOf(2, 2), false, 2, 2},
+                      SecondTapCase{"OtherType", BoardInputManagerTest::ScreenOf(1, 1), false, 1, 1},
+                      SecondTapCase{"EmptySpace", BoardInputManagerTest::Empty, false, -1, -1}),
+    [](const ::testing::TestParamInfo<SecondTapCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BoardInputManagerTest, MouseClicksWorkAsTaps)
 {
@@ -405,8 +411,9 @@ TEST_F(BoardInputManagerTest, PanningIsClampedToTheEnlargedBoard)
     Input::InjectTouchMove(1, c + Vector2{-100 + 300, 300});
     Input::InjectTouchMove(2, c + Vector2{100 + 300, 300});
     StepFor(2);
-    EXPECT_NEAR(board->node()->position().x, 105, 0.01f);
-    EXPECT_NEAR(board->node()->position().y, 0, 0.01f);
+    Vector3 moved = board->node()->position() - input->InitialBoardPosition();
+    EXPECT_NEAR(moved.x, 105, 0.01f);
+    EXPECT_NEAR(moved.y, 0, 0.01f);
 }
 
 TEST_F(BoardInputManagerTest, PinchingJustAfterTouchingATileCancelsThePickUp)
@@ -484,6 +491,31 @@ TEST_F(BoardInputManagerTest, WaitForResetBoardPositionTweensBackWithInputOff)
     EXPECT_TRUE(input->IsZoomedOut());
     EXPECT_TRUE(input->InputEnabled);
     EXPECT_TRUE(input->ZoomLerpEnabled);
+}
+
+TEST_F(BoardInputManagerTest, TouchesOverTheInterfaceAreIgnoredUnlessATileIsDragged)
+{
+    // A panel over cell (3, 3), canvas units being screen pixels.
+    Node* canvasNode = Node::Create("Canvas");
+    canvasNode->AddComponent<engine::CanvasScaler>()->uiScaleMode = engine::ScaleMode::ConstantPixelSize;
+    auto* canvas = canvasNode->AddComponent<engine::Canvas>();
+    Node* panel = Node::Create("Panel", canvasNode);
+    auto* rect = panel->AddComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->pivot = {0, 0};
+    rect->sizeDelta = {100, 100};
+    rect->SetAnchoredPosition(ScreenOf(3, 3) - Vector2{50, 50});
+    panel->AddComponent<engine::Image>();
+    canvas->UpdateLayout();
+    ASSERT_TRUE(engine::EventSystem::IsPointerOverUI(ScreenOf(3, 3)));
+
+    Tap(ScreenOf(3, 3));
+    ExpectIdle();
+    EXPECT_TRUE(sounds.empty());
+    // A drag that began on the board goes on under the panel and drops there.
+    Drag(ScreenOf(2, 3), ScreenOf(3, 3));
+    ASSERT_EQ(recorder.swaps.size(), 1u);
+    EXPECT_EQ(recorder.swaps[0], std::make_pair(TileAt(2, 3), TileAt(3, 3)));
 }
 
 TEST_F(BoardInputManagerTest, NothingHappensWithoutInputOrBoard)

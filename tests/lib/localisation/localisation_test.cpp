@@ -185,6 +185,16 @@ TEST_F(LocalisationTest, LabelsShowTheirKeysTextAndChangeAtOnceWithSetKey)
     EXPECT_EQ(label->text, "ПРИВЕТ");
     behaviour->SetKey("other");
     EXPECT_EQ(label->text, "RURU - OTHER MISSING");
+
+    // A copy of the label's object drives its own label, not the original's.
+    engine::Node* copy = engine::Node::Instantiate(*labelNode);
+    auto* copyBehaviour = copy->GetComponent<LocalisedTextBehaviour>();
+    auto* copyLabel = copy->GetComponentInChildren<engine::Label>(true);
+    ASSERT_NE(copyBehaviour, nullptr);
+    ASSERT_NE(copyLabel, nullptr);
+    copyBehaviour->SetKey("greeting");
+    EXPECT_EQ(copyLabel->text, "ПРИВЕТ");
+    EXPECT_EQ(label->text, "RURU - OTHER MISSING");
 }
 
 TEST_F(LocalisationTest, CjkLabelsKeepTheirLargestSize)

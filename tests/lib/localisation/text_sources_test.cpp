@@ -57,8 +57,9 @@ TEST(TextSourcesTest, EveryLanguageHasEveryKeyTranslated)
             ASSERT_TRUE(texts[it.key()].is_string()) << it.key();
             EXPECT_FALSE(texts[it.key()].get<std::string>().empty()) << it.key();
             // A copied English text in another language is a missing translation (short words like "OK" may match).
-            if (code != CountryCode::enUK && it.value().get<std::string>().size() > 12)
+            if (code != CountryCode::enUK && it.value().get<std::string>().size() > 12) {
                 EXPECT_NE(texts[it.key()], it.value()) << it.key();
+            }
         }
     }
 }

@@ -42,13 +42,13 @@ SaveFile<PlayerSession> SmallSaveFile()
 TEST(SaveFormatTest, SessionJsonTextIsCompactWithIsoDatesAndDurations)
 {
     savetest::ScopedTimeZone tz("CET-1");
-    const std::string text = EncodeJson(SmallSaveFile().ToTree(Encoding::Json));
+    const std::string text = SmallSaveFile().ToBytes(Encoding::Json);
     EXPECT_EQ(text,
               "{\"SessionData\":{\"Xp\":10,\"SoundMuted\":true,\"MusicMuted\":false,\"SfxMuted\":false,\"NumResets\":2,"
               "\"SessionStartTime\":\"2026-03-04T01:00:00+01:00\",\"TotalPlayTime\":\"1.02:03:04\"},"
               "\"DateTime\":\"2026-03-04T00:00:00.123Z\",\"GameVersion\":\"1.2.3\"}");
     EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(EncodeJson(SmallSaveFile().ToTree(Encoding::Json), true).find("\n  \"DateTime\""), std::string::npos);
+    EXPECT_NE(SmallSaveFile().ToBytes(Encoding::Json, true).find("\n  \"DateTime\""), std::string::npos);
 }
 
 TEST(SaveFormatTest, SessionBsonBytesUseUtcDateTimesAndInt32)
@@ -68,7 +68,7 @@ TEST(SaveFormatTest, SessionBsonBytesUseUtcDateTimesAndInt32)
         09 4461746554696d6500 7bf024b69c010000
         02 47616d6556657273696f6e00 06000000 312e322e3300
         00)");
-    EXPECT_EQ(EncodeBson(SmallSaveFile().ToTree(Encoding::Bson)), expected);
+    EXPECT_EQ(SmallSaveFile().ToBytes(Encoding::Bson), expected);
 }
 
 TEST(SaveFormatTest, BothEncodingsReadBackFieldForField)
@@ -76,7 +76,7 @@ TEST(SaveFormatTest, BothEncodingsReadBackFieldForField)
     savetest::ScopedTimeZone tz("CET-1");
     const auto original = SmallSaveFile();
     for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
-        const auto read = SaveFile<PlayerSession>::FromTree(Decode(Encode(original.ToTree(encoding), encoding), encoding));
+        const auto read = SaveFile<PlayerSession>::FromTree(Decode(original.ToBytes(encoding), encoding));
         ASSERT_TRUE(read->SessionData) << int(encoding);
         EXPECT_EQ(*read->SessionData, *original.SessionData) << int(encoding);
         EXPECT_EQ(read->SessionData->SessionStartTime.Kind, DateTimeKind::Local);
@@ -89,7 +89,7 @@ TEST(SaveFormatTest, ZeroDateTimesAndNullsSurviveBson)
 {
     SaveFile<PlayerSession> file;
     file.SessionData = std::make_shared<PlayerSession>();
-    const auto read = SaveFile<PlayerSession>::FromTree(DecodeBson(EncodeBson(file.ToTree(Encoding::Bson))));
+    const auto read = SaveFile<PlayerSession>::FromTree(DecodeBson(file.ToBytes(Encoding::Bson)));
     ASSERT_TRUE(read->SessionData);
     EXPECT_EQ(read->SessionData->SessionStartTime, DateTime{});
     EXPECT_EQ(read->DateTime, DateTime{});
@@ -126,10 +126,10 @@ TEST(SaveFormatTest, LevelStatesKeepTypeOrderAndShortestFloats)
     state.TimeRemaining = 0.1f;
     LevelStateTable table;
     table["level-1"] = state;
-    EXPECT_EQ(EncodeJson(LevelStateTableToTree(table, Encoding::Json)),
+    EXPECT_EQ(LevelStateTableToBytes(table, Encoding::Json),
               R"({"level-1":{"TileStates":{"B":[1,0],"A":[0]},"Moves":3,"TimeRemaining":0.1}})");
     for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
-        const auto read = LevelStateTableFromTree(Decode(Encode(LevelStateTableToTree(table, encoding), encoding), encoding));
+        const auto read = LevelStateTableFromTree(Decode(LevelStateTableToBytes(table, encoding), encoding));
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(read.at("level-1"), state);
         EXPECT_EQ(read.at("level-1").TileStates.begin()->first, "B");
@@ -138,7 +138,7 @@ TEST(SaveFormatTest, LevelStatesKeepTypeOrderAndShortestFloats)
 
 TEST(SaveFormatTest, MalformedBsonIsRejected)
 {
-    const std::string good = EncodeBson(SmallSaveFile().ToTree(Encoding::Bson));
+    const std::string good = SmallSaveFile().ToBytes(Encoding::Bson);
     std::string wrongLength = good;
     wrongLength[0] = char(wrongLength[0] + 1);
     std::string badType = good;

@@ -1,0 +1,60 @@
+#pragma once
+// What the game-mode strategies need of the menus; the menu manager and the daily-puzzle menu
+// implement these and install themselves.
+#include <functional>
+#include <string>
+
+#include "game/data/level_complete_data.h"
+#include "game/game/daily_puzzle_state.h"
+
+namespace vantor::data {
+struct Level;
+struct Pack;
+} // namespace vantor::data
+
+namespace vantor::menu {
+
+class IGameScreen;
+
+class IMenuManager {
+public:
+    virtual ~IMenuManager() = default;
+    virtual IGameScreen* GameScreen() = 0;
+    virtual void ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete) = 0;
+    virtual void ShowLevelComplete(data::LevelCompleteData levelCompleteData) = 0;
+    // A two-button popup by text keys (the popup manager's); either action may be empty.
+    virtual void ShowPopup(const std::string& titleId, const std::string& bodyId, std::function<void()> confirmAction,
+                           std::function<void()> cancelAction) = 0;
+
+    // None until a menu manager is installed.
+    static IMenuManager* Instance() { return slot(); }
+    static void SetInstance(IMenuManager* menuManager) { slot() = menuManager; }
+
+private:
+    static IMenuManager*& slot()
+    {
+        static IMenuManager* instance = nullptr;
+        return instance;
+    }
+};
+
+class IDailyPuzzleMenu {
+public:
+    virtual ~IDailyPuzzleMenu() = default;
+    // After a win: the daily-puzzle complete screen.
+    virtual void DoShowDailyPuzzleComplete(session::DailyPuzzleType type, data::Level* level) = 0;
+    // After a puzzle was left: clears the board cache, then the selection or the all-complete screen.
+    virtual void ReturnAfterPuzzle() = 0;
+
+    static IDailyPuzzleMenu* Instance() { return slot(); }
+    static void SetInstance(IDailyPuzzleMenu* menu) { slot() = menu; }
+
+private:
+    static IDailyPuzzleMenu*& slot()
+    {
+        static IDailyPuzzleMenu* instance = nullptr;
+        return instance;
+    }
+};
+
+} // namespace vantor::menu

@@ -1,0 +1,61 @@
+#pragma once
+// The interface's named colours: one table per theme, applied to every element marked with a key.
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/singleton_component.h"
+
+namespace spectrel::ui {
+
+enum class ManagedColorKey {
+    Bg = 0,
+    Fg = 1,
+    Hilite = 2,
+    Heart = 3,
+    Deco = 4,
+    BtnPressed = 5,
+    BtnDisabled = 6,
+    BtnOver = 7,
+    Invisible = 8,
+    Dim = 9,
+    InvisibleBlack = 10,
+};
+
+struct ManagedColorSetting {
+    ManagedColorKey ColorKey = ManagedColorKey::Bg;
+    engine::Color Color;
+};
+
+class StyleManager : public engine::SingletonComponent<StyleManager> {
+public:
+    std::vector<ManagedColorSetting> ColorIndex;
+
+    // The first setting's colour for the key, its alpha replaced when overrideAlpha > -1;
+    // opaque cyan when the table lacks the key, so a missing entry shows at a glance.
+    engine::Color GetColor(ManagedColorKey key, float overrideAlpha = -1) const;
+    // Colours every ManagedColor in existence, inactive ones and templates included.
+    void Apply();
+
+    // The game's calm theme: a deep plain background, light text, one teal accent and a warm heart.
+    static std::vector<ManagedColorSetting> DefaultColorIndex();
+};
+
+// Marks an element as taking the style colour of Key.
+class ManagedColor : public engine::CloneableComponent<ManagedColor> {
+public:
+    ManagedColorKey Key = ManagedColorKey::Fg;
+
+    ManagedColor();
+    ManagedColor(const ManagedColor& other);
+    ~ManagedColor() override;
+
+    // With the scene's StyleManager; nothing happens without one.
+    void Apply();
+    void Apply(const StyleManager& master);
+
+    // Every ManagedColor that exists, in creation order.
+    static const std::vector<ManagedColor*>& All();
+};
+
+} // namespace spectrel::ui

@@ -1,0 +1,93 @@
+#include "lib/ui/ui_factory.h"
+
+#include "engine/scene/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "lib/localisation/localised_text_behaviour.h"
+
+namespace spectrel::ui {
+
+using engine::Node;
+
+engine::RectTransform* UiFactory::Rect(Node* node)
+{
+    auto* rect = node->GetComponent<engine::RectTransform>();
+    return rect ? rect : node->AddComponent<engine::RectTransform>();
+}
+
+Node* UiFactory::Stretch(const std::string& name, Node* parent)
+{
+    Node* n = Node::Create(name, parent);
+    Rect(n)->SetStretch();
+    return n;
+}
+
+Node* UiFactory::Anchored(const std::string& name, Node* parent, engine::Vector2 anchor, engine::Vector2 size,
+                          engine::Vector2 offset)
+{
+    Node* n = Node::Create(name, parent);
+    engine::RectTransform* rect = Rect(n);
+    rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
+    rect->sizeDelta = size;
+    rect->SetAnchoredPosition(offset);
+    return n;
+}
+
+engine::CanvasGroup* UiFactory::Group(Node* node)
+{
+    auto* group = node->GetComponent<engine::CanvasGroup>();
+    return group ? group : node->AddComponent<engine::CanvasGroup>();
+}
+
+void UiFactory::Style(Node* node, ManagedColorKey key)
+{
+    auto* marker = node->GetComponent<ManagedColor>();
+    if (!marker) marker = node->AddComponent<ManagedColor>();
+    marker->Key = key;
+    if (StyleManager* style = StyleManager::Instance()) marker->Apply(*style);
+}
+
+engine::Image* UiFactory::AddImage(Node* node, ManagedColorKey key)
+{
+    Rect(node);
+    auto* image = node->AddComponent<engine::Image>();
+    Style(node, key);
+    return image;
+}
+
+engine::Label* UiFactory::AddLabel(Node* node, ManagedColorKey key, float fontSize, engine::TextAnchor alignment)
+{
+    Rect(node);
+    auto* label = node->AddComponent<engine::Label>();
+    label->fontSize = fontSize;
+    label->alignment = alignment;
+    Style(node, key);
+    return label;
+}
+
+engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engine::Vector2 size, ManagedColorKey fill,
+                                     ManagedColorKey caption, const std::string& textKey)
+{
+    Node* n = Anchored(name, parent, {0.5f, 0.5f}, size);
+    engine::Image* image = n->AddComponent<engine::Image>();
+    auto* button = n->AddComponent<engine::Button>();
+    button->targetGraphic = image;
+    Style(n, fill);
+
+    // One level down, so the caption's colour does not take over the button's tint block.
+    Node* text = Stretch("Label", Stretch("Caption", n));
+    engine::Label* label = AddLabel(text, caption, 40);
+    label->upperCase = true;
+    label->enableWordWrapping = false;
+    label->enableAutoSizing = true;
+    label->fontSizeMin = 20;
+    label->fontSizeMax = 40;
+    auto* localised = text->AddComponent<localisation::LocalisedTextBehaviour>();
+    localised->IsUppercase = true;
+    localised->Key = textKey;
+    return button;
+}
+
+} // namespace spectrel::ui

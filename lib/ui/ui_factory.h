@@ -1,0 +1,40 @@
+#pragma once
+// Small builders for the interface trees made in code: stretched panels, styled images, labels
+// and buttons. Elements get a ManagedColor so a theme change recolours them.
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/ui/label.h"
+#include "lib/ui/style_manager.h"
+
+namespace engine {
+class Node;
+class RectTransform;
+class CanvasGroup;
+class Image;
+class Button;
+} // namespace engine
+
+namespace spectrel::ui {
+
+class UiFactory {
+public:
+    // The node's RectTransform, added when missing.
+    static engine::RectTransform* Rect(engine::Node* node);
+    // A node filling its parent.
+    static engine::Node* Stretch(const std::string& name, engine::Node* parent);
+    // A node of a fixed size placed at `anchor` of its parent (pivot the same point) and moved by `offset`.
+    static engine::Node* Anchored(const std::string& name, engine::Node* parent, engine::Vector2 anchor,
+                                  engine::Vector2 size, engine::Vector2 offset = {0, 0});
+    static engine::CanvasGroup* Group(engine::Node* node);
+    static engine::Image* AddImage(engine::Node* node, ManagedColorKey key);
+    static engine::Label* AddLabel(engine::Node* node, ManagedColorKey key, float fontSize,
+                                   engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+    // A button whose caption shows the localised text of `textKey` in upper case.
+    static engine::Button* AddButton(const std::string& name, engine::Node* parent, engine::Vector2 size,
+                                     ManagedColorKey fill, ManagedColorKey caption, const std::string& textKey);
+    // Colours the element now when a StyleManager exists.
+    static void Style(engine::Node* node, ManagedColorKey key);
+};
+
+} // namespace spectrel::ui
