@@ -72,6 +72,16 @@ void BM_SaveSessionAndBoard(benchmark::State& state)
 BENCHMARK(BM_SaveSessionAndBoard)->Arg(1)->ArgName("bson")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSessionAndBoard)->Arg(0)->ArgName("bson")->Unit(benchmark::kMillisecond);
 
+// A major save waits for the disk as well (the flush is the disk's time, not ours).
+void BM_MajorSaveSession(benchmark::State& state)
+{
+    SaveSetup setup;
+    spectrel::save::SaveSystem<vantor::session::VantorPlayerSession> system;
+    for (auto _ : state)
+        if (!system.SaveSession(setup.session, true)) state.SkipWithError("save failed");
+}
+BENCHMARK(BM_MajorSaveSession)->Unit(benchmark::kMillisecond);
+
 // The same work without touching the disk: what the encoding costs.
 void BM_EncodeSessionAndBoard(benchmark::State& state)
 {

@@ -29,8 +29,12 @@ inline void ReadEverything(const spectrel::save::Json& tree)
         for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
             auto again = SaveFile<vantor::session::VantorPlayerSession>::FromTree(Decode(file->ToBytes(encoding), encoding));
             if ((again->SessionData == nullptr) != (file->SessionData == nullptr)) std::abort();
-            if (file->SessionData && !(again->SessionData->Xp == file->SessionData->Xp &&
-                                       again->SessionData->PlayerLevelScores == file->SessionData->PlayerLevelScores))
+            if (file->SessionData && again->SessionData->Xp != file->SessionData->Xp) std::abort();
+            // BSON keeps every text byte (JSON replaces invalid UTF-8; date-times keep milliseconds only).
+            if (file->SessionData && encoding == Encoding::Bson &&
+                !(again->SessionData->PlayerLevelScores == file->SessionData->PlayerLevelScores &&
+                  again->SessionData->OpenedClusters == file->SessionData->OpenedClusters &&
+                  again->SessionData->NumResets == file->SessionData->NumResets))
                 std::abort();
         }
     } catch (const SaveFormatError&) {

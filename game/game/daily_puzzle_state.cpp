@@ -1,5 +1,7 @@
 #include "game/game/daily_puzzle_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "engine/core/log.h"

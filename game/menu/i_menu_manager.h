@@ -1,9 +1,6 @@
 #pragma once
 // What the game-mode strategies need of the menus; the menu manager and the daily-puzzle menu
 // implement these and install themselves.
-#include <functional>
-#include <string>
-
 #include "game/data/level_complete_data.h"
 #include "game/game/daily_puzzle_state.h"
 
@@ -22,9 +19,6 @@ public:
     virtual IGameScreen* GameScreen() = 0;
     virtual void ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete) = 0;
     virtual void ShowLevelComplete(data::LevelCompleteData levelCompleteData) = 0;
-    // A two-button popup by text keys (the popup manager's); either action may be empty.
-    virtual void ShowPopup(const std::string& titleId, const std::string& bodyId, std::function<void()> confirmAction,
-                           std::function<void()> cancelAction) = 0;
 
     // None until a menu manager is installed.
     static IMenuManager* Instance() { return slot(); }

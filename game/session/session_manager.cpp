@@ -131,6 +131,7 @@ void SessionManager::LateUpdate()
 
 void SessionManager::ResetPlayerSession()
 {
+    if (!PlayerSession) return;
     PlayerSession->ResetProgress();
     Save(true);
 }
@@ -192,15 +193,23 @@ std::vector<data::Cluster*> SessionManager::GetAvailableClusters() const
     return available;
 }
 
-bool SessionManager::IsClusterRequirementMet(const data::Cluster& cluster) const { return PlayerSession->Xp >= cluster.XpRequired; }
+// Before the session has loaded every question gets "no" and every change is ignored.
+bool SessionManager::IsClusterRequirementMet(const data::Cluster& cluster) const
+{
+    return PlayerSession && PlayerSession->Xp >= cluster.XpRequired;
+}
 
 void SessionManager::OpenCluster(const data::Cluster& cluster)
 {
+    if (!PlayerSession) return;
     if (!Contains(PlayerSession->OpenedClusters, cluster.Id)) PlayerSession->OpenedClusters.push_back(cluster.Id);
     Save(true);
 }
 
-bool SessionManager::IsClusterOpened(const data::Cluster& cluster) const { return Contains(PlayerSession->OpenedClusters, cluster.Id); }
+bool SessionManager::IsClusterOpened(const data::Cluster& cluster) const
+{
+    return PlayerSession && Contains(PlayerSession->OpenedClusters, cluster.Id);
+}
 
 bool SessionManager::IsClusterComplete(const data::Cluster& cluster) const
 {
@@ -213,10 +222,11 @@ bool SessionManager::IsClusterNormalComplete(const data::Cluster& cluster) const
                        [this](const data::Pack& p) { return p.IsBoss || IsPackComplete(p); });
 }
 
-bool SessionManager::IsPackOpened(const data::Pack& pack) const { return Contains(PlayerSession->OpenedPacks, pack.Id); }
+bool SessionManager::IsPackOpened(const data::Pack& pack) const { return PlayerSession && Contains(PlayerSession->OpenedPacks, pack.Id); }
 
 void SessionManager::OpenPack(const data::Pack& pack)
 {
+    if (!PlayerSession) return;
     if (!Contains(PlayerSession->OpenedPacks, pack.Id)) PlayerSession->OpenedPacks.push_back(pack.Id);
     Save(true);
 }
@@ -228,6 +238,7 @@ bool SessionManager::IsPackComplete(const data::Pack& pack) const
 
 const PlayerLevelScore* SessionManager::findScore(const std::string& levelId) const
 {
+    if (!PlayerSession) return nullptr;
     for (const auto& score : PlayerSession->PlayerLevelScores)
         if (score.LevelId == levelId) return &score;
     return nullptr;
@@ -237,6 +248,7 @@ bool SessionManager::IsLevelComplete(const std::string& levelId) const { return 
 
 int32_t SessionManager::CompleteLevel(const data::Level& level, int32_t score)
 {
+    if (!PlayerSession) return 0;
     auto& scores = PlayerSession->PlayerLevelScores;
     auto it = std::find_if(scores.begin(), scores.end(), [&](const PlayerLevelScore& s) { return s.LevelId == level.Id; });
     int32_t xpWon = 0;
@@ -270,6 +282,7 @@ data::Cluster* SessionManager::GetNextIncompleteAndUnlockedCluster(const data::C
 
 void SessionManager::SetLastVisitedLevelPerPack(const std::string& packId, const std::string& levelId)
 {
+    if (!PlayerSession) return;
     auto& list = PlayerSession->LastVisitedLevelPerPack;
     auto it = std::find_if(list.begin(), list.end(), [&](const LevelPerPack& e) { return e.PackId == packId; });
     if (it == list.end()) {
@@ -282,11 +295,12 @@ void SessionManager::SetLastVisitedLevelPerPack(const std::string& packId, const
 
 std::optional<std::string> SessionManager::GetLastVistedLevelPerPack(const std::string& packId) const
 {
+    if (!PlayerSession) return std::nullopt;
     for (const auto& entry : PlayerSession->LastVisitedLevelPerPack)
         if (entry.PackId == packId) return entry.LevelId;
     return std::nullopt;
 }
 
-int32_t SessionManager::GetPlayedLevelCount() const { return int32_t(PlayerSession->PlayerLevelScores.size()); }
+int32_t SessionManager::GetPlayedLevelCount() const { return PlayerSession ? int32_t(PlayerSession->PlayerLevelScores.size()) : 0; }
 
 } // namespace vantor::session

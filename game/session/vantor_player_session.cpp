@@ -1,5 +1,7 @@
 #include "game/session/vantor_player_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include "lib/save/record_io.h"
 
 namespace vantor::session {

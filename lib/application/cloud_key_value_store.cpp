@@ -1,5 +1,7 @@
 #include "lib/application/cloud_key_value_store.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 #include "engine/core/log.h"

@@ -32,6 +32,20 @@ data::TutorialTileSwap SwapFromJson(const Json& json)
     return swap;
 }
 
+// Only PNG is accepted (other decoders are not for bytes from an archive), and only of a size an
+// atlas can have, so a damaged header cannot make the decoder work through a giant image.
+bool IsReasonablePng(const engine::Bytes& bytes)
+{
+    static const unsigned char header[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const uint32_t maxSide = 8192;
+    if (bytes.size() < 24 || !std::equal(std::begin(header), std::end(header), bytes.begin())) return false;
+    auto be32 = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
+    };
+    uint32_t width = be32(16), height = be32(20);
+    return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide;
+}
+
 } // namespace
 
 std::optional<Json> ReadJsonAsset(engine::Archive& archive, const std::string& typeName, const std::string& assetName)
@@ -118,11 +132,7 @@ const AssetType& AssetTypeOf<engine::SpriteAtlas>()
             if (!engine::Archive::IsSafeEntryName(png) || !archive.Exists(png) || !archive.Exists(frames)) return nullptr;
             auto pngBytes = archive.ReadBytes(png);
             auto frameJson = archive.ReadText(frames);
-            // Only PNG is accepted: other image decoders are not for bytes from an archive.
-            static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-            if (!pngBytes || !frameJson || pngBytes->size() < sizeof signature ||
-                !std::equal(std::begin(signature), std::end(signature), pngBytes->begin()))
-                return nullptr;
+            if (!pngBytes || !frameJson || !IsReasonablePng(*pngBytes)) return nullptr;
             auto texture = engine::Texture::FromPngBytes(pngBytes->data(), pngBytes->size());
             if (!texture) return nullptr;
             auto atlas = engine::SpriteAtlas::Load(texture, *frameJson);

@@ -33,8 +33,6 @@ std::shared_ptr<engine::Archive> AcquireArchive(LoadedAssetBundleMap& loaded, co
 
 } // namespace
 
-
-
 engine::Routine BaseContentBackend::RunOnContentManager(engine::Routine routine)
 {
     if (!routine.Valid()) co_return;

@@ -1,5 +1,7 @@
 #include "lib/application/saved_games_service.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 

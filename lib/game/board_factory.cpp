@@ -21,6 +21,7 @@
 #include "lib/game/polygon_mesh_2d.h"
 #include "lib/game/tile_def_serializer.h"
 #include "lib/game/tilemap_def.h"
+#include "lib/game/tile_templates.h"
 
 namespace spectrel::game {
 
@@ -33,64 +34,16 @@ bool IsBlank(const std::string& s)
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-// A round pin: a dark head with a light rim, soft-edged, readable on any gradient.
-std::shared_ptr<engine::Texture> PinTexture()
-{
-    static std::shared_ptr<engine::Texture> texture;
-    if (texture) return texture;
-    const int size = 64;
-    std::vector<uint8_t> rgba(size * size * 4);
-    const float c = (size - 1) * 0.5f, outer = size * 0.5f - 1, inner = outer - 7;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float d = std::hypot(x - c, y - c);
-            const float coverage = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
-            const bool rim = d > inner;
-            uint8_t* p = &rgba[(y * size + x) * 4];
-            p[0] = rim ? 245 : 40;
-            p[1] = rim ? 245 : 40;
-            p[2] = rim ? 245 : 46;
-            p[3] = uint8_t(std::lround(coverage * 255));
-        }
-    texture = engine::Texture::FromPixels(size, size, rgba);
-    if (texture) texture->name = "Pin";
-    return texture;
-}
-
 } // namespace
 
 void BoardFactory::OnAwake()
 {
-    if (!ShapePrototype) ShapePrototype = CreateShapePrototype(node());
-    if (!PinPrefab) PinPrefab = CreatePinPrefab(node());
-}
-
-Node* BoardFactory::CreateShapePrototype(Node* parent)
-{
-    Node* root = Node::Create("ShapePrototype", parent);
-    root->SetActive(false); // a template: never drawn, never hit
-    Node* shape = Node::Create("Shape", root);
-    shape->AddComponent<engine::MeshRenderer>();
-    shape->AddComponent<PolygonMesh2D>();
-    Node* colliderObject = Node::Create("Collider", root);
-    auto* polygon = colliderObject->AddComponent<engine::PolygonCollider2D>();
-    // Built boards start with their hit regions off; copies that start off never churn the queries.
-    polygon->SetEnabled(false);
-    colliderObject->AddComponent<BoardTileCollider>()->Collider = polygon;
-    root->AddComponent<engine::LineRenderer>();
-    root->AddComponent<BoardTile>();
-    return root;
-}
-
-Node* BoardFactory::CreatePinPrefab(Node* parent)
-{
-    Node* pin = Node::Create("Pin", parent);
-    pin->SetActive(false);
-    auto* sprite = pin->AddComponent<engine::SpriteRenderer>();
-    if (auto texture = PinTexture()) sprite->sprite = engine::Sprite::Create(texture);
-    // Pins are scaled by board width / 700; this size makes the pin 5 % of the board's width.
-    sprite->size = {35, 35};
-    return pin;
+    if (ShapePrototype && PinPrefab) return;
+    // Templates live under an inactive holder: never drawn, never hit, never awake.
+    Node* holder = Node::Create("Templates", node());
+    holder->SetActive(false);
+    if (!ShapePrototype) ShapePrototype = TileTemplates::CreateShapePrototype(holder);
+    if (!PinPrefab) PinPrefab = TileTemplates::CreatePinPrefab(holder);
 }
 
 Board* BoardFactory::Create(const data::BoardDef* boardDef, Node* boardContainer, const data::Palette* forcedPalette)

@@ -37,10 +37,6 @@ public:
     // Unlocked tiles - 1 per type over the visible tiles; -1 without a board.
     static int32_t CalculatePerfectScore(Board* board);
 
-    // The templates built in code, inactive, under `parent`.
-    static engine::Node* CreateShapePrototype(engine::Node* parent);
-    static engine::Node* CreatePinPrefab(engine::Node* parent);
-
 protected:
     // Builds the missing templates under the factory's own object.
     void OnAwake() override;

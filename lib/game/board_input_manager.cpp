@@ -2,15 +2,12 @@
 
 #include <cmath>
 
-#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics2d/physics_2d.h"
 #include "engine/physics2d/polygon_collider_2d.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
-#include "engine/tween/ease.h"
-#include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
@@ -34,11 +31,14 @@ constexpr int MouseFingerId = 10;
 // Length of the zero-direction ray the tile query casts.
 constexpr float TileQueryDistance = 200000;
 
-float UniformScale(const engine::Node* node) { return node ? node->lossyScale().x : 1.0f; }
-
 } // namespace
 
 void BoardInputManager::Awake() { fingerID = 0; }
+
+float BoardInputManager::ContainerScale() const
+{
+    return board && board->ParentContainer ? board->ParentContainer->lossyScale().x : 1.0f;
+}
 
 engine::Camera* BoardInputManager::InputCamera() const { return Camera ? Camera : engine::Camera::main(); }
 
@@ -68,40 +68,6 @@ void BoardInputManager::AttachBoard(Board* newBoard)
 
 void BoardInputManager::DetachBoard() { board = nullptr; }
 
-void BoardInputManager::ResetBoardPosition()
-{
-    targetOrtho = ZoomedOutOrtho;
-    targetBoardPosition = initialBoardPosition;
-}
-
-void BoardInputManager::Debug_ZoomIn() { targetOrtho = ZoomedInOrtho; }
-
-engine::Routine BoardInputManager::WaitForResetBoardPosition(game::ZoomLerpSpeed)
-{
-    bool wasEnabled = InputEnabled;
-    InputEnabled = false;
-    if (!IsZoomedOut()) {
-        ZoomLerpEnabled = false;
-        targetOrtho = ZoomedOutOrtho;
-        targetBoardPosition = initialBoardPosition;
-        engine::Camera* cam = InputCamera();
-        float d = std::fabs(ZoomedOutOrtho - cam->orthographicSize) * 0.002f;
-        engine::Tween::Float([cam] { return cam->orthographicSize; }, [cam](float v) { cam->orthographicSize = v; },
-                             targetOrtho, d)
-            .SetEase(engine::Ease::InOutSine)
-            .SetTarget(cam);
-        if (cachedBoardTransform)
-            engine::Tween::Move(cachedBoardTransform, targetBoardPosition, d).SetEase(engine::Ease::InOutSine);
-        engine::Log::Info("BoardInputManager.WaitForResetBoardPosition: " + engine::FormatFloat(d) + " s");
-        co_await engine::Wait::Seconds(d);
-        // The tweens end on these values; set them so the view is exact when the routine returns.
-        if (engine::Camera* now = InputCamera()) now->orthographicSize = targetOrtho;
-        if (cachedBoardTransform) cachedBoardTransform->SetPosition(targetBoardPosition);
-        ZoomLerpEnabled = true;
-    }
-    InputEnabled = wasEnabled;
-}
-
 void BoardInputManager::Update()
 {
     if (!board) return;
@@ -113,7 +79,10 @@ void BoardInputManager::Update()
 void BoardInputManager::ProcessTouches()
 {
     int count = Input::touchCount();
-    if (previousTouchCount == 2 && count < 2) {
+    // Also from three fingers or more straight to one: a pinch left running would ignore every
+    // later pick-up.
+    bool pinchOver = previousTouchCount == 2 || (previousTouchCount > 2 && isPinching);
+    if (pinchOver && count < 2) {
         // A finger left over from the pinch is handled from the next frame on.
         HandlePinchEnd();
         previousTouchCount = count;
@@ -267,7 +236,7 @@ void BoardInputManager::dragStep(const Touch& touch, Vector2 pan)
 {
     if (!board || !DraggedTile) return;
     Vector3 w = ScreenToWorld(touch.position);
-    float s = UniformScale(board->ParentContainer);
+    float s = ContainerScale();
     Vector3 boardPosition = cachedBoardTransform ? cachedBoardTransform->position() : Vector3();
     if (DraggedTile->Animation && s != 0) DraggedTile->Animation->OnDragAt((w - touchOffset - boardPosition) / s);
 
@@ -295,7 +264,7 @@ void BoardInputManager::dragStep(const Touch& touch, Vector2 pan)
 
 BoardTile* BoardInputManager::GetTileUnder(Vector3 worldPoint) const
 {
-    static const int mask = engine::Physics2D::GetMask("BoardTileCollider");
+    const int mask = engine::Physics2D::GetMask("BoardTileCollider");
     engine::RaycastHit2D hit = engine::Physics2D::Raycast(worldPoint.xy(), Vector2::zero(), TileQueryDistance, mask);
     if (!hit) return nullptr;
     auto* place = hit.collider->node()->GetComponent<BoardTileCollider>();
@@ -495,104 +464,6 @@ void BoardInputManager::CancelTouch()
     if (SwapCandidate) SwapCandidate->SetColliderEnabled(true);
     SwapCandidate = LastSwapCandidate = nullptr;
     normalizedTouchStartPosition = {0, 0};
-}
-
-void BoardInputManager::HandlePinchStart(const Touch& touch1, const Touch& touch2)
-{
-    engine::Log::Info("pinch start");
-    currentTouchSequenceHasIncludedPinching = isPinching = true;
-    pinchStartAverageTouchPosition = (ScreenToWorld(touch1.position) + ScreenToWorld(touch2.position)) * 0.5f;
-    pinchStartDistance = Vector2::Distance(touch1.position, touch2.position);
-    engine::Camera* cam = InputCamera();
-    pinchStartOrtho = cam ? cam->orthographicSize : targetOrtho;
-    pinchStartBoardPos = cachedBoardTransform ? cachedBoardTransform->position() : targetBoardPosition;
-    // A tile only just touched is let go; one already dragged or selected stays so.
-    if (touchState == TouchState::JustTouchedTile) {
-        if (DraggedTile && DraggedTile->Animation) DraggedTile->Animation->OnDeselected();
-        CancelTouch();
-    }
-}
-
-void BoardInputManager::HandlePinchMove(const Touch& touch1, const Touch& touch2)
-{
-    if (touch1.phase != TouchPhase::Moved && touch2.phase != TouchPhase::Moved) return;
-    if (ZoomInputEnabled) {
-        float distance = Vector2::Distance(touch1.position, touch2.position);
-        // Fingers on one point give no ratio to zoom by.
-        if (distance > 0 && pinchStartDistance > 0)
-            targetOrtho = engine::Mathf::Clamp(pinchStartOrtho / (distance / pinchStartDistance), ZoomedInOrtho,
-                                               ZoomedOutOrtho);
-    }
-    if (MoveBoardInputEnabled) {
-        Vector3 mid = (ScreenToWorld(touch1.position) + ScreenToWorld(touch2.position)) * 0.5f;
-        targetBoardPosition = {pinchStartBoardPos.x + mid.x - pinchStartAverageTouchPosition.x,
-                               pinchStartBoardPos.y + mid.y - pinchStartAverageTouchPosition.y, pinchStartBoardPos.z};
-    }
-}
-
-void BoardInputManager::HandlePinchEnd()
-{
-    engine::Log::Info("pinch end");
-    isPinching = false;
-    // Nearly zoomed out: go all the way back to the centred view, however far the board moved.
-    if (std::fabs(targetOrtho - ZoomedOutOrtho) < 5) {
-        targetOrtho = ZoomedOutOrtho;
-        targetBoardPosition = initialBoardPosition;
-    }
-}
-
-void BoardInputManager::UpdateCameraPinchZoom()
-{
-    if (!cachedBoardTransform) return;
-    engine::Camera* cam = InputCamera();
-    if (ZoomLerpSpeed == game::ZoomLerpSpeed::Instant) {
-        if (cam) cam->orthographicSize = targetOrtho;
-        cachedBoardTransform->SetPosition(targetBoardPosition);
-    } else {
-        float rate = ZoomLerpSpeed == game::ZoomLerpSpeed::Slow ? zoomLerpSlow : zoomLerpDefault;
-        float t = engine::Mathf::Clamp01(rate * Time::deltaTime);
-        if (cam) cam->orthographicSize += (targetOrtho - cam->orthographicSize) * t;
-        Vector3 p = cachedBoardTransform->position();
-        cachedBoardTransform->SetPosition(p + (targetBoardPosition - p) * t);
-    }
-    clampBoardPositionToCamera();
-}
-
-void BoardInputManager::clampBoardPositionToCamera()
-{
-    engine::Camera* cam = InputCamera();
-    if (!cam || !board || !cachedBoardTransform) return;
-    const float sw = float(engine::Screen::width()), sh = float(engine::Screen::height());
-    if (sh <= 0) return;
-    // Half-size of the view against the board's half-extent, enlarged by half again.
-    float H = cam->orthographicSize;
-    float W = (sw / sh) * H;
-    float s = UniformScale(board->ParentContainer);
-    float Ex = board->Bounds.extents.x * s * 1.5f;
-    float Ey = board->Bounds.extents.y * s * 1.5f;
-    Vector3 p = cachedBoardTransform->position();
-    const Vector3& o = initialBoardPosition;
-    p.x = W > Ex ? o.x : engine::Mathf::Clamp(p.x, o.x + W - Ex, o.x - W + Ex);
-    p.y = H > Ey ? o.y : engine::Mathf::Clamp(p.y, o.y + H - Ey, o.y - H + Ey);
-    cachedBoardTransform->SetPosition(p);
-}
-
-bool BoardInputManager::IsZoomedIn() const
-{
-    engine::Camera* cam = InputCamera();
-    return cam && std::fabs(cam->orthographicSize - ZoomedInOrtho) < 1;
-}
-
-bool BoardInputManager::IsZoomedOut() const
-{
-    engine::Camera* cam = InputCamera();
-    return !cam || std::fabs(cam->orthographicSize - ZoomedOutOrtho) < 1;
-}
-
-bool BoardInputManager::IsZoomedInOrOffCenter() const
-{
-    if (!IsZoomedOut()) return true;
-    return cachedBoardTransform && Vector3::Distance(cachedBoardTransform->position(), initialBoardPosition) > 1;
 }
 
 bool BoardInputManager::IsTouching() const { return Input::touchCount() > 0 || Input::GetMouseButton(0); }

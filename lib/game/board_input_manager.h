@@ -110,6 +110,7 @@ protected:
 private:
     engine::Camera* InputCamera() const;
     engine::Vector3 ScreenToWorld(engine::Vector2 screen) const;
+    float ContainerScale() const; // uniform scale of the board's parent container
     void changeTouchState(game::TouchState state) { touchState = state; }
     void startDrag(BoardTile* tile, engine::Vector2 position);
     BoardTile* GetTileUnder(engine::Vector2 screenPoint) const;

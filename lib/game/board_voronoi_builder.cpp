@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include <boost/polygon/voronoi.hpp>
 
 #include "engine/core/math.h"
+#include "engine/core/random.h"
+#include "engine/physics2d/polygon_collider_2d.h"
+#include "engine/scene/node.h"
+#include "lib/game/board.h"
+#include "lib/game/board_def_serializer.h"
+#include "lib/game/board_tile.h"
+#include "lib/game/board_tile_collider.h"
 
 namespace spectrel::game {
 
@@ -20,13 +27,11 @@ struct DPoint {
     double x, y;
 };
 
-// Keeps the part of a convex polygon where a·p <= b.
-std::vector<DPoint> ClipHalfPlane(const std::vector<DPoint>& poly, double ax, double ay, double b)
+// Keeps the part of a convex polygon where a·p <= b, written into `out`.
+void ClipHalfPlane(const std::vector<DPoint>& poly, double ax, double ay, double b, std::vector<DPoint>& out)
 {
-    std::vector<DPoint> out;
+    out.clear();
     const size_t n = poly.size();
-    if (n == 0) return out;
-    out.reserve(n + 1);
     for (size_t i = 0; i < n; ++i) {
         const DPoint& p = poly[i];
         const DPoint& q = poly[(i + 1) % n];
@@ -38,7 +43,6 @@ std::vector<DPoint> ClipHalfPlane(const std::vector<DPoint>& poly, double ax, do
             out.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
         }
     }
-    return out;
 }
 
 } // namespace
@@ -101,13 +105,17 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
     using IPoint = boost::polygon::point_data<int>;
     std::vector<IPoint> sites;            // distinct snapped points
     std::vector<size_t> siteToInput;      // first input index of each site
-    std::map<std::pair<int, int>, size_t> seen;
+    std::unordered_map<uint64_t, size_t> seen;
+    seen.reserve(points.size() * 2);
+    sites.reserve(points.size());
+    siteToInput.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const Vector2& p = points[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         const int qx = int(std::llround((p.x - cx) * scale));
         const int qy = int(std::llround((p.y - cy) * scale));
-        if (!seen.emplace(std::make_pair(qx, qy), sites.size()).second) continue;
+        const uint64_t key = (uint64_t(uint32_t(qx)) << 32) | uint32_t(qy);
+        if (!seen.emplace(key, sites.size()).second) continue;
         sites.emplace_back(qx, qy);
         siteToInput.push_back(i);
     }
@@ -137,10 +145,11 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
 
     // A cell is the rectangle cut by the bisector with each neighbour across one of its edges;
     // that also closes the unbounded cells on the hull.
+    std::vector<DPoint> poly, scratch;
     for (const auto& cell : diagram.cells()) {
         const size_t s = cell.source_index();
         const double px = siteX(s), py = siteY(s);
-        std::vector<DPoint> poly = box;
+        poly = box;
         const auto* edge = cell.incident_edge();
         if (!edge) continue;
         const auto* start = edge;
@@ -148,7 +157,8 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
             const size_t t = edge->twin()->cell()->source_index();
             const double qx = siteX(t), qy = siteY(t);
             // |x - p|² <= |x - q|²  <=>  2(q - p)·x <= |q|² - |p|²
-            poly = ClipHalfPlane(poly, 2 * (qx - px), 2 * (qy - py), (qx * qx + qy * qy) - (px * px + py * py));
+            ClipHalfPlane(poly, 2 * (qx - px), 2 * (qy - py), (qx * qx + qy * qy) - (px * px + py * py), scratch);
+            poly.swap(scratch);
             edge = edge->next();
         } while (edge != start && poly.size() >= 3);
         emit(s, poly);
@@ -168,20 +178,6 @@ std::vector<Vector2> BoardVoronoiBuilder::CleanRegion(const std::vector<Vector2>
     }
     return out;
 }
-
-} // namespace spectrel::game
-
-// ---------------------------------------------------------------- applying to a board
-
-#include "engine/core/random.h"
-#include "engine/physics2d/polygon_collider_2d.h"
-#include "engine/scene/node.h"
-#include "lib/game/board.h"
-#include "lib/game/board_def_serializer.h"
-#include "lib/game/board_tile.h"
-#include "lib/game/board_tile_collider.h"
-
-namespace spectrel::game {
 
 void BoardVoronoiBuilder::Apply(Board* board, float noise)
 {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
 #include "lib/game/board_tile.h"
@@ -13,8 +14,15 @@ namespace spectrel::game {
 
 void GameManager::Start()
 {
+    if (!BoardInputManager) return;
     // No input until a level is attached.
-    if (BoardInputManager) BoardInputManager->InputEnabled = false;
+    BoardInputManager->InputEnabled = false;
+    // Every swap the player makes is counted here before the board animates it.
+    if (!BoardInputManager->Listener) BoardInputManager->Listener = this;
+    if (!BoardInputManager->PlaySfx)
+        BoardInputManager->PlaySfx = [](const std::string& name) {
+            if (auto* audio = audio::AudioManager::Instance()) audio->PlaySfx(name);
+        };
 }
 
 bool GameManager::PrepareGame(const std::string& key, const session::LevelState* state, IGameHelper* helper,

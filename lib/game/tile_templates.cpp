@@ -36,6 +36,8 @@ Node* TileTemplates::CreateShapePrototype(Node* holder)
     Node* colliderNode = Node::Create("Collider", root);
     colliderNode->layer = engine::Layers::Define("BoardTileCollider");
     auto* collider = colliderNode->AddComponent<engine::PolygonCollider2D>();
+    // Built boards start with their hit regions off; copies that start off never churn the queries.
+    collider->SetEnabled(false);
     auto* place = colliderNode->AddComponent<BoardTileCollider>();
     place->Collider = collider;
     return root;
@@ -43,19 +45,20 @@ Node* TileTemplates::CreateShapePrototype(Node* holder)
 
 namespace {
 
-// A light disc with a dark rim, anti-aliased, as RGBA rows top to bottom.
+// A dark head with a light rim, anti-aliased, readable on any gradient; RGBA rows top to bottom.
 std::vector<uint8_t> PinPixels(int size)
 {
     std::vector<uint8_t> rgba(size_t(size) * size * 4, 0);
-    float c = (size - 1) * 0.5f, outer = size * 0.5f - 0.5f, inner = outer * 0.72f;
+    const float c = (size - 1) * 0.5f, outer = size * 0.5f - 1, inner = outer * 0.78f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            float r = std::hypot(x - c, y - c);
-            float coverage = std::clamp(outer - r + 0.5f, 0.0f, 1.0f);
-            float light = std::clamp(inner - r + 0.5f, 0.0f, 1.0f);
-            float grey = 0.18f + (0.96f - 0.18f) * light;
+            const float r = std::hypot(x - c, y - c);
+            const float coverage = std::clamp(outer - r + 0.5f, 0.0f, 1.0f);
+            const float head = std::clamp(inner - r + 0.5f, 0.0f, 1.0f);
+            const float grey = 0.96f + (0.16f - 0.96f) * head;
             uint8_t* px = &rgba[(size_t(y) * size + x) * 4];
-            px[0] = px[1] = px[2] = uint8_t(std::lround(grey * 255));
+            px[0] = px[1] = uint8_t(std::lround(grey * 255));
+            px[2] = uint8_t(std::lround(std::min(1.0f, grey + 0.02f) * 255));
             px[3] = uint8_t(std::lround(coverage * 255));
         }
     return rgba;

@@ -18,7 +18,7 @@ void Store(const std::string& json)
     store->Synchronize();
 }
 
-bool Read(const std::function<bool(const Json&)>& read)
+bool Read(const std::function<void(const Json&)>& read)
 {
     auto* store = application::CloudKeyValueStore::Instance();
     try {
@@ -28,12 +28,14 @@ bool Read(const std::function<bool(const Json&)>& read)
         engine::Log::Info("*** found cloudData (" + std::to_string(text->size()) + ") :" + *text);
         const std::string json = utils::StringCompression::Decompress(*text);
         engine::Log::Info("*** decompressed=" + json);
-        if (read(DecodeJson(json))) {
-            engine::Log::Info("Cloud save data deserialized ok");
-            return true;
+        const Json tree = DecodeJson(json);
+        if (tree.is_null()) {
+            engine::Log::Info("Cloud save data derserialize error");
+            return false;
         }
-        engine::Log::Info("Cloud save data derserialize error");
-        return false;
+        read(tree);
+        engine::Log::Info("Cloud save data deserialized ok");
+        return true;
     } catch (const std::exception& e) {
         engine::Log::Info(std::string("Cloud save data deserialize ERROR : ") + e.what());
         return false;

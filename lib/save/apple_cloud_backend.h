@@ -12,8 +12,8 @@ namespace apple_cloud {
 // Stores the compressed JSON text under "data" and synchronises.
 void Store(const std::string& json);
 // Reads, decompresses and parses the cloud text with the log lines of the load; none on any failure.
-// `read` turns the tree into the record and may throw SaveFormatError.
-bool Read(const std::function<bool(const Json&)>& read);
+// `read` turns the tree into the record and may throw SaveFormatError; a null document is no record.
+bool Read(const std::function<void(const Json&)>& read);
 void Remove();
 } // namespace apple_cloud
 
@@ -34,11 +34,7 @@ public:
         SaveFilePtr<T> result = local;
         if (CloudSaveEnabled()) {
             SaveFilePtr<T> cloud;
-            apple_cloud::Read([&](const Json& tree) {
-                if (tree.is_null()) return false;
-                cloud = SaveFile<T>::FromTree(tree);
-                return true;
-            });
+            apple_cloud::Read([&](const Json& tree) { cloud = SaveFile<T>::FromTree(tree); });
             result = GenericSaveFileConflictResolver::ResolveConflicts<T>(cloud, local);
         }
         if (onLoad) onLoad(result);

@@ -1,5 +1,7 @@
 #include "lib/save/average_score_table.h"
 
+#include <nlohmann/json.hpp>
+
 namespace spectrel::save {
 
 std::string AverageScoreTableToBytes(const AverageScoreTable& table, bool indented)

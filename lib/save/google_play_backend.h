@@ -151,8 +151,14 @@ public:
         // Nothing readable on the device means nothing worth sending.
         if (client == nullptr || local == nullptr || local->SessionData == nullptr) return;
         application::SavedGameMetadataUpdate update{local->SessionData->TotalPlayTime, google_play::SavedDescription()};
-        client->CommitUpdate(game, update, SaveFileFactory::SerializeSaveFileAndConvertToBytes(*local),
-                             [](auto writeStatus, const auto&) { google_play::LogSaveGameWritten(writeStatus); });
+        std::string blob;
+        try {
+            blob = SaveFileFactory::SerializeSaveFileAndConvertToBytes(*local);
+        } catch (const SaveFormatError& e) {
+            engine::Log::Error(std::string("onSaveGameOpenedForSave: cannot encode the save file: ") + e.what());
+            return;
+        }
+        client->CommitUpdate(game, update, blob, [](auto writeStatus, const auto&) { google_play::LogSaveGameWritten(writeStatus); });
     }
 
     void deleteSavedGame(application::SavedGameRequestStatus status, const application::SavedGameMetadata& game)

@@ -1,5 +1,7 @@
 #include "lib/save/level_state_table.h"
 
+#include <nlohmann/json.hpp>
+
 namespace spectrel::save {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "lib/save/local_store.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,7 @@
 #include "lib/save/record_io.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <climits>
 #include <cstdio>

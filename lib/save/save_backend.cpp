@@ -1,5 +1,6 @@
 #include "lib/save/save_backend.h"
 
+#include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "lib/application/platform_key.h"
 #include "lib/settings/game_config.h"
@@ -24,10 +25,24 @@ LevelStateTable LoadLevelStatesFrom(const LocalStore& store)
     return table;
 }
 
+bool SaveEncoded(const LocalStore& store, const char* name, Encoding encoding, const std::function<std::string()>& encode,
+                 bool durable)
+{
+    std::string bytes;
+    try {
+        bytes = encode();
+    } catch (const SaveFormatError& e) {
+        engine::Log::Error(std::string("SaveSystem: cannot encode \"") + name + "\": " + e.what() + "; the previous file is kept");
+        return false;
+    }
+    return store.Save(name, encoding, bytes, durable);
+}
+
 bool SaveLevelStatesTo(const LocalStore& store, const LevelStateTable& levelStates)
 {
     const Encoding encoding = LocalEncoding();
-    return store.Save(LEVEL_STATES_FILENAME, encoding, LevelStateTableToBytes(levelStates, encoding, LocalIndented()));
+    return SaveEncoded(store, LEVEL_STATES_FILENAME, encoding,
+                       [&] { return LevelStateTableToBytes(levelStates, encoding, LocalIndented()); });
 }
 
 AverageScoreTable LoadAverageLevelScoresFrom(const LocalStore& store)
@@ -39,7 +54,8 @@ AverageScoreTable LoadAverageLevelScoresFrom(const LocalStore& store)
 
 bool SaveAverageLevelScoresTo(const LocalStore& store, const AverageScoreTable& levelScores)
 {
-    return store.Save(LEVEL_SCORES_FILENAME, Encoding::Json, AverageScoreTableToBytes(levelScores, LocalIndented()));
+    return SaveEncoded(store, LEVEL_SCORES_FILENAME, Encoding::Json,
+                       [&] { return AverageScoreTableToBytes(levelScores, LocalIndented()); });
 }
 
 } // namespace spectrel::save

@@ -42,6 +42,9 @@ bool CloudSaveEnabled();   // UseCloudSave
 std::string DefaultSaveLocation(); // the persistent data folder joined with "SaveFiles"
 
 // Non-template halves of the base backend.
+// Encodes and writes one file; an encoding error (a name BSON cannot hold) is logged and reported as false.
+bool SaveEncoded(const LocalStore& store, const char* name, Encoding encoding, const std::function<std::string()>& encode,
+                 bool durable = false);
 LevelStateTable LoadLevelStatesFrom(const LocalStore& store);
 bool SaveLevelStatesTo(const LocalStore& store, const LevelStateTable& levelStates);
 AverageScoreTable LoadAverageLevelScoresFrom(const LocalStore& store);
@@ -63,7 +66,8 @@ public:
     bool SaveLocalSaveFile(const SaveFile<T>& saveFile, bool durable = false)
     {
         const Encoding encoding = LocalEncoding();
-        return store().Save(AUTOSAVE_FILENAME, encoding, saveFile.ToBytes(encoding, LocalIndented()), durable);
+        return SaveEncoded(
+            store(), AUTOSAVE_FILENAME, encoding, [&] { return saveFile.ToBytes(encoding, LocalIndented()); }, durable);
     }
     bool DeleteLocalSaveFile() { return store().Delete(AUTOSAVE_FILENAME, LocalEncoding()); }
 

@@ -1,5 +1,7 @@
 #include "lib/save/save_codec.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstring>
 #include <limits>
 

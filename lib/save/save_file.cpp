@@ -1,5 +1,7 @@
 #include "lib/save/save_file.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "lib/save/save_codec.h"
 #include "lib/settings/game_config.h"

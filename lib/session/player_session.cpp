@@ -1,5 +1,7 @@
 #include "lib/session/player_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include "lib/save/record_io.h"
 
 namespace spectrel::session {

@@ -28,14 +28,18 @@ void PopupManager::Start()
 {
     if (PopupContainer) {
         std::vector<engine::Node*> leftovers;
-        for (const auto& child : PopupContainer->node()->children()) leftovers.push_back(child.get());
+        // Authored leftovers go; a popup shown before this first frame stays.
+        for (const auto& child : PopupContainer->node()->children())
+            if (!currentPopup || child.get() != currentPopup->node()) leftovers.push_back(child.get());
         for (engine::Node* child : leftovers) engine::Node::Destroy(child);
     }
     if (PopupMasterFade) {
-        PopupMasterFade->node()->SetActive(false);
-        PopupMasterFade->alpha = 0;
+        if (!popupActive) {
+            PopupMasterFade->node()->SetActive(false);
+            PopupMasterFade->alpha = 0;
+        }
     }
-    popupActive = false;
+    if (!currentPopup) popupActive = false;
 }
 
 void PopupManager::SetInputBlocker(bool active)
@@ -132,6 +136,14 @@ engine::Routine PopupManager::DoShow(Popup* popup)
 
 engine::Routine PopupManager::DoClose(Action callback)
 {
+    if (currentPopup && currentPopup == closingPopup) {
+        engine::Log::Info("PopupManager: popup " + currentPopup->node()->name + " is already closing");
+        co_return;
+    }
+    // The popup being closed; another one shown meanwhile is left alone.
+    Popup* closing = currentPopup;
+    std::weak_ptr<void> closingAlive = closing ? closing->node()->Lifetime() : std::weak_ptr<void>();
+    closingPopup = closing;
     SetInputBlocker(true);
     if (PopupContainerFade) {
         containerFadeTween.Kill();
@@ -139,9 +151,12 @@ engine::Routine PopupManager::DoClose(Action callback)
         co_await containerFadeTween;
     }
     SetInputBlocker(false);
-    if (currentPopup && currentPopup->node()) engine::Node::Destroy(currentPopup->node());
-    currentPopup = nullptr;
-    popupActive = false;
+    if (closing && !closingAlive.expired()) engine::Node::Destroy(closing->node());
+    if (closingPopup == closing) closingPopup = nullptr;
+    if (currentPopup == closing) {
+        currentPopup = nullptr;
+        popupActive = false;
+    }
 
     if (callback) callback();
     // The callback opened the next popup: keep the dimming up for it.

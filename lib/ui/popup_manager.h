@@ -52,6 +52,7 @@ private:
     void SetInputBlocker(bool active);
 
     Popup* currentPopup = nullptr;
+    Popup* closingPopup = nullptr; // a second close of the same popup (a double back press) is ignored
     bool popupActive = false;
     float fadeDuration = 0.2f;
     engine::Tween masterFadeTween;

@@ -57,6 +57,14 @@ std::vector<ManagedColorSetting> StyleManager::DefaultColorIndex()
     };
 }
 
+Color StyleManager::ThemeColor(ManagedColorKey key, float overrideAlpha)
+{
+    if (StyleManager* style = Instance()) return style->GetColor(key, overrideAlpha);
+    StyleManager fallback;
+    fallback.ColorIndex = DefaultColorIndex();
+    return fallback.GetColor(key, overrideAlpha);
+}
+
 ManagedColor::ManagedColor() { Registry().push_back(this); }
 
 ManagedColor::ManagedColor(const ManagedColor& other) : CloneableComponent<ManagedColor>(other), Key(other.Key)

@@ -39,6 +39,9 @@ public:
 
     // The game's calm theme: a deep plain background, light text, one teal accent and a warm heart.
     static std::vector<ManagedColorSetting> DefaultColorIndex();
+    // The scene's colour for the key, or the default theme's when no StyleManager exists yet
+    // (the loading screen comes before the menus).
+    static engine::Color ThemeColor(ManagedColorKey key, float overrideAlpha = -1);
 };
 
 // Marks an element as taking the style colour of Key.

@@ -84,9 +84,11 @@ engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engi
     label->enableAutoSizing = true;
     label->fontSizeMin = 20;
     label->fontSizeMax = 40;
-    auto* localised = text->AddComponent<localisation::LocalisedTextBehaviour>();
-    localised->IsUppercase = true;
-    localised->Key = textKey;
+    if (!textKey.empty()) {
+        auto* localised = text->AddComponent<localisation::LocalisedTextBehaviour>();
+        localised->IsUppercase = true;
+        localised->Key = textKey;
+    }
     return button;
 }
 

@@ -251,6 +251,20 @@ TEST_F(SessionManagerTest, SaveFileWithoutSessionDataCountsAsNone)
     EXPECT_EQ(sessions->PlayerSession->Xp, 0);
 }
 
+TEST_F(SessionManagerTest, QuestionsBeforeLoadingAnswerNoInsteadOfCrashing)
+{
+    const Cluster& c0 = *ClusterById("c0");
+    EXPECT_FALSE(sessions->IsClusterRequirementMet(c0));
+    EXPECT_FALSE(sessions->IsLevelComplete("p0-0"));
+    EXPECT_EQ(sessions->CompleteLevel(LevelById("p0-0"), 3), 0);
+    sessions->OpenCluster(c0);
+    sessions->ResetPlayerSession();
+    EXPECT_TRUE(sessions->GetAvailableClusters().empty());
+    EXPECT_EQ(sessions->GetPlayedLevelCount(), 0);
+    Frame(); // a pending save without a session writes nothing
+    EXPECT_FALSE(SaveFileExists("progress.bin"));
+}
+
 TEST_F(SessionManagerTest, WaitUntilReadyEndsOnceLoaded)
 {
     struct Waiter : engine::Component {

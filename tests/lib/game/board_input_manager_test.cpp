@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,9 +161,11 @@ struct SecondTapCase {
     int jiggledC, jiggledR; // the cell expected to jiggle, -1 for none
 };
 
-class SecondTapTest : public BoardInputManagerTest, public ::testing::WithParamInterface<SecondTapCase> {};
+void PrintTo(const SecondTapCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(SecondTapTest, QuickTapSelectsAndTheSecondTapDecides)
+class BoardInputManagerSecondTapTest : public BoardInputManagerTest, public ::testing::WithParamInterface<SecondTapCase> {};
+
+TEST_P(BoardInputManagerSecondTapTest, QuickTapSelectsAndTheSecondTapDecides)
 {
     const SecondTapCase& c = GetParam();
     BoardTile* first = TileAt(1, 2);
@@ -192,7 +195,7 @@ TEST_P(SecondTapTest, QuickTapSelectsAndTheSecondTapDecides)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Targets, SecondTapTest,
+    Targets, BoardInputManagerSecondTapTest,
     ::testing::Values(SecondTapCase{"SameType", BoardInputManagerTest::ScreenOf(3, 2), true, -1, -1},
                       SecondTapCase{"SameTile", BoardInputManagerTest::ScreenOf(1, 2), false, -1, -1},
                       SecondTapCase{"LockedTile", BoardInputManagerTest::ScreenOf(2, 2), false, 2, 2},
@@ -428,6 +431,23 @@ TEST_F(BoardInputManagerTest, PinchingJustAfterTouchingATileCancelsThePickUp)
     Step(3);
     ExpectIdle();
     EXPECT_TRUE(recorder.swaps.empty());
+}
+
+TEST_F(BoardInputManagerTest, LiftingTwoOfThreeFingersAtOnceEndsThePinch)
+{
+    Input::InjectTouchDown(1, {200, 480});
+    Input::InjectTouchDown(2, {340, 480});
+    Step();
+    Input::InjectTouchDown(3, {270, 600});
+    Step();
+    Input::InjectTouchUp(2, {340, 480});
+    Input::InjectTouchUp(3, {270, 600});
+    Step(2);
+    Input::InjectTouchUp(1, {200, 480});
+    Step(2);
+    EXPECT_FALSE(input->IsPinching());
+    Tap(ScreenOf(1, 2));
+    EXPECT_EQ(input->CurrentTouchState(), TouchState::Selected);
 }
 
 TEST_F(BoardInputManagerTest, EdgePanningOnlyWhenZoomedInAndAfterTheHoverDelay)

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "engine/physics2d/physics_2d.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "lib/game/board_palette.h"
 #include "lib/game/polygon_mesh_2d.h"
+#include "lib/game/tile_templates.h"
 #include "lib/game/tilemap_def.h"
 #include "tests/lib/game/board_construction_fixture.h"
 
@@ -19,7 +21,7 @@ using engine::Vector3;
 // A tile template with the given outline; its mesh (and centroid) is built like an authored one.
 Node* TileTemplate(const std::string& name, std::vector<Vector2> outline, Node* parent, Vector3 localPosition = {})
 {
-    Node* tile = BoardFactory::CreateShapePrototype(parent);
+    Node* tile = TileTemplates::CreateShapePrototype(parent);
     tile->name = name;
     tile->SetLocalPosition(localPosition);
     auto* collider = tile->GetComponentInChildren<engine::PolygonCollider2D>(true);
@@ -115,6 +117,15 @@ TEST_F(TileDefSerializerTest, GridOfSingleTilesLocksOnlyTheCorners)
     EXPECT_NEAR(a.x + b.x, 0, 1e-3);
     EXPECT_NEAR(a.y + b.y, 0, 1e-3);
     EXPECT_EQ(board->BoardPalette()->Palette(), TileDefSerializer::CreateFallbackPalette());
+
+    // The hit regions were cut after the board was centred: each tile's centre still hits its own place.
+    board->EnableBoardTileColliders(true);
+    const int mask = engine::Physics2D::GetMask("BoardTileCollider");
+    for (BoardTile* tile : board->BoardTiles()) {
+        engine::PolygonCollider2D* hit = engine::Physics2D::OverlapPoint(tile->node()->position().xy(), mask);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->node()->GetComponent<BoardTileCollider>()->CurrentBoardTile, tile);
+    }
 }
 
 TEST_F(TileDefSerializerTest, MotifPiecesKeepTheirPlacesAndHiddenBitsHideSingleCopies)
@@ -179,6 +190,18 @@ TEST_F(TileDefSerializerTest, MotifPiecesKeepTheirPlacesAndHiddenBitsHideSingleC
     EXPECT_TRUE(all[0]->IsLocked);
     EXPECT_FALSE(wedges[0]->IsLocked);
     EXPECT_TRUE(wedges[3]->IsLocked);
+}
+
+TEST_F(TileDefSerializerTest, PerfectScoreSkipsHiddenPieces)
+{
+    // 3 by 3 motifs: per piece type 5 movable copies (corners locked); the centre's second piece hidden.
+    data::TilemapDef def = Grid(3, 3, "Wedge");
+    def.SubtileHiddenBitmasks[1 + 16 * 1] = 2;
+    Board* board = factory->Create(&def, nullptr, nullptr);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->PerfectScore, 4 + 3 + 4);
+    EXPECT_EQ(BoardFactory::CalculatePerfectScore(board), 11);
+    EXPECT_EQ(board->BoardTilesByType().at("WedgeB").size(), 4u);
 }
 
 TEST_F(TileDefSerializerTest, NothingToPlace)

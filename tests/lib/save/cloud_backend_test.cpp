@@ -147,6 +147,20 @@ TEST_F(FolderCloudTest, UndecodableCloudCopyLosesToTheDevice)
     EXPECT_TRUE(std::filesystem::exists(cloudDir / "progress.savedgame")); // left for the next major save to replace
 }
 
+TEST_F(FolderCloudTest, DeleteRemovesBothCopiesOnlyWhenTheSlotOpens)
+{
+    ASSERT_TRUE(system.SaveSession(File(0, 2)->SessionData, true));
+    PlayGamesPlatform::SetInstance(std::make_shared<SignedOutPlayGamesService>());
+    system.DeleteSavedSession();
+    EXPECT_TRUE(engine::Log::CapturedContains("Could not open save game to delete"));
+    EXPECT_TRUE(SaveFileExists("progress.bin"));
+    platform->Init();
+    system.DeleteSavedSession();
+    EXPECT_FALSE(SaveFileExists("progress.bin"));
+    EXPECT_FALSE(std::filesystem::exists(cloudDir / "progress.savedgame"));
+    EXPECT_EQ(Load(), nullptr);
+}
+
 TEST(GooglePlayConflictResolverTest, AnswersWithTheWinnersMetadata)
 {
     SavedGameMetadata original{"original"}, fresh{"fresh"};

@@ -196,3 +196,20 @@ TEST(ConflictResolverTest, MoreResetsThenMoreXpWinsAndTiesKeepTheOld)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveSystemTest, NamesBsonCannotHoldFailTheWriteNotTheGame)
+{
+    ASSERT_TRUE(system.SaveLevelStates(LevelStateTable{}));
+    LevelStateTable states;
+    states[std::string("bad\0id", 6)].Moves = 1;
+    EXPECT_FALSE(system.SaveLevelStates(states));
+    EXPECT_TRUE(engine::Log::CapturedContains("cannot encode"));
+    EXPECT_TRUE(SaveFileExists("states.bin"));
+    settings->UseBson = false; // JSON text escapes the character
+    EXPECT_TRUE(system.SaveLevelStates(states));
+    EXPECT_EQ(system.LoadLevelStates().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "game/menu/game_menu_popup.h"
+
+#include "engine/scene/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "game/menu/game_screen.h"
+#include "game/menu/i_menu_manager.h"
+#include "lib/game/game_manager.h"
+#include "lib/game/i_game_helper.h"
+#include "lib/ui/popup_manager.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu {
+
+using engine::Node;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+constexpr const char* ButtonsPath = "Card/Buttons/";
+
+spectrel::ui::PopupManager* Popups() { return spectrel::ui::PopupManager::Instance(); }
+
+GameScreen* CurrentGameScreen()
+{
+    IMenuManager* menus = IMenuManager::Instance();
+    return menus ? dynamic_cast<GameScreen*>(menus->GameScreen()) : nullptr;
+}
+
+} // namespace
+
+void GameMenuPopup::Awake()
+{
+    HintButton = node()->Find(std::string(ButtonsPath) + "HintButton");
+    Wire("ResumeButton", &GameMenuPopup::ClickClose);
+    Wire("HintButton", &GameMenuPopup::ClickHint);
+    Wire("RestartButton", &GameMenuPopup::ClickRestart);
+    Wire("AbandonButton", &GameMenuPopup::ClickAbandon);
+    Wire("ExitButton", &GameMenuPopup::ClickExit);
+}
+
+void GameMenuPopup::Wire(const char* name, void (GameMenuPopup::*handler)())
+{
+    Node* button = node()->Find(std::string(ButtonsPath) + name);
+    auto* control = button ? button->GetComponent<engine::Button>() : nullptr;
+    if (!control) return;
+    control->onClick.Clear();
+    control->onClick.Add([this, handler] { (this->*handler)(); });
+}
+
+void GameMenuPopup::Init(Callback exit, Callback restart, Callback close, bool showHint)
+{
+    exitCallback = std::move(exit);
+    restartCallback = std::move(restart);
+    closeCallback = std::move(close);
+    // Init may come before the copy has woken.
+    if (!HintButton) HintButton = node()->Find(std::string(ButtonsPath) + "HintButton");
+    if (HintButton) HintButton->SetActive(showHint);
+}
+
+void GameMenuPopup::ClickHint()
+{
+    Close([] {
+        GameScreen* screen = CurrentGameScreen();
+        if (!Popups()) return;
+        Popups()->Show("popup_hint_title", "popup_hint_body", [screen] {
+            if (screen) screen->OnGiveHint();
+        }, nullptr);
+    });
+}
+
+void GameMenuPopup::ClickRestart()
+{
+    Callback confirm = restartCallback, cancel = closeCallback;
+    Close([confirm, cancel] {
+        if (Popups()) Popups()->Show("popup_game_restart", "popup_game_restart_body", confirm, cancel);
+    });
+}
+
+void GameMenuPopup::ClickAbandon()
+{
+    Callback confirm = exitCallback, cancel = closeCallback;
+    Close([confirm, cancel] {
+        if (Popups()) Popups()->Show("popup_game_abandon", "popup_game_restart_body", confirm, cancel);
+    });
+}
+
+void GameMenuPopup::ClickExit()
+{
+    auto* manager = spectrel::game::GameManager::Instance();
+    if (manager && manager->GameHelper) manager->GameHelper->ShowUI(false);
+    Close(exitCallback);
+}
+
+void GameMenuPopup::ClickClose() { Close(closeCallback); }
+
+void GameMenuPopup::OnAndroidBack() { ClickClose(); }
+
+GameMenuPopup* GameMenuPopup::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("GameMenuPopup", parent);
+    root->SetActive(false);
+
+    struct Entry {
+        const char* name;
+        const char* key;
+        ManagedColorKey fill, caption;
+    };
+    const Entry entries[] = {
+        {"ResumeButton", "menu_resume", ManagedColorKey::Hilite, ManagedColorKey::Bg},
+        {"HintButton", "menu_hint", ManagedColorKey::Deco, ManagedColorKey::Fg},
+        {"RestartButton", "menu_restart", ManagedColorKey::Deco, ManagedColorKey::Fg},
+        {"AbandonButton", "menu_abandon", ManagedColorKey::Deco, ManagedColorKey::Fg},
+        {"ExitButton", "menu_back", ManagedColorKey::Deco, ManagedColorKey::Fg},
+    };
+    constexpr float buttonHeight = 120, gap = 36, pad = 70;
+    const int count = int(std::size(entries));
+    const float height = count * buttonHeight + (count - 1) * gap + 2 * pad;
+
+    Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {760, height});
+    UiFactory::AddImage(card, ManagedColorKey::Bg);
+    Node* accent = UiFactory::Anchored("Accent", card, {0.5f, 1}, {760, 6});
+    UiFactory::AddImage(accent, ManagedColorKey::Hilite);
+    Node* buttons = UiFactory::Stretch("Buttons", card);
+    for (int i = 0; i < count; ++i) {
+        engine::Button* button =
+            UiFactory::AddButton(entries[i].name, buttons, {600, buttonHeight}, entries[i].fill, entries[i].caption,
+                                 entries[i].key);
+        auto* rect = UiFactory::Rect(button->node());
+        rect->anchorMin = rect->anchorMax = {0.5f, 1};
+        rect->pivot = {0.5f, 1};
+        rect->SetAnchoredPosition({0, -(pad + float(i) * (buttonHeight + gap))});
+    }
+    // Awake wires the buttons when the popup first wakes; templates stay asleep.
+    return root->AddComponent<GameMenuPopup>();
+}
+
+} // namespace vantor::menu

@@ -1,0 +1,47 @@
+#pragma once
+// The in-game menu: hint, restart, abandon, exit and close. Hint, restart and abandon ask first.
+#include <functional>
+#include <memory>
+
+#include "lib/ui/base_screen.h"
+
+namespace engine {
+class Button;
+class Node;
+} // namespace engine
+
+namespace vantor::menu {
+
+class GameMenuPopup : public spectrel::ui::Popup {
+public:
+    using Callback = std::function<void()>;
+
+    engine::Node* HintButton = nullptr; // may be absent
+
+    void Init(Callback exitCallback, Callback restartCallback, Callback closeCallback, bool showHint);
+
+    void ClickHint();
+    void ClickRestart();
+    void ClickAbandon();
+    void ClickExit();
+    void ClickClose();
+    void OnAndroidBack() override;
+
+    // A copy is a fresh popup: its buttons are found and wired again when it wakes.
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<GameMenuPopup>(); }
+
+    // Builds the menu card under `parent`, inactive (also the template a game mode hands out).
+    static GameMenuPopup* Build(engine::Node* parent);
+
+protected:
+    void Awake() override;
+
+private:
+    void Wire(const char* name, void (GameMenuPopup::*handler)());
+
+    Callback exitCallback;
+    Callback restartCallback;
+    Callback closeCallback;
+};
+
+} // namespace vantor::menu

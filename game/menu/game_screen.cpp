@@ -1,0 +1,512 @@
+#include "game/menu/game_screen.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/scene/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/data/data_manager.h"
+#include "game/menu/game_menu_popup.h"
+#include "game/menu/menu_widgets.h"
+#include "game/session/session_manager.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/game/board.h"
+#include "lib/game/board_input_manager.h"
+#include "lib/game/board_transitioner.h"
+#include "lib/game/game_manager.h"
+#include "lib/game/game_timer.h"
+#include "lib/game/i_game_helper.h"
+#include "lib/game/tutorial_animator.h"
+#include "lib/ui/popup_manager.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu {
+
+using engine::Node;
+using engine::Vector2;
+using spectrel::game::GameManager;
+using spectrel::session::LevelState;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+void PlaySfx(const std::string& name)
+{
+    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx(name);
+}
+
+void SetShown(Node* node, bool visible)
+{
+    if (node) node->SetActive(visible);
+}
+
+void SetImageAlpha(engine::Image* image, float alpha)
+{
+    if (!image) return;
+    engine::Color c = image->color;
+    c.a = alpha;
+    image->color = c;
+}
+
+// Three short bars: the menu.
+void AddMenuIcon(Node* button)
+{
+    for (int i = 0; i < 3; ++i) {
+        Node* bar = UiFactory::Anchored("Bar" + std::to_string(i), button, {0.5f, 0.5f}, {64, 6},
+                                        {0, float(20 - 20 * i)});
+        UiFactory::AddImage(bar, ManagedColorKey::Fg)->raycastTarget = false;
+    }
+}
+
+// Four corner brackets: back to the whole board.
+void AddZoomOutIcon(Node* button)
+{
+    const float half = 28, arm = 20, thick = 5;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float sx = corner % 2 ? 1.0f : -1.0f;
+        const float sy = corner / 2 ? 1.0f : -1.0f;
+        Node* h = UiFactory::Anchored("CornerH" + std::to_string(corner), button, {0.5f, 0.5f}, {arm, thick},
+                                      {sx * (half - arm / 2), sy * half});
+        Node* v = UiFactory::Anchored("CornerV" + std::to_string(corner), button, {0.5f, 0.5f}, {thick, arm},
+                                      {sx * half, sy * (half - arm / 2)});
+        UiFactory::AddImage(h, ManagedColorKey::Fg)->raycastTarget = false;
+        UiFactory::AddImage(v, ManagedColorKey::Fg)->raycastTarget = false;
+    }
+}
+
+// The layer the tutorial hand and its tooltip live on.
+void BuildTutorialLayer(GameScreen* screen, Node* root)
+{
+    Node* layer = UiFactory::Stretch("Tutorial", root);
+    auto* animator = layer->AddComponent<spectrel::game::TutorialAnimator>();
+    screen->TutorialAnimator = animator;
+
+    Node* blocker = UiFactory::Stretch("TutorialInputBlocker", layer);
+    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
+    blocker->SetActive(false);
+    animator->InputBlocker = blocker;
+
+    Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, 160}, {0, 40});
+    animator->Tooltip = UiFactory::Group(tooltip);
+    Node* tooltipText = UiFactory::Stretch("TooltipText", tooltip);
+    animator->TooltipText = UiFactory::AddLabel(tooltipText, ManagedColorKey::Fg, 44);
+    animator->TooltipText->enableAutoSizing = true;
+    animator->TooltipText->fontSizeMin = 24;
+    animator->TooltipText->fontSizeMax = 44;
+    tooltip->SetActive(false);
+
+    Node* hand = UiFactory::Anchored("Hand", layer, {0.5f, 0.5f}, {120, 120});
+    animator->HandTransform = UiFactory::Rect(hand);
+    animator->HandFader = UiFactory::Group(hand);
+    animator->HandFader->alpha = 0;
+    animator->HandFader->blocksRaycasts = false;
+    Node* finger = UiFactory::Stretch("OneFinger", hand);
+    engine::Image* fingertip = UiFactory::AddImage(finger, ManagedColorKey::Fg);
+    fingertip->sprite = DiscSprite();
+    fingertip->raycastTarget = false;
+    animator->OneFingerIcon = finger;
+}
+
+} // namespace
+
+spectrel::game::Board* GameScreen::Board() const
+{
+    GameManager* manager = GameManager::Instance();
+    return manager ? manager->CurrentBoard : nullptr;
+}
+
+std::string GameScreen::LevelId() const
+{
+    GameManager* manager = GameManager::Instance();
+    return manager ? manager->CurrentBoardKey : std::string();
+}
+
+data::Level* GameScreen::Level() const
+{
+    auto* catalogue = data::DataManager::Instance();
+    return catalogue ? catalogue->GetLevel(LevelId()) : nullptr;
+}
+
+spectrel::game::BoardInputManager* GameScreen::BoardInputManager() const
+{
+    GameManager* manager = GameManager::Instance();
+    return manager ? manager->BoardInputManager : nullptr;
+}
+
+spectrel::game::IGameHelper* GameScreen::GameHelper() const
+{
+    GameManager* manager = GameManager::Instance();
+    return manager ? manager->GameHelper : nullptr;
+}
+
+spectrel::game::GameTimer* GameScreen::Timer() const
+{
+    GameManager* manager = GameManager::Instance();
+    return manager ? manager->GameTimer : nullptr;
+}
+
+Node* GameScreen::MenuButton() { return MenuButtonControl ? MenuButtonControl->node() : nullptr; }
+Node* GameScreen::ZoomButton() { return ZoomButtonControl ? ZoomButtonControl->node() : nullptr; }
+Node* GameScreen::LimitGroup() { return LimitFade ? LimitFade->node() : nullptr; }
+Node* GameScreen::TimeIcon() { return TimeIconImage ? TimeIconImage->node() : nullptr; }
+Node* GameScreen::MovesIcon() { return MovesIconImage ? MovesIconImage->node() : nullptr; }
+
+void GameScreen::Start()
+{
+    BuildHeartSequence();
+    if (ZoomButtonFade) ZoomButtonFade->alpha = 0;
+    if (LevelCompleteHeart) LevelCompleteHeart->node()->SetActive(false);
+}
+
+void GameScreen::BuildHeartSequence()
+{
+    if (heartSequence.Valid() || !LevelCompleteHeart) return;
+    engine::Image* heart = LevelCompleteHeart;
+    auto get = [heart] { return heart->color.a; };
+    auto set = [heart](float a) { SetImageAlpha(heart, a); };
+    heartSequence = engine::Sequence::Create()
+                        .AppendInterval(0.5f)
+                        .AppendCallback([] { PlaySfx("Heart"); })
+                        .Append(engine::Tween::Alpha(get, set, 1, 0.2f).SetEase(engine::Ease::InQuart))
+                        .Append(engine::Tween::Alpha(get, set, 0, 3).SetEase(engine::Ease::OutCubic))
+                        .SetTarget(this)
+                        .SetAutoKill(false)
+                        .Pause();
+}
+
+engine::Rect GameScreen::BoardWorldRect() const
+{
+    engine::Camera* camera = nullptr;
+    if (auto* input = BoardInputManager()) camera = input->Camera;
+    if (!camera) camera = engine::Camera::main();
+    if (!BoardAreaRect || !camera) return engine::Rect(-4, -4, 8, 8);
+    // The canvas lays out once a frame; the area must be right even on the frame it was shown.
+    if (auto* canvas = BoardAreaRect->node()->GetComponentInParent<engine::Canvas>()) canvas->UpdateLayout();
+    const engine::Rect screen = BoardAreaRect->worldRect();
+    const engine::Vector3 a = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
+    const engine::Vector3 b = camera->ScreenToWorldPoint({screen.x + screen.width, screen.y + screen.height, 0});
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+void GameScreen::PlayLevel(GameScreenOptions options)
+{
+    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
+    SetShown(LevelCompleteRushButton, false);
+    if (GameHelper()) GameHelper()->ShowUI(false);
+    if (MenuButtonControl) {
+        MenuButtonControl->onClick.Clear();
+        MenuButtonControl->onClick.Add([this] { OpenGameMenu(); });
+    }
+    if (ZoomButtonFade) ZoomButtonFade->alpha = 0;
+    prevCanResetBoard = false;
+    if (GameHelper()) GameHelper()->PlayMusic();
+    if (Board()) Board()->EnableBoardTileColliders(false);
+    GameManager* manager = GameManager::Instance();
+    if (!manager || !Board()) {
+        engine::Log::Error("GameScreen.PlayLevel: no board to play");
+        return;
+    }
+    StopRoutine(introRoutine);
+    introRoutine = StartRoutine(DoPlayLevel(manager->LevelState, options));
+}
+
+engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions options)
+{
+    auto* input = BoardInputManager();
+    auto* board = Board();
+    if (input) input->Disable();
+    const auto target = board->FitInsideRect(BoardWorldRect(), false);
+    if (options.DoZoomIn)
+        co_await board->TweenToPositionAndScale(target, 1, engine::Ease::InOutSine);
+    else
+        board->SetPositionAndScale(target);
+
+    if (options.TransitionIn && Transitioner) {
+        spectrel::game::BoardTransitioner::ShrinkTiles(board->BoardTiles());
+        PlaySfx("ShuffleIn");
+        co_await Transitioner->TransitionTilesIn(board->BoardTiles(), 1);
+    }
+
+    if (options.IsNewGame) {
+        data::Level* level = Level();
+        auto* sessions = session::SessionManager::Instance();
+        auto* popups = spectrel::ui::PopupManager::Instance();
+        if (level && level->IsSecret && sessions && sessions->PlayerSession &&
+            !sessions->PlayerSession->HasSeenSecretLevelPopup && popups) {
+            popups->Show("popup_secret_title", "popup_secret_body");
+            sessions->PlayerSession->HasSeenSecretLevelPopup = true;
+            sessions->Save(true);
+            co_await popups->WaitForClose();
+            co_await engine::Wait::Seconds(1);
+        }
+        co_await DoBoardShuffle(levelState, options.WaitBeforeShuffling);
+    }
+
+    if (input) input->AttachBoard(board);
+
+    GameManager* manager = GameManager::Instance();
+    if (options.IsNewGame && manager && manager->TutorialDef && TutorialAnimator)
+        co_await TutorialAnimator->PlayTutorial(*manager->TutorialDef);
+
+    if (auto* helper = GameHelper()) {
+        helper->ShowUI(true);
+        helper->HandleStart();
+    }
+}
+
+engine::Routine GameScreen::DoBoardShuffle(LevelState finalState, float delay)
+{
+    auto* board = Board();
+    if (auto* input = BoardInputManager()) input->Disable();
+    if (delay > 0) co_await engine::Wait::Seconds(delay);
+    if (!board) co_return;
+    PlaySfx("ShuffleIn");
+    if (Transitioner) co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 1);
+    board->ApplyLevelState(finalState);
+    board->PaintSecret(false);
+    if (Transitioner) co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 1);
+}
+
+void GameScreen::OnRestart()
+{
+    auto* helper = GameHelper();
+    GameManager* manager = GameManager::Instance();
+    if (!helper || !manager || !Board()) return;
+    helper->HandleRestart();
+    StartRoutine(DoBoardRestart(manager->LevelState));
+}
+
+engine::Routine GameScreen::DoBoardRestart(LevelState finalState)
+{
+    auto* board = Board();
+    auto* input = BoardInputManager();
+    if (auto* helper = GameHelper()) helper->ShowUI(false);
+    if (!board) co_return;
+    board->CancelTileAnimations();
+    if (input) co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    if (input) input->Disable();
+
+    data::Level* level = Level();
+    if (level && level->IsSecret) {
+        co_await DoBoardShuffle(finalState, 0);
+    } else {
+        PlaySfx("ShuffleIn");
+        if (Transitioner) co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 0.7f);
+        board->ApplyLevelState(board->CreateSolvedState());
+        if (Transitioner) co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 0.7f);
+        co_await engine::Wait::Seconds(TimeToShowSolvedBoardDuringReset);
+        co_await DoBoardShuffle(finalState, 0);
+    }
+
+    GameManager* manager = GameManager::Instance();
+    const auto* tutorial = manager ? manager->TutorialDef : nullptr;
+    engine::Log::Info("TutorialDef=" + (tutorial ? tutorial->name : std::string()));
+    if (tutorial && TutorialAnimator) co_await TutorialAnimator->PlayTutorial(*tutorial);
+
+    if (auto* helper = GameHelper()) {
+        helper->HandleStart();
+        helper->ShowUI(true);
+    }
+    if (input) input->Enable();
+}
+
+void GameScreen::OnGiveHint()
+{
+    GameManager* manager = GameManager::Instance();
+    if (!manager) return;
+    manager->AddMoves(2);
+    StartRoutine(DoGiveHint());
+}
+
+engine::Routine GameScreen::DoGiveHint()
+{
+    if (auto* input = BoardInputManager())
+        co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    if (TutorialAnimator) co_await TutorialAnimator->DoHint();
+}
+
+void GameScreen::OpenGameMenu()
+{
+    auto* popups = spectrel::ui::PopupManager::Instance();
+    auto* helper = GameHelper();
+    if (!popups || !helper) return;
+    if (auto* timer = Timer()) timer->Pause();
+    if (auto* input = BoardInputManager()) input->CancelTouch();
+
+    Node* parent = popups->PopupContainer ? popups->PopupContainer->node() : node();
+    GameMenuPopup* popup = nullptr;
+    if (Node* prefab = helper->GetMenuPopupPrefab()) {
+        Node* made = Node::Instantiate(*prefab, parent);
+        popup = made ? made->GetComponent<GameMenuPopup>() : nullptr;
+    }
+    if (!popup) popup = GameMenuPopup::Build(parent); // a mode without its own template
+    data::Level* level = Level();
+    popup->Init([this] { OnUserExit(); }, [this] { OnRestart(); }, [this] { OnCloseGameMenu(); },
+                !(level && level->IsSecret));
+    popups->Show(popup);
+}
+
+void GameScreen::OnCloseGameMenu()
+{
+    if (auto* timer = Timer()) timer->Unpause();
+}
+
+void GameScreen::OnUserExit()
+{
+    GameManager* manager = GameManager::Instance();
+    if (manager) manager->SaveBoardState();
+    if (Board()) Board()->CancelTileAnimations();
+    if (auto* input = BoardInputManager()) input->Disable();
+    if (auto* helper = GameHelper()) helper->HandleUserExit();
+}
+
+void GameScreen::ShowLevelComplete(std::function<void()> nextAction)
+{
+    if (auto* input = BoardInputManager()) input->Disable();
+    if (Board()) Board()->CancelTileAnimations();
+    levelFinishCompleteAction = std::move(nextAction);
+    StopRoutine(levelFinishAnimation);
+    levelFinishAnimation = StartRoutine(DoShowLevelFinishAnimation());
+}
+
+engine::Routine GameScreen::DoShowLevelFinishAnimation()
+{
+    auto* input = BoardInputManager();
+    auto* board = Board();
+    if (input) co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    if (input) input->ZoomLerpEnabled = false;
+    if (auto* helper = GameHelper()) helper->ShowUI(false);
+    if (board) board->ShowPins(false, 0.5f);
+    co_await engine::Wait::Seconds(1);
+
+    SetShown(LevelCompleteRushButton, true);
+    BuildHeartSequence();
+    if (LevelCompleteHeart) {
+        SetImageAlpha(LevelCompleteHeart, 0);
+        LevelCompleteHeart->node()->SetActive(true);
+    }
+    if (heartSequence.Valid()) {
+        heartSequence.Rewind();
+        heartSequence.Play();
+        co_await engine::Wait::Until([this] { return !heartSequence.IsPlaying(); });
+    }
+    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
+    co_await engine::Wait::Seconds(ShowLevelCompletePopupDelay);
+
+    PlaySfx("ShuffleOut");
+    if (board && Transitioner) co_await Transitioner->TransitionTilesOut(board->BoardTiles(), 1);
+    SetShown(LevelCompleteRushButton, false);
+    if (input) input->ZoomLerpEnabled = true;
+    auto next = std::move(levelFinishCompleteAction);
+    levelFinishCompleteAction = nullptr;
+    if (next) next();
+}
+
+void GameScreen::RushClicked()
+{
+    SetShown(LevelCompleteRushButton, false);
+    if (heartSequence.Valid()) heartSequence.Rewind();
+    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
+    engine::Log::Info("GameScreen: rush");
+    StopRoutine(levelFinishAnimation);
+    if (auto* input = BoardInputManager()) input->ZoomLerpEnabled = true;
+    auto next = std::move(levelFinishCompleteAction);
+    levelFinishCompleteAction = nullptr;
+    if (next) next();
+}
+
+void GameScreen::ZoomOutPressed()
+{
+    if (auto* input = BoardInputManager()) input->ResetBoardPosition();
+}
+
+void GameScreen::FadeZoomButton(float to)
+{
+    if (!ZoomButtonFade) return;
+    if (zoomFade.Valid()) zoomFade.Kill();
+    zoomFade = FadeGroup(ZoomButtonFade, to, 0.1f);
+}
+
+void GameScreen::Update()
+{
+    auto* input = BoardInputManager();
+    if (!input || !input->InputEnabled) return;
+    const bool canReset = input->IsZoomedInOrOffCenter();
+    if (canReset && !prevCanResetBoard) FadeZoomButton(1);
+    if (!canReset && prevCanResetBoard) FadeZoomButton(0);
+    prevCanResetBoard = canReset;
+}
+
+void GameScreen::OnDisable()
+{
+    if (auto* input = BoardInputManager()) input->DetachBoard();
+    if (Transitioner) Transitioner->KillAllTweens();
+}
+
+GameScreen* GameScreen::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("GameScreen", parent);
+    root->SetActive(false);
+    auto* screen = root->AddComponent<GameScreen>();
+    screen->Transitioner = root->AddComponent<spectrel::game::BoardTransitioner>();
+
+    // The board fills what the top bar and a bottom margin leave; the canvas matches height, so
+    // on a wide window the area simply grows sideways and the board stays centred in it.
+    constexpr float top = 230, bottom = 110, side = 50;
+    Node* area = UiFactory::Stretch("BoardArea", root);
+    engine::RectTransform* areaRect = UiFactory::Rect(area);
+    areaRect->sizeDelta = {-2 * side, -(top + bottom)};
+    areaRect->SetAnchoredPosition({0, (bottom - top) / 2});
+    screen->BoardAreaRect = areaRect;
+
+    // Menu button, top left; the zoom-out button, top right; the limit between them.
+    Node* menu = UiFactory::Anchored("MenuButton", root, {0, 1}, {150, 150}, {40, -40});
+    UiFactory::AddImage(menu, ManagedColorKey::Invisible);
+    screen->MenuButtonControl = menu->AddComponent<engine::Button>();
+    AddMenuIcon(menu);
+    menu->SetActive(false);
+
+    Node* zoom = UiFactory::Anchored("ZoomButton", root, {1, 1}, {150, 150}, {-40, -40});
+    UiFactory::AddImage(zoom, ManagedColorKey::Invisible);
+    screen->ZoomButtonControl = zoom->AddComponent<engine::Button>();
+    screen->ZoomButtonFade = UiFactory::Group(zoom);
+    screen->ZoomButtonFade->alpha = 0;
+    screen->ZoomButtonControl->onClick.Add([screen] { screen->ZoomOutPressed(); });
+    AddZoomOutIcon(zoom);
+    zoom->SetActive(false);
+
+    Node* limit = UiFactory::Anchored("LimitGroup", root, {0.5f, 1}, {420, 150}, {0, -40});
+    screen->LimitFade = UiFactory::Group(limit);
+    Node* timeIcon = UiFactory::Anchored("TimeIcon", limit, {0, 0.5f}, {56, 56}, {30, 0});
+    screen->TimeIconImage = UiFactory::AddImage(timeIcon, ManagedColorKey::Hilite);
+    screen->TimeIconImage->sprite = DiscSprite();
+    Node* movesIcon = UiFactory::Anchored("MovesIcon", limit, {0, 0.5f}, {56, 56}, {30, 0});
+    screen->MovesIconImage = UiFactory::AddImage(movesIcon, ManagedColorKey::Hilite);
+    Node* limitValue = UiFactory::Anchored("LimitValue", limit, {1, 0.5f}, {300, 120}, {-10, 0});
+    screen->LimitValueText = UiFactory::AddLabel(limitValue, ManagedColorKey::Fg, 72, engine::TextAnchor::MiddleLeft);
+    limit->SetActive(false);
+
+    BuildTutorialLayer(screen, root);
+
+    Node* heart = UiFactory::Anchored("LevelCompleteHeart", root, {0.5f, 0.5f}, {320, 320});
+    screen->LevelCompleteHeart = UiFactory::AddImage(heart, ManagedColorKey::Heart);
+    screen->LevelCompleteHeart->sprite = HeartSprite();
+    screen->LevelCompleteHeart->raycastTarget = false;
+    heart->SetActive(false);
+
+    Node* rush = UiFactory::Stretch("LevelCompleteRushButton", root);
+    UiFactory::AddImage(rush, ManagedColorKey::Invisible);
+    rush->AddComponent<engine::Button>()->onClick.Add([screen] { screen->RushClicked(); });
+    rush->SetActive(false);
+    screen->LevelCompleteRushButton = rush;
+    return screen;
+}
+
+} // namespace vantor::menu

@@ -1,0 +1,85 @@
+#include "game/menu/level_complete_moves_indicator.h"
+
+#include "engine/scene/node.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "game/menu/menu_widgets.h"
+#include "lib/localisation/localised_text_behaviour.h"
+#include "lib/ui/style_manager.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu {
+
+using spectrel::ui::ManagedColor;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::StyleManager;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+// Keeps the element's style key in step, so a later theme change keeps the choice.
+void Recolour(engine::Graphic* graphic, ManagedColorKey key)
+{
+    if (!graphic) return;
+    if (auto* managed = graphic->node()->GetComponent<ManagedColor>()) managed->Key = key;
+    graphic->color = StyleManager::ThemeColor(key);
+}
+
+} // namespace
+
+void LevelCompleteMovesIndicator::Init(int value, bool isApplied)
+{
+    applied = isApplied;
+    if (fade.Valid()) fade.Kill();
+    if (CanvasGroup) CanvasGroup->alpha = 0;
+    const ManagedColorKey key = isApplied ? ManagedColorKey::Fg : ManagedColorKey::Deco;
+    Recolour(Title, key);
+    Recolour(Value, key);
+    Recolour(Icon, key);
+    if (Value) Value->SetText(value < 0 ? std::string("\u2013") : std::to_string(value));
+}
+
+void LevelCompleteMovesIndicator::FadeIn(float duration)
+{
+    if (!CanvasGroup) return;
+    if (fade.Valid()) fade.Kill();
+    engine::CanvasGroup* group = CanvasGroup;
+    fade = engine::Tween::Alpha([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1, duration)
+               .SetTarget(this);
+}
+
+LevelCompleteMovesIndicator* LevelCompleteMovesIndicator::Build(const std::string& name, engine::Node* parent,
+                                                                const std::string& titleKey, float width)
+{
+    engine::Node* root = UiFactory::Anchored(name, parent, {0.5f, 0.5f}, {width, 330});
+    auto* indicator = root->AddComponent<LevelCompleteMovesIndicator>();
+    indicator->CanvasGroup = UiFactory::Group(root);
+
+    engine::Node* icon = UiFactory::Anchored("Icon", root, {0.5f, 1}, {22, 22}, {0, -10});
+    indicator->Icon = UiFactory::AddImage(icon, ManagedColorKey::Fg);
+    indicator->Icon->sprite = DiscSprite();
+    indicator->Icon->raycastTarget = false;
+
+    engine::Node* value = UiFactory::Anchored("Value", root, {0.5f, 1}, {width, 170}, {0, -50});
+    indicator->Value = UiFactory::AddLabel(value, ManagedColorKey::Fg, 140);
+    indicator->Value->enableWordWrapping = false;
+    indicator->Value->enableAutoSizing = true;
+    indicator->Value->fontSizeMin = 60;
+    indicator->Value->fontSizeMax = 140;
+
+    engine::Node* title = UiFactory::Anchored("Title", root, {0.5f, 0}, {width, 70}, {0, 30});
+    indicator->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, 40);
+    indicator->Title->upperCase = true;
+    indicator->Title->enableWordWrapping = false;
+    indicator->Title->enableAutoSizing = true;
+    indicator->Title->fontSizeMin = 22;
+    indicator->Title->fontSizeMax = 40;
+    auto* localised = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
+    localised->text = indicator->Title;
+    localised->IsUppercase = true;
+    localised->SetKey(titleKey);
+    return indicator;
+}
+
+} // namespace vantor::menu

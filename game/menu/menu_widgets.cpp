@@ -1,0 +1,74 @@
+#include "game/menu/menu_widgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/label.h"
+
+namespace vantor::menu {
+namespace {
+
+constexpr int Size = 128;
+constexpr int Samples = 4; // per axis, for soft edges
+
+// White picture whose coverage comes from `inside(x, y)` over the unit square (y down).
+std::shared_ptr<engine::Sprite> Rasterise(const std::function<bool(float, float)>& inside)
+{
+    std::vector<uint8_t> rgba(size_t(Size) * Size * 4, 255);
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < Samples; ++sy)
+                for (int sx = 0; sx < Samples; ++sx)
+                    if (inside((float(x) + (float(sx) + 0.5f) / Samples) / Size,
+                               (float(y) + (float(sy) + 0.5f) / Samples) / Size))
+                        ++hits;
+            rgba[(size_t(y) * Size + size_t(x)) * 4 + 3] = uint8_t(hits * 255 / (Samples * Samples));
+        }
+    auto texture = engine::Texture::FromPixels(Size, Size, rgba);
+    return texture ? engine::Sprite::Create(texture, float(Size)) : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<engine::Sprite> HeartSprite()
+{
+    static std::shared_ptr<engine::Sprite> heart = Rasterise([](float u, float v) {
+        // The classic implicit heart curve, centred and flipped so the point is at the bottom.
+        float x = (u - 0.5f) * 2.6f;
+        float y = (0.45f - v) * 2.6f;
+        float a = x * x + y * y - 1;
+        return a * a * a - x * x * y * y * y <= 0;
+    });
+    return heart;
+}
+
+std::shared_ptr<engine::Sprite> DiscSprite()
+{
+    static std::shared_ptr<engine::Sprite> disc = Rasterise([](float u, float v) {
+        float x = u - 0.5f, y = v - 0.5f;
+        return x * x + y * y <= 0.25f;
+    });
+    return disc;
+}
+
+engine::Tween FadeGroup(engine::CanvasGroup* group, float to, float duration)
+{
+    return engine::Tween::Alpha([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, duration)
+        .SetTarget(group->node());
+}
+
+engine::Tween FadeLabel(engine::Label* label, float to, float duration)
+{
+    return engine::Tween::Alpha([label] { return label->color; }, [label](engine::Color c) { label->color = c; }, to,
+                                duration)
+        .SetTarget(label->node());
+}
+
+} // namespace vantor::menu

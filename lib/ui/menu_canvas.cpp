@@ -1,0 +1,82 @@
+#include "lib/ui/menu_canvas.h"
+
+#include "engine/scene/node.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "lib/ui/generic_popup.h"
+#include "lib/ui/menu_header.h"
+#include "lib/ui/popup_manager.h"
+#include "lib/ui/style_manager.h"
+#include "lib/ui/ui_factory.h"
+
+namespace spectrel::ui {
+
+using engine::Node;
+
+namespace {
+// A full-screen, see-through image that swallows every touch while its object is active.
+Node* MakeBlocker(const std::string& name, Node* parent)
+{
+    Node* blocker = UiFactory::Stretch(name, parent);
+    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
+    blocker->SetActive(false);
+    return blocker;
+}
+} // namespace
+
+MenuCanvas MenuCanvas::Build(ui::ScreenManager* (*makeManager)(Node* owner))
+{
+    if (StyleManager::Instance() == nullptr) {
+        Node* styleNode = Node::Create("StyleManager");
+        styleNode->AddComponent<StyleManager>()->ColorIndex = StyleManager::DefaultColorIndex();
+    }
+
+    MenuCanvas built;
+    Node* root = Node::Create("MenuCanvas");
+    root->SetActive(false);
+    built.Root = root;
+    UiFactory::Rect(root);
+    root->AddComponent<engine::CanvasScaler>(); // 1080 x 1920, matching height
+    built.Canvas = root->AddComponent<engine::Canvas>();
+
+    built.ScreensContainer = UiFactory::Stretch("Screens", root);
+    built.MenuHeader = MenuHeader::Build(root);
+
+    Node* popupLayer = UiFactory::Stretch("PopupLayer", root);
+    ui::PopupManager* popups = popupLayer->AddComponent<ui::PopupManager>();
+    Node* master = UiFactory::Stretch("PopupMasterFade", popupLayer);
+    UiFactory::AddImage(master, ManagedColorKey::Dim);
+    popups->PopupMasterFade = UiFactory::Group(master);
+    Node* container = UiFactory::Stretch("PopupContainer", popupLayer);
+    popups->PopupContainer = UiFactory::Rect(container);
+    popups->PopupContainerFade = UiFactory::Group(container);
+    popups->InputBlocker = MakeBlocker("PopupInputBlocker", popupLayer);
+    popups->GenericPopupPrefab = [](Node* parent) { return GenericPopup::Build(parent); };
+    built.PopupManager = popups;
+
+    Node* cover = UiFactory::Stretch("ScreenTransitioner", root);
+    UiFactory::AddImage(cover, ManagedColorKey::Bg);
+    engine::CanvasGroup* coverGroup = UiFactory::Group(cover);
+    coverGroup->alpha = 0;
+    Node* blocker = MakeBlocker("InputBlocker", root);
+
+    Node* managerNode = Node::Create("ScreenManager", root);
+    ui::ScreenManager* manager = makeManager ? makeManager(managerNode) : managerNode->AddComponent<ui::ScreenManager>();
+    manager->PopupManager = popups;
+    manager->MenuHeader = built.MenuHeader;
+    manager->ScreensContainer = built.ScreensContainer;
+    manager->ScreenTransitioner = coverGroup;
+    manager->InputBlocker = blocker;
+    built.ScreenManager = manager;
+    return built;
+}
+
+void MenuCanvas::Activate() const
+{
+    // The manager wakes first so that it sees every screen before any of them runs.
+    if (Root) Root->SetActive(true);
+}
+
+} // namespace spectrel::ui

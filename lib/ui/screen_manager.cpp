@@ -1,0 +1,130 @@
+#include "lib/ui/screen_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "lib/ui/base_screen.h"
+#include "lib/ui/menu_header.h"
+#include "lib/ui/popup_manager.h"
+
+namespace spectrel::ui {
+
+using engine::Tween;
+
+void ScreenManager::OnAwake()
+{
+    if (MenuHeader) {
+        MenuHeader->node()->SetActive(false);
+        if (MenuHeader->CanvasGroup) MenuHeader->CanvasGroup->alpha = 0;
+    }
+    if (ScreenTransitioner) {
+        ScreenTransitioner->node()->SetActive(true);
+        ScreenTransitioner->alpha = 0;
+        SetCoverTakesTouches(false);
+    }
+    if (OptionsScreen) OptionsScreen->node()->SetActive(false);
+    if (PopupManager) PopupManager->node()->SetActive(true);
+    if (ScreensContainer) ScreensContainer->SetActive(true);
+
+    AllScreens.clear();
+    for (const auto& root : engine::SceneManager::Roots())
+        for (BaseScreen* screen : root->GetComponentsInChildren<BaseScreen>(true))
+            // Popups come and go with the popup layer; a kept pointer to one would dangle.
+            if (dynamic_cast<Popup*>(screen) == nullptr) AllScreens.push_back(screen);
+    HideScreens();
+
+    if (!HasApplication()) {
+        engine::Log::Info("---Loading bootstrap---");
+        LoadBootstrapScene();
+    }
+}
+
+void ScreenManager::LoadBootstrapScene() { engine::SceneManager::LoadSceneAsync(0); }
+
+void ScreenManager::Init() { InitMenus(); }
+
+void ScreenManager::Launch()
+{
+    if (MenuHeader) MenuHeader->UpdateXp();
+    LaunchFirstScreen();
+}
+
+void ScreenManager::SetCoverTakesTouches(bool takes)
+{
+    if (!ScreenTransitioner) return;
+    ScreenTransitioner->blocksRaycasts = takes;
+    if (auto* image = ScreenTransitioner->node()->GetComponent<engine::Image>()) image->raycastTarget = takes;
+}
+
+Tween ScreenManager::FadeTransitioner(float to, float duration, engine::Ease ease)
+{
+    engine::CanvasGroup* cover = ScreenTransitioner;
+    return Tween::Alpha([cover] { return cover->alpha; }, [cover](float a) { cover->alpha = a; }, to, duration)
+        .SetEase(ease)
+        .SetTarget(cover);
+}
+
+void ScreenManager::Transition(Action midPointAction, Action endpointAction)
+{
+    if (!ScreenTransitioner) {
+        engine::Log::Warning("ScreenManager.Transition: no ScreenTransitioner");
+        if (midPointAction) midPointAction();
+        if (endpointAction) endpointAction();
+        return;
+    }
+    // A transition started while another runs takes over from the current opacity.
+    transitionFade.Kill();
+    transitioning = true;
+    SetCoverTakesTouches(true);
+    std::weak_ptr<void> alive = Lifetime();
+    transitionFade = FadeTransitioner(1, screenTransitionTimeOut, screenTrantistionOutEase)
+                         .OnComplete([this, alive, midPointAction, endpointAction] {
+                             if (alive.expired()) return;
+                             if (midPointAction) midPointAction();
+                             if (alive.expired() || !ScreenTransitioner) return;
+                             transitionFade = FadeTransitioner(0, screenTransitionTimeIn, screenTrantistionInEase)
+                                                  .OnComplete([this, alive, endpointAction] {
+                                                      if (alive.expired()) return;
+                                                      transitioning = false;
+                                                      SetCoverTakesTouches(false);
+                                                      if (endpointAction) endpointAction();
+                                                  });
+                         });
+}
+
+engine::Routine ScreenManager::WaitForTransitionOut()
+{
+    if (!ScreenTransitioner) co_return;
+    transitionFade.Kill();
+    transitionFade = FadeTransitioner(1, screenTransitionTimeOut, screenTrantistionOutEase);
+    co_await transitionFade;
+}
+
+engine::Routine ScreenManager::WaitForTransitionIn()
+{
+    if (!ScreenTransitioner) co_return;
+    transitionFade.Kill();
+    transitionFade = FadeTransitioner(0, screenTransitionTimeIn, screenTrantistionInEase);
+    co_await transitionFade;
+}
+
+void ScreenManager::ShowScreen(BaseScreen* screenToShow)
+{
+    HideScreens();
+    if (screenToShow) screenToShow->Show();
+}
+
+void ScreenManager::HideScreens()
+{
+    for (BaseScreen* screen : AllScreens)
+        if (screen) screen->Hide();
+}
+
+bool ScreenManager::IsInputBlocked() const
+{
+    return transitioning || (InputBlocker && InputBlocker->activeSelf());
+}
+
+} // namespace spectrel::ui

@@ -1,0 +1,72 @@
+#pragma once
+// Owns the menu screens, the cover-and-reveal fade between them and the shared input blocker.
+// The game derives from it to reach its own menus, application and first-screen choice.
+#include <functional>
+#include <vector>
+
+#include "engine/routine/routine.h"
+#include "engine/scene/singleton_component.h"
+#include "engine/tween/ease.h"
+#include "engine/tween/tween.h"
+
+namespace engine {
+class CanvasGroup;
+class Node;
+} // namespace engine
+
+namespace spectrel::ui {
+
+class BaseScreen;
+class MenuHeader;
+class PopupManager;
+
+class ScreenManager : public engine::SingletonComponent<ScreenManager> {
+public:
+    using Action = std::function<void()>;
+
+    ui::PopupManager* PopupManager = nullptr;
+    ui::MenuHeader* MenuHeader = nullptr;
+    engine::Node* ScreensContainer = nullptr;
+    engine::CanvasGroup* ScreenTransitioner = nullptr; // full-screen cover used between screens
+    BaseScreen* OptionsScreen = nullptr;
+    engine::Node* InputBlocker = nullptr; // menus switch it on while they animate
+    std::vector<BaseScreen*> AllScreens;
+
+    static constexpr float screenTransitionTimeOut = 0.3f;
+    static constexpr engine::Ease screenTrantistionOutEase = engine::Ease::OutSine;
+    static constexpr float screenTransitionTimeIn = 0.8f;
+    static constexpr engine::Ease screenTrantistionInEase = engine::Ease::InSine;
+
+    void Init();
+    void Launch();
+    // Covers the screen, runs midPointAction while it is fully covered, reveals, then runs
+    // endpointAction (when given). Returns at once.
+    void Transition(Action midPointAction, Action endpointAction = nullptr);
+    engine::Routine WaitForTransitionOut();
+    engine::Routine WaitForTransitionIn();
+    void ShowScreen(BaseScreen* screenToShow);
+    void HideScreens();
+
+    // True while a transition runs; the cover itself takes the touches then.
+    bool IsTransitioning() const { return transitioning; }
+    // What the back key asks: the shared blocker is on or a transition runs.
+    bool IsInputBlocked() const;
+
+protected:
+    void OnAwake() override;
+
+    // The game's hooks. Without an application the menu scene was started on its own.
+    virtual bool HasApplication() const { return true; }
+    virtual void LoadBootstrapScene();
+    virtual void InitMenus() {}
+    virtual void LaunchFirstScreen() {}
+
+private:
+    engine::Tween FadeTransitioner(float to, float duration, engine::Ease ease);
+    void SetCoverTakesTouches(bool takes);
+
+    engine::Tween transitionFade;
+    bool transitioning = false;
+};
+
+} // namespace spectrel::ui

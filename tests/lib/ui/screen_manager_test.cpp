@@ -1,0 +1,143 @@
+#include "lib/ui/screen_manager.h"
+
+#include "engine/ui/canvas_group.h"
+#include "lib/ui/menu_header.h"
+#include "lib/ui/popup_manager.h"
+#include "tests/lib/ui/menu_fixture.h"
+
+using namespace spectrel::ui;
+using engine::Node;
+
+namespace {
+
+// A menu scene started without the application around it.
+class StandaloneScreenManager : public ScreenManager {
+protected:
+    bool HasApplication() const override { return false; }
+};
+
+class ScreenManagerTest : public spectrel::ui::testing::MenuFixture {
+protected:
+    int titleClicks = 0, levelsClicks = 0;
+    BaseScreen* title = nullptr;
+    BaseScreen* levels = nullptr;
+    BaseScreen* options = nullptr;
+
+    void BuildScreens()
+    {
+        BuildMenu([this](Node* container) {
+            title = AddScreen(container, "Title", &titleClicks);
+            levels = AddScreen(container, "Levels", &levelsClicks);
+            options = UiFactory::Stretch("Options", container)->AddComponent<BaseScreen>();
+            menu.ScreenManager->OptionsScreen = options;
+        });
+    }
+};
+
+TEST_F(ScreenManagerTest, OnCreationEveryScreenIsHiddenAndTheCoverIsClear)
+{
+    BuildScreens();
+    ScreenManager* screens = ScreenManager::Instance();
+    ASSERT_EQ(screens, menu.ScreenManager);
+    EXPECT_EQ(screens->AllScreens.size(), 3u);
+    for (BaseScreen* s : {title, levels, options}) EXPECT_FALSE(s->node()->activeSelf()) << s->node()->name;
+    EXPECT_FALSE(menu.MenuHeader->node()->activeSelf());
+    EXPECT_FLOAT_EQ(menu.MenuHeader->CanvasGroup->alpha, 0.0f);
+    EXPECT_TRUE(screens->ScreenTransitioner->node()->activeSelf());
+    EXPECT_FLOAT_EQ(screens->ScreenTransitioner->alpha, 0.0f);
+    EXPECT_TRUE(menu.PopupManager->node()->activeSelf());
+    EXPECT_FALSE(screens->IsInputBlocked());
+
+    screens->ShowScreen(levels);
+    EXPECT_TRUE(levels->node()->activeSelf());
+    EXPECT_FALSE(title->node()->activeSelf());
+    title->HideOtherScreens();
+    EXPECT_TRUE(title->node()->activeSelf());
+    EXPECT_FALSE(levels->node()->activeSelf());
+    Frame();
+    Tap(Centre());
+    EXPECT_EQ(titleClicks, 1) << "a clear cover lets touches through";
+}
+
+TEST_F(ScreenManagerTest, TransitionChangesTheScreenOnlyWhileFullyCoveredAndBlocksInputThroughout)
+{
+    BuildScreens();
+    ScreenManager* screens = ScreenManager::Instance();
+    screens->ShowScreen(title);
+    Frame();
+
+    float midAt = -1, endAt = -1, alphaAtMid = -1;
+    bool blockedThroughout = true;
+    const float start = engine::Time::time;
+    screens->Transition(
+        [&] {
+            midAt = engine::Time::time - start;
+            alphaAtMid = screens->ScreenTransitioner->alpha;
+            screens->ShowScreen(levels);
+        },
+        [&] { endAt = engine::Time::time - start; });
+
+    // Taps during the whole transition, on the screen shown before and after the change.
+    for (int i = 0; i < 40 && endAt < 0; ++i) {
+        if (!screens->IsInputBlocked()) blockedThroughout = false;
+        if (midAt < 0) {
+            EXPECT_TRUE(title->node()->activeSelf());
+        }
+        Tap(Centre());
+    }
+    RunFor(1.2f);
+    EXPECT_TRUE(blockedThroughout);
+    EXPECT_EQ(titleClicks + levelsClicks, 0) << "no touch gets through the cover";
+    EXPECT_NEAR(midAt, ScreenManager::screenTransitionTimeOut, 0.02f);
+    EXPECT_FLOAT_EQ(alphaAtMid, 1.0f);
+    EXPECT_NEAR(endAt - midAt, ScreenManager::screenTransitionTimeIn, 0.02f);
+    EXPECT_TRUE(levels->node()->activeSelf());
+    EXPECT_FALSE(title->node()->activeSelf());
+    EXPECT_FLOAT_EQ(screens->ScreenTransitioner->alpha, 0.0f);
+    EXPECT_FALSE(screens->IsInputBlocked());
+    Tap(Centre());
+    EXPECT_EQ(levelsClicks, 1);
+}
+
+TEST_F(ScreenManagerTest, WaitingForTheCoverFollowsItsTwoFades)
+{
+    BuildScreens();
+    ScreenManager* screens = ScreenManager::Instance();
+    engine::RoutineHandle out = screens->StartRoutine(screens->WaitForTransitionOut());
+    RunFor(0.2f);
+    EXPECT_TRUE(out.IsRunning());
+    RunFor(0.15f);
+    EXPECT_FALSE(out.IsRunning());
+    EXPECT_FLOAT_EQ(screens->ScreenTransitioner->alpha, 1.0f);
+    engine::RoutineHandle in = screens->StartRoutine(screens->WaitForTransitionIn());
+    RunFor(0.7f);
+    EXPECT_TRUE(in.IsRunning());
+    RunFor(0.15f);
+    EXPECT_FALSE(in.IsRunning());
+    EXPECT_FLOAT_EQ(screens->ScreenTransitioner->alpha, 0.0f);
+}
+
+TEST_F(ScreenManagerTest, TheMenuSceneStartedOnItsOwnLoadsTheBootstrapScene)
+{
+    bool bootstrapBuilt = false;
+    engine::SceneManager::RegisterScene(0, "Bootstrap", [&] {
+        bootstrapBuilt = true;
+        Node::Create("Bootstrap");
+    });
+    menu = MenuCanvas::Build([](Node* owner) -> ScreenManager* { return owner->AddComponent<StandaloneScreenManager>(); });
+    menu.Activate();
+    EXPECT_TRUE(engine::Log::CapturedContains("---Loading bootstrap---"));
+    Frame();
+    EXPECT_TRUE(bootstrapBuilt);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneBuildIndex(), 0);
+}
+
+TEST_F(ScreenManagerTest, LaunchShowsThePlayersExperienceFirst)
+{
+    BuildScreens();
+    menu.MenuHeader->XpSource = [] { return 42; };
+    ScreenManager::Instance()->Launch();
+    EXPECT_EQ(menu.MenuHeader->XpLabel->text, "42");
+}
+
+} // namespace
