@@ -18,10 +18,12 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "game/debug/board_viewer.h"
+#include "game/debug/level_runner.h"
 
 namespace {
 
-int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions& boardViewer)
+int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions& boardViewer,
+        const vantor::debug::LevelRunnerOptions& levelRunner)
 {
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
     // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
@@ -55,6 +57,8 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
             engine::AudioDevice::Close();
             return 1;
         }
+    } else if (!levelRunner.LevelId.empty()) {
+        vantor::debug::LevelRunner::Build(levelRunner);
     } else {
         engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
         engine::SceneManager::LoadScene(0);
@@ -64,6 +68,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     bool ended = false;
     if (!options.Script.empty()) {
         engine::Driver driver(loop);
+        vantor::debug::LevelRunner::RegisterCommands(driver);
         engine::Driver::Result result = driver.RunScriptFile(options.Script);
         if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
         exitCode = result.exitCode;
@@ -97,6 +102,8 @@ int main(int argc, char** argv)
     engine::AddEngineOptions(commandLine, options);
     vantor::debug::BoardViewerOptions boardViewer;
     vantor::debug::AddBoardViewerOptions(commandLine, boardViewer);
+    vantor::debug::LevelRunnerOptions levelRunner;
+    vantor::debug::AddLevelRunnerOptions(commandLine, levelRunner);
     engine::CommandLine::Result parsed = commandLine.Parse(argc, argv);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s\n", parsed.message.c_str());
@@ -110,5 +117,5 @@ int main(int argc, char** argv)
         std::fputs(commandLine.Help().c_str(), stdout);
         return 0;
     }
-    return Run(options, boardViewer);
+    return Run(options, boardViewer, levelRunner);
 }

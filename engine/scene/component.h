@@ -51,6 +51,8 @@ protected:
 private:
     friend class Node;
     friend class SceneManager;
+    // OnDisable (when enabled), then OnDestroy; stops routines and ends the lifetime token.
+    void RunDestroyHooks();
     Node* owner = nullptr;
     bool enabled = true;
     bool awoken = false;

@@ -31,6 +31,20 @@ void Component::SetEnabled(bool value)
     }
 }
 
+void Component::RunDestroyHooks()
+{
+    if (destroyed) return;
+    if (enabledCalled) {
+        enabledCalled = false;
+        StopAllRoutines();
+        OnDisable();
+    }
+    destroyed = true;
+    StopAllRoutines();
+    if (awoken) OnDestroy();
+    lifetime.reset();
+}
+
 // ---------------------------------------------------------------- Node
 
 Node* Node::Create(const std::string& name, Node* parent)
@@ -216,18 +230,7 @@ void Node::AttachComponent(std::unique_ptr<Component> c)
 void Node::RunDestroyHooks()
 {
     for (auto& k : childNodes) k->RunDestroyHooks();
-    for (auto& c : components) {
-        if (c->destroyed) continue;
-        if (c->enabledCalled) {
-            c->enabledCalled = false;
-            c->StopAllRoutines();
-            c->OnDisable();
-        }
-        c->destroyed = true;
-        c->StopAllRoutines();
-        if (c->awoken) c->OnDestroy();
-        c->lifetime.reset();
-    }
+    for (auto& c : components) c->RunDestroyHooks();
     destroyed = true;
     lifetime.reset();
 }

@@ -150,15 +150,7 @@ void SceneManager::EndFrame()
         for (Component* c : comps) {
             if (c->destroyed) continue;
             Node* owner = c->owner;
-            if (c->enabledCalled) {
-                c->enabledCalled = false;
-                c->StopAllRoutines();
-                c->OnDisable();
-            }
-            c->destroyed = true;
-            c->StopAllRoutines();
-            if (c->awoken) c->OnDestroy();
-            c->lifetime.reset();
+            c->RunDestroyHooks();
             auto& list = owner->components;
             for (auto it = list.begin(); it != list.end(); ++it)
                 if (it->get() == c) {

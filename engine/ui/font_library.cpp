@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 
@@ -161,78 +162,7 @@ void FontLibrary::CloseAll()
     l.open.clear();
 }
 
-std::u32string DecodeUtf8(const std::string& s)
-{
-    std::u32string out;
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > n) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
 
-std::string EncodeUtf8(const std::u32string& s)
-{
-    std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
-std::string ToUpperUtf8(const std::string& s)
-{
-    std::u32string u = DecodeUtf8(s);
-    for (char32_t& c : u) {
-        if (c >= 'a' && c <= 'z') c -= 32;
-        else if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;              // Latin-1
-        else if (c == 0xFF) c = 0x178;
-        else if (c >= 0x100 && c <= 0x17E && c != 0x138 && c != 0x149) {         // Latin Extended-A pairs
-            bool evenLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-            if (evenLower ? (c % 2 == 0) : (c % 2 == 1)) c -= 1;
-        }
-        else if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) c -= 0x20;              // Greek
-        else if (c >= 0x430 && c <= 0x44F) c -= 0x20;                           // Cyrillic
-        else if (c >= 0x450 && c <= 0x45F) c -= 0x50;
-    }
-    return EncodeUtf8(u);
-}
 
 } // namespace engine

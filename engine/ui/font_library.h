@@ -19,10 +19,4 @@ public:
     static void CloseAll();
 };
 
-// Decodes UTF-8 (invalid bytes become U+FFFD).
-std::u32string DecodeUtf8(const std::string& s);
-std::string EncodeUtf8(const std::u32string& s);
-// Upper case for the scripts the game is translated into (Latin, Greek, Cyrillic; CJK unchanged).
-std::string ToUpperUtf8(const std::string& s);
-
 } // namespace engine

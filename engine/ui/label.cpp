@@ -11,6 +11,7 @@
 #include "engine/scene/node.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 

@@ -1,8 +1,67 @@
 #include "game/application/application_manager.h"
 
+#include <ctime>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/platform/screen.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_manager.h"
+#include "game/data/data_manager.h"
+#include "game/session/session_manager.h"
+#include "lib/application/android_immersive_mode_utility.h"
+#include "lib/application/content_manager.h"
+#include "lib/application/safe_area.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/localisation/localisation_manager.h"
+#include "lib/privacy/analytics_event_base.h"
+#include "lib/privacy/att_manager.h"
+#include "lib/privacy/consent_initializer.h"
+#include "lib/save/cloud_save_manager.h"
+#include "lib/scores/average_scores_manager.h"
 #include "lib/settings/game_config.h"
+#include "lib/ui/basic_loading_widget.h"
+#include "lib/ui/screen_manager.h"
+
+// The text of the built-in "Platform" resource; a build for another platform defines its own.
+#ifndef VANTOR_PLATFORM_TEXT
+#define VANTOR_PLATFORM_TEXT "Windows"
+#endif
 
 namespace vantor::application {
+
+using Key = spectrel::application::PlatformKey;
+
+namespace {
+std::function<std::optional<std::string>()>& PlatformResourceSource()
+{
+    static std::function<std::optional<std::string>()> source;
+    return source;
+}
+
+constexpr bool IsAndroid()
+{
+#if defined(__ANDROID__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string LocalTimeText()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+void Missing(const std::string& what) { engine::Log::Error("ApplicationManager: no " + what + " instance; its stage is skipped"); }
+} // namespace
 
 void ApplicationManager::OnAwake()
 {
@@ -10,7 +69,7 @@ void ApplicationManager::OnAwake()
     spectrel::application::SetActivePlatformKey(PlatformKey);
 }
 
-void ApplicationManager::SetPlatformKey(spectrel::application::PlatformKey key)
+void ApplicationManager::SetPlatformKey(Key key)
 {
     PlatformKey = key;
     spectrel::application::SetActivePlatformKey(key);
@@ -21,6 +80,218 @@ std::shared_ptr<settings::VantorGameSettings> ApplicationManager::GameSettings()
     auto* config = spectrel::settings::GameConfigManager::Instance();
     if (config == nullptr) return nullptr;
     return std::dynamic_pointer_cast<settings::VantorGameSettings>(config->GameSettings());
+}
+
+std::optional<std::string> ApplicationManager::LoadPlatformResource()
+{
+    if (PlatformResourceSource()) return PlatformResourceSource()();
+    return std::string(VANTOR_PLATFORM_TEXT);
+}
+
+void ApplicationManager::SetPlatformResourceSource(std::function<std::optional<std::string>()> source)
+{
+    PlatformResourceSource() = std::move(source);
+}
+
+void ApplicationManager::Init()
+{
+    const std::optional<std::string> platformText = LoadPlatformResource();
+    SetPlatformKey(platformText ? spectrel::application::PlatformKeyFromString(*platformText) : Key::Unspecified);
+
+    if (auto* content = spectrel::application::ContentManager::Instance())
+        content->Init();
+    else
+        Missing("ContentManager");
+
+    // Without settings the defaults hold, and those keep the log off.
+    auto gameSettings = GameSettings();
+    engine::Log::SetEnabled(gameSettings ? gameSettings->LogEnabled : false);
+
+    engine::Log::Info("---Spectrel---");
+    engine::Log::Info("Started at " + LocalTimeText());
+
+    if (node() != nullptr) engine::SceneManager::DontDestroyOnLoad(node());
+    ApplyDisplayMode();
+    engine::Time::targetFrameRate = 60;
+}
+
+void ApplicationManager::StartLoading(spectrel::ui::BasicLoadingWidget* loadingWidget)
+{
+    StartRoutine(WaitForThingsToLoad(loadingWidget));
+}
+
+engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadingWidget* loadingWidget)
+{
+    // The widget is persistent, but a test or a debug tool may take it away mid-sequence.
+    std::weak_ptr<void> widgetAlive = loadingWidget ? loadingWidget->Lifetime() : std::weak_ptr<void>();
+    auto widget = [loadingWidget, widgetAlive]() -> spectrel::ui::BasicLoadingWidget* {
+        return widgetAlive.expired() ? nullptr : loadingWidget;
+    };
+    auto advance = [&widget](int stage, const std::string& name) {
+        if (auto* w = widget())
+            w->Advance(stage, name);
+        else
+            engine::Log::Info("Loading stage (" + std::to_string(stage) + ") " + name);
+    };
+    auto* sessions = session::SessionManager::Instance;
+
+    advance(0, "Platform");
+    Platform = spectrel::application::CreatePlatform(PlatformKey, *spectrel::settings::GameConfigManager::CurrentOrDefault());
+    Platform->Init();
+    co_await Platform->WaitForReady();
+
+    advance(1, "Session");
+    if (auto* manager = sessions()) {
+        manager->Init();
+        co_await manager->WaitUntilReady();
+    } else {
+        Missing("SessionManager");
+    }
+
+    if (auto* cloud = spectrel::save::CloudSaveManager::Instance()) {
+        if (!cloudUpdateListener) {
+            std::weak_ptr<void> alive = Lifetime();
+            cloudUpdateListener = [this, alive] {
+                if (!alive.expired()) onUpdateDataFromCloud();
+            };
+        }
+        if (!cloudListenerSubscribed) {
+            std::function<void()> listener = cloudUpdateListener;
+            cloud->OnUpdateDataFromCloud.Add([listener] { listener(); });
+            cloudListenerSubscribed = true;
+        }
+    } else {
+        Missing("CloudSaveManager");
+    }
+    if (auto* manager = sessions()) co_await manager->WaitUntilReady();
+
+    advance(2, "Localisation");
+    if (auto* localisation = spectrel::localisation::LocalisationManager::Instance())
+        co_await localisation->Init();
+    else
+        Missing("LocalisationManager");
+
+    advance(3, "Data");
+    if (auto* data = data::DataManager::Instance())
+        co_await data->WaitUntilReady();
+    else
+        Missing("DataManager");
+
+    advance(4, "Scene");
+    if (auto* w = widget()) engine::SceneManager::DontDestroyOnLoad(w->node());
+    std::shared_ptr<engine::AsyncOperation> sceneLoad =
+        SceneLoader ? SceneLoader(1) : engine::SceneManager::LoadSceneAsync(1);
+    while (sceneLoad && !sceneLoad->isDone) co_await engine::Wait::NextFrame();
+
+    if (auto* scores = spectrel::scores::AverageScoresManager::Instance()) {
+        if (auto* manager = sessions())
+            scores->Init(manager->LoadLevelScores());
+        else
+            scores->Init({});
+    } else {
+        Missing("AverageScoresManager");
+    }
+    if (auto* safeArea = spectrel::application::SafeArea::Instance())
+        safeArea->SetSafeAreaForUI();
+    else
+        Missing("SafeArea");
+    advance(5, "Audio");
+    auto* audio = spectrel::audio::AudioManager::Instance();
+    if (audio != nullptr)
+        co_await audio->LoadAssets();
+    else
+        Missing("AudioManager");
+
+    audio = spectrel::audio::AudioManager::Instance();
+    if (audio != nullptr) {
+        auto* manager = sessions();
+        audio->ApplySessionParameters(manager ? manager->PlayerSession.get() : nullptr, false);
+    }
+    advance(6, "Monetization");
+    co_await spectrel::privacy::ConsentInitializer::Run();
+    co_await spectrel::privacy::AttManager::Run();
+    auto gameSettings = GameSettings();
+    spectrel::privacy::AnalyticsEventBase::Instance().Init(gameSettings ? gameSettings->UseAnalytics : true);
+    if (auto* w = widget()) co_await w->Finish();
+
+    if (auto* w = widget()) w->node()->SetActive(false);
+    if (auto* manager = sessions()) manager->Save(true);
+    auto* screens = spectrel::ui::ScreenManager::Instance();
+    if (screens != nullptr)
+        screens->Init();
+    else
+        Missing("ScreenManager");
+    IsReady = true;
+    if (screens != nullptr) screens->Launch();
+}
+
+void ApplicationManager::onUpdateDataFromCloud()
+{
+    engine::Log::Info("Callback from CloudSaveManager.Instance.OnUpdateDataFromCloud");
+    auto* manager = session::SessionManager::Instance();
+    if (manager == nullptr) return;
+    if (manager->SaveSystem) manager->SaveSystem->LoadSession([](session::SessionManager::SaveFilePtr) {});
+    manager->Save(false);
+}
+
+void ApplicationManager::ApplyDisplayMode()
+{
+    if constexpr (IsAndroid())
+        StartRoutine(ApplyAndroidImmersiveModeDelayed());
+    else
+        SetFullScreen(IsFullScreen());
+}
+
+void ApplicationManager::SetFullScreen(bool isFullScreen)
+{
+    auto gameSettings = GameSettings();
+    if (!gameSettings || !gameSettings->AllowFullscreen) return;
+    engine::Screen::SetFullScreen(isFullScreen);
+    if (isFullScreen) {
+        const engine::Resolution native = engine::Screen::currentResolution();
+        engine::Screen::SetResolution(native.width, native.height, true);
+    } else {
+        engine::Screen::SetResolution(WindowedWidth, WindowedHeight, false);
+    }
+    engine::PlayerPrefs::SetInt(IsFullScreenKey, isFullScreen ? 1 : 0);
+}
+
+bool ApplicationManager::IsFullScreen() { return engine::PlayerPrefs::GetInt(IsFullScreenKey, 0) == 1; }
+
+void ApplicationManager::OpenURL(const std::string& url, const std::string&, const std::string&)
+{
+    engine::Platform::OpenURL(url);
+}
+
+void ApplicationManager::OpenPrivacyPolicy() { OpenURL(PrivacyPolicyUrl, "", ""); }
+
+void ApplicationManager::OpenTOS() { OpenURL(TosUrl, "", ""); }
+
+void ApplicationManager::OnApplicationFocus(bool focused)
+{
+    if (focused) StartRoutine(ApplyAndroidImmersiveModeDelayed());
+}
+
+void ApplicationManager::OnApplicationPause(bool paused)
+{
+    if (!paused) StartRoutine(ApplyAndroidImmersiveModeDelayed());
+}
+
+engine::Routine ApplicationManager::ApplyAndroidImmersiveModeDelayed()
+{
+    co_await engine::Wait::NextFrame();
+    spectrel::application::AndroidImmersiveModeUtility::Apply();
+    co_await engine::Wait::RealSeconds(0.1f);
+    spectrel::application::AndroidImmersiveModeUtility::Apply();
+    co_await engine::Wait::NextFrame();
+    ReapplySafeAreaIfAvailable();
+    co_await engine::Wait::RealSeconds(0.1f);
+    ReapplySafeAreaIfAvailable();
+}
+
+void ApplicationManager::ReapplySafeAreaIfAvailable()
+{
+    if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetSafeAreaForUI();
 }
 
 } // namespace vantor::application

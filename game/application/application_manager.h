@@ -1,18 +1,46 @@
 #pragma once
-// Holds what the whole application shares: the platform key, the platform object and the settings.
+// Holds what the whole application shares (platform key, platform object, settings) and brings the
+// game from start-up to its first screen: the staged loading sequence, display mode, focus and pause.
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "engine/routine/routine.h"
 #include "engine/scene/singleton_component.h"
 #include "game/settings/vantor_game_settings.h"
 #include "lib/application/platform.h"
 #include "lib/application/platform_key.h"
 
+namespace engine {
+struct AsyncOperation;
+}
+
+namespace spectrel::ui {
+class BasicLoadingWidget;
+}
+
 namespace vantor::application {
 
 class ApplicationManager : public engine::SingletonComponent<ApplicationManager> {
 public:
+    static constexpr const char* IsFullScreenKey = "IsFullScreen";
+    static constexpr int WindowedWidth = 960;
+    static constexpr int WindowedHeight = 720;
+
     std::unique_ptr<spectrel::application::IPlatform> Platform; // created by the "Platform" loading stage
     spectrel::application::PlatformKey PlatformKey = spectrel::application::PlatformKey::Unspecified;
+    bool IsReady = false; // the loading sequence has finished
+
+    static inline std::string PrivacyPolicyUrl = "https://vantor.example/privacy";
+    static inline std::string TosUrl = "https://vantor.example/terms";
+    static inline std::string FacebookUrl = "https://www.facebook.com/vantorgame";
+    static inline std::string InstagramUrl = "https://www.instagram.com/vantorgame";
+    static inline std::string TwitterUrl = "https://twitter.com/vantorgame";
+    static inline std::string FaqUrl = "https://vantor.example/help";
+
+    // Starts the menu scene loading; tests replace it. Empty: the scene manager's asynchronous load.
+    std::function<std::shared_ptr<engine::AsyncOperation>(int buildIndex)> SceneLoader;
 
     // Sets PlatformKey and makes the library's settings choice follow it.
     void SetPlatformKey(spectrel::application::PlatformKey key);
@@ -20,8 +48,39 @@ public:
     // The settings in use as the game's own type; none when absent or of another type.
     std::shared_ptr<settings::VantorGameSettings> GameSettings() const;
 
+    // Platform key, content backend, log switch, banner, persistence, display mode, frame rate.
+    void Init();
+    void StartLoading(spectrel::ui::BasicLoadingWidget* loadingWidget);
+    // The staged loading sequence, from the platform object to the first screen.
+    engine::Routine WaitForThingsToLoad(spectrel::ui::BasicLoadingWidget* loadingWidget);
+
+    void ApplyDisplayMode();
+    // Does nothing unless the settings allow full screen; remembers the choice under "IsFullScreen".
+    void SetFullScreen(bool isFullScreen);
+    static bool IsFullScreen();
+
+    // analyticsId and eventName are accepted for the callers' sake and not used.
+    void OpenURL(const std::string& url, const std::string& analyticsId, const std::string& eventName);
+    void OpenPrivacyPolicy();
+    void OpenTOS();
+
+    engine::Routine ApplyAndroidImmersiveModeDelayed();
+    static void ReapplySafeAreaIfAvailable();
+
+    // The text of the built-in "Platform" resource; none when the build carries none.
+    static std::optional<std::string> LoadPlatformResource();
+    // Tests replace the resource; an empty function restores the built-in one.
+    static void SetPlatformResourceSource(std::function<std::optional<std::string>()> source);
+
 protected:
     void OnAwake() override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    void onUpdateDataFromCloud();
+    std::function<void()> cloudUpdateListener; // made once, subscribed by the "Session" stage
+    bool cloudListenerSubscribed = false;
 };
 
 } // namespace vantor::application

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "lib/session/player_session.h"
 
 namespace spectrel::audio {
 
@@ -11,6 +12,19 @@ void AudioManager::PlayMusic(int index, float startTime, float fadeInDuration, f
 {
     engine::Log::Info("AudioManager.PlayMusic " + std::to_string(index) + " start=" + engine::FormatFloat(startTime) +
                       " fadeIn=" + engine::FormatFloat(fadeInDuration) + " fadeOut=" + engine::FormatFloat(fadeOutDuration));
+}
+
+engine::Routine AudioManager::LoadAssets()
+{
+    engine::Log::Info("AudioManager.LoadAssets");
+    co_return;
+}
+
+void AudioManager::ApplySessionParameters(const session::PlayerSession* session, bool fade)
+{
+    if (session == nullptr) return;
+    engine::Log::Info(std::string("AudioManager.ApplySessionParameters muted=") + (session->SoundMuted ? "true" : "false") +
+                      " fade=" + (fade ? "true" : "false"));
 }
 
 } // namespace spectrel::audio

@@ -2,7 +2,12 @@
 // The game's sound front. Until the mixer-backed player is in, requests are only logged.
 #include <string>
 
+#include "engine/routine/routine.h"
 #include "engine/scene/singleton_component.h"
+
+namespace spectrel::session {
+class PlayerSession;
+}
 
 namespace spectrel::audio {
 
@@ -11,6 +16,10 @@ public:
     void PlaySfx(const std::string& id);
     // Negative fade durations mean the defaults.
     void PlayMusic(int index, float startTime, float fadeInDuration, float fadeOutDuration);
+    // Loads the music; this stand-in has nothing to load and ends at once.
+    engine::Routine LoadAssets();
+    // Applies the saved volume and mute switches of the session (none: nothing to apply).
+    void ApplySessionParameters(const session::PlayerSession* session, bool fade);
 };
 
 } // namespace spectrel::audio

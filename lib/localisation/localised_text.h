@@ -29,8 +29,6 @@ public:
 void to_json(nlohmann::ordered_json& j, const LocalisedText& text);
 void from_json(const nlohmann::ordered_json& j, LocalisedText& text);
 
-// Upper case for the game's scripts (Latin, Cyrillic, Greek); other characters are kept as they are.
-std::string ToUpperText(const std::string& utf8);
 
 } // namespace spectrel::localisation
 

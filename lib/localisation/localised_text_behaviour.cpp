@@ -1,5 +1,6 @@
 #include "lib/localisation/localised_text_behaviour.h"
 
+#include "engine/core/utf8.h"
 #include "engine/scene/node.h"
 #include "engine/ui/label.h"
 #include "lib/localisation/localisation_manager.h"
@@ -13,7 +14,7 @@ void LocalisedTextBehaviour::Apply()
     if (text == nullptr && node() != nullptr) text = node()->GetComponentInChildren<engine::Label>(true);
     if (text == nullptr) return;
     std::string value = manager->GetValueByKey(Key);
-    text->SetText(IsUppercase ? ToUpperText(value) : value);
+    text->SetText(IsUppercase ? engine::ToUpperUtf8(value) : value);
 }
 
 std::unique_ptr<engine::Component> LocalisedTextBehaviour::Clone() const

@@ -8,6 +8,8 @@ namespace spectrel::privacy {
 class AnalyticsEventBase {
 public:
     virtual ~AnalyticsEventBase() = default;
+    // Starts recording in the background when useAnalytics; the silent recorder has nothing to start.
+    virtual void Init(bool useAnalytics) { (void)useAnalytics; }
     virtual void LevelStart(const std::string&) {}
     virtual void LevelComplete(const std::string&) {}
 

@@ -1,5 +1,6 @@
 #include "lib/ui/generic_popup.h"
 
+#include "engine/core/utf8.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -23,7 +24,7 @@ std::string LocalisedValue(const std::string& key)
 
 void GenericPopup::SetTexts(const std::string& titleId, const std::string& bodyId)
 {
-    if (Title) Title->SetText(localisation::ToUpperText(LocalisedValue(titleId)));
+    if (Title) Title->SetText(engine::ToUpperUtf8(LocalisedValue(titleId)));
     if (Body) Body->SetText(LocalisedValue(bodyId));
 }
 

@@ -121,7 +121,7 @@ MenuHeader* MenuHeader::Build(Node* parent)
     if (auto* caption = back->node()->GetComponentInChildren<engine::Label>(true)) {
         caption->SetText("\u2039"); // a single angle quotation mark
         caption->enableAutoSizing = false;
-        caption->fontSize = 96;
+        caption->fontSize = 130;
     }
     header->BackButton = back;
 

@@ -74,7 +74,16 @@ void ScreenManager::Transition(Action midPointAction, Action endpointAction)
         if (endpointAction) endpointAction();
         return;
     }
-    // A transition started while another runs takes over from the current opacity.
+    // Cutting a running transition short would lose its actions: the new one waits its turn.
+    if (transitioning) {
+        pendingTransitions.emplace_back(std::move(midPointAction), std::move(endpointAction));
+        return;
+    }
+    StartTransition(std::move(midPointAction), std::move(endpointAction));
+}
+
+void ScreenManager::StartTransition(Action midPointAction, Action endpointAction)
+{
     transitionFade.Kill();
     transitioning = true;
     SetCoverTakesTouches(true);
@@ -90,6 +99,12 @@ void ScreenManager::Transition(Action midPointAction, Action endpointAction)
                                                       transitioning = false;
                                                       SetCoverTakesTouches(false);
                                                       if (endpointAction) endpointAction();
+                                                      if (alive.expired() || transitioning ||
+                                                          pendingTransitions.empty())
+                                                          return;
+                                                      auto next = std::move(pendingTransitions.front());
+                                                      pendingTransitions.pop_front();
+                                                      StartTransition(std::move(next.first), std::move(next.second));
                                                   });
                          });
 }

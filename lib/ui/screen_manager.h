@@ -1,7 +1,9 @@
 #pragma once
 // Owns the menu screens, the cover-and-reveal fade between them and the shared input blocker.
 // The game derives from it to reach its own menus, application and first-screen choice.
+#include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/routine/routine.h"
@@ -40,7 +42,7 @@ public:
     void Init();
     void Launch();
     // Covers the screen, runs midPointAction while it is fully covered, reveals, then runs
-    // endpointAction (when given). Returns at once.
+    // endpointAction (when given). Returns at once. One asked for while another runs follows it.
     void Transition(Action midPointAction, Action endpointAction = nullptr);
     engine::Routine WaitForTransitionOut();
     engine::Routine WaitForTransitionIn();
@@ -65,8 +67,11 @@ private:
     engine::Tween FadeTransitioner(float to, float duration, engine::Ease ease);
     void SetCoverTakesTouches(bool takes);
 
+    void StartTransition(Action midPointAction, Action endpointAction);
+
     engine::Tween transitionFade;
     bool transitioning = false;
+    std::deque<std::pair<Action, Action>> pendingTransitions;
 };
 
 } // namespace spectrel::ui

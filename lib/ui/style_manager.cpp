@@ -22,15 +22,22 @@ std::vector<ManagedColor*>& Registry()
 }
 } // namespace
 
-Color StyleManager::GetColor(ManagedColorKey key, float overrideAlpha) const
+namespace {
+Color Lookup(const std::vector<ManagedColorSetting>& table, ManagedColorKey key, float overrideAlpha)
 {
-    for (const ManagedColorSetting& setting : ColorIndex) {
+    for (const ManagedColorSetting& setting : table) {
         if (setting.ColorKey != key) continue;
         Color c = setting.Color;
         if (overrideAlpha > -1) c.a = overrideAlpha;
         return c;
     }
     return Color(0, 1, 1, 1);
+}
+} // namespace
+
+Color StyleManager::GetColor(ManagedColorKey key, float overrideAlpha) const
+{
+    return Lookup(ColorIndex, key, overrideAlpha);
 }
 
 void StyleManager::Apply()
@@ -60,9 +67,7 @@ std::vector<ManagedColorSetting> StyleManager::DefaultColorIndex()
 Color StyleManager::ThemeColor(ManagedColorKey key, float overrideAlpha)
 {
     if (StyleManager* style = Instance()) return style->GetColor(key, overrideAlpha);
-    StyleManager fallback;
-    fallback.ColorIndex = DefaultColorIndex();
-    return fallback.GetColor(key, overrideAlpha);
+    return Lookup(DefaultColorIndex(), key, overrideAlpha);
 }
 
 ManagedColor::ManagedColor() { Registry().push_back(this); }

@@ -4,6 +4,7 @@
 
 #include "engine/ui/font_library.h"
 #include "tests/engine/ui/ui_test_support.h"
+#include "engine/core/utf8.h"
 
 using namespace engine;
 using engine::testing::SameColor;

@@ -119,16 +119,6 @@ TEST(LocalisedTextTest, LookupIsExactAndTheFirstDuplicateWins)
     EXPECT_EQ(set.GetLocalisedTextItemById("menu_replay"), nullptr);
 }
 
-TEST(LocalisedTextTest, UpperCaseCoversTheGamesScripts)
-{
-    EXPECT_EQ(ToUpperText("play again"), "PLAY AGAIN");
-    EXPECT_EQ(ToUpperText("réessayer à la fenêtre"), "RÉESSAYER À LA FENÊTRE");
-    EXPECT_EQ(ToUpperText("größe"), "GRÖßE"); // ß has no single upper-case letter
-    EXPECT_EQ(ToUpperText("ещё раз"), "ЕЩЁ РАЗ");
-    EXPECT_EQ(ToUpperText("もう一度 ok"), "もう一度 OK");
-    EXPECT_EQ(ToUpperText(std::string("a\xff" "b")), std::string("A\xff" "B")); // stray bytes kept
-}
-
 TEST_F(LocalisationTest, TheDeviceLanguageChoosesTheSetAndItsTextsAreFound)
 {
     WriteSets({{"enUK", "Hello"}, {"esMX", "Hola"}, {"koKR", "안녕하세요"}});

@@ -99,6 +99,32 @@ TEST_F(ScreenManagerTest, TransitionChangesTheScreenOnlyWhileFullyCoveredAndBloc
     EXPECT_EQ(levelsClicks, 1);
 }
 
+TEST_F(ScreenManagerTest, ATransitionAskedForDuringAnotherFollowsItAndEveryActionRunsOnce)
+{
+    BuildScreens();
+    ScreenManager* screens = ScreenManager::Instance();
+    std::string order;
+    std::vector<float> coverAtMid;
+    auto mid = [&](const char* name, BaseScreen* show) {
+        return [&order, &coverAtMid, screens, name, show] {
+            order += std::string(name) + " ";
+            coverAtMid.push_back(screens->ScreenTransitioner->alpha);
+            screens->ShowScreen(show);
+        };
+    };
+    screens->Transition(mid("mid1", title), [&] { order += "end1 "; });
+    RunFor(0.1f);
+    screens->Transition(mid("mid2", levels), [&] { order += "end2 "; });
+    RunFor(1.2f);
+    EXPECT_EQ(order, "mid1 end1 ");
+    EXPECT_TRUE(screens->IsInputBlocked()) << "the second transition runs on";
+    RunFor(1.2f);
+    EXPECT_EQ(order, "mid1 end1 mid2 end2 ");
+    EXPECT_EQ(coverAtMid, (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_TRUE(levels->node()->activeSelf());
+    EXPECT_FALSE(screens->IsInputBlocked());
+}
+
 TEST_F(ScreenManagerTest, WaitingForTheCoverFollowsItsTwoFades)
 {
     BuildScreens();

@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/toggle.h"
+#include "lib/ui/basic_loading_widget.h"
 #include "lib/ui/blocks_raycast_if_alpha.h"
 #include "lib/ui/hide_on_awake.h"
 #include "lib/ui/list_toggle.h"
@@ -285,6 +286,21 @@ TEST_F(WidgetsTest, BlocksRaycastIfAlphaFollowsTheOtherGroupsOpacity)
         Frame();
         EXPECT_EQ(blocker->blocksRaycasts, blocks) << alpha;
     }
+}
+
+TEST_F(WidgetsTest, TheBasicLoadingWidgetLogsStagesAndTakesHalfASecondToFinish)
+{
+    engine::Log::SetCapture(true);
+    engine::Log::ClearCaptured();
+    auto* widget = Node::Create("Loading")->AddComponent<BasicLoadingWidget>();
+    widget->Advance(2, "Localisation");
+    EXPECT_TRUE(engine::Log::CapturedContains("Loading: Localisation"));
+    engine::RoutineHandle finishing = widget->StartRoutine(widget->Finish());
+    RunFor(0.45f);
+    EXPECT_TRUE(finishing.IsRunning());
+    RunFor(0.1f);
+    EXPECT_FALSE(finishing.IsRunning());
+    engine::Log::SetCapture(false);
 }
 
 TEST_F(WidgetsTest, HideOnAwakeHidesItsObjectWhenItWakes)

@@ -1,0 +1,47 @@
+#pragma once
+// `vantor --level LEVEL_ID`: builds the managers and the menu canvas, loads the player's session
+// from the data folder and opens that level straight on the game screen (resuming its saved
+// arrangement). Also the script commands that play and inspect it: tap-tile, drag-tile, dump,
+// expect-screen, tap-button, wait-ready, crash and screenshot-tour.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class CommandLine;
+class Driver;
+} // namespace engine
+
+namespace vantor::menu {
+class GameScreen;
+class LevelCompleteScreen;
+} // namespace vantor::menu
+
+namespace vantor::debug {
+
+struct LevelRunnerOptions {
+    std::string LevelId; // empty: the game's normal start
+};
+
+void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions& options);
+
+class LevelRunner {
+public:
+    // Builds everything and starts loading; the level opens a few frames later. False (logged) when
+    // the scene could not be built.
+    static bool Build(const LevelRunnerOptions& options);
+    // Adds this mode's commands to a driver (the executable's and the tests').
+    static void RegisterCommands(engine::Driver& driver);
+
+    // The class name of the screen showing ("GameScreen", "LevelCompleteScreen", ...), or "".
+    static std::string CurrentScreenName();
+    // What `dump` writes.
+    static nlohmann::ordered_json Dump();
+    // True once the level is playable: input on, no intro, popup or screen change running.
+    static bool IsReady();
+
+    static menu::GameScreen* GameScreen();
+    static menu::LevelCompleteScreen* LevelCompleteScreen();
+};
+
+} // namespace vantor::debug
