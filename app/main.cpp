@@ -17,13 +17,14 @@
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "game/application/scenes.h"
 #include "game/debug/board_viewer.h"
 #include "game/debug/level_runner.h"
 
 namespace {
 
 int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions& boardViewer,
-        const vantor::debug::LevelRunnerOptions& levelRunner)
+        const vantor::debug::LevelRunnerOptions& levelRunner, bool demo)
 {
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
     // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
@@ -59,9 +60,12 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         }
     } else if (!levelRunner.LevelId.empty()) {
         vantor::debug::LevelRunner::Build(levelRunner);
-    } else {
+    } else if (demo) {
         engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
         engine::SceneManager::LoadScene(0);
+    } else {
+        vantor::application::RegisterScenes();
+        engine::SceneManager::LoadScene(int(vantor::application::SceneId::Bootstrap));
     }
 
     int exitCode = 0;
@@ -102,6 +106,8 @@ int main(int argc, char** argv)
     engine::AddEngineOptions(commandLine, options);
     vantor::debug::BoardViewerOptions boardViewer;
     vantor::debug::AddBoardViewerOptions(commandLine, boardViewer);
+    bool demo = false;
+    commandLine.AddFlag("--demo", "show the engine demo scene instead of the game", &demo);
     vantor::debug::LevelRunnerOptions levelRunner;
     vantor::debug::AddLevelRunnerOptions(commandLine, levelRunner);
     engine::CommandLine::Result parsed = commandLine.Parse(argc, argv);
@@ -117,5 +123,5 @@ int main(int argc, char** argv)
         std::fputs(commandLine.Help().c_str(), stdout);
         return 0;
     }
-    return Run(options, boardViewer, levelRunner);
+    return Run(options, boardViewer, levelRunner, demo);
 }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -46,8 +47,15 @@ std::shared_ptr<Texture> Texture::FromPngBytes(const void* data, size_t size)
         Log::Error("Texture: no image bytes");
         return nullptr;
     }
+    if (size > size_t(INT32_MAX)) {
+        Log::Error("Texture: image bytes too large");
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-    SDL_Surface* s = rw ? ToRgba(IMG_Load_RW(rw, 1)) : nullptr;
+    SDL_Surface* s = nullptr;
+    // Only PNG: the other decoders SDL_image offers are needless attack surface for asset bytes.
+    if (rw && IMG_isPNG(rw)) s = ToRgba(IMG_LoadPNG_RW(rw));
+    if (rw) SDL_RWclose(rw);
     if (!s) {
         Log::Error(std::string("Texture: cannot decode image bytes: ") + IMG_GetError());
         return nullptr;

@@ -227,6 +227,9 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
         co_await board->TweenToPositionAndScale(target, 1, engine::Ease::InOutSine);
     else
         board->SetPositionAndScale(target);
+    // Seams a hairline wide whatever the board's scale: outline widths are world units.
+    if (auto* camera = engine::Camera::main(); camera && camera->pixelHeight() > 0)
+        board->SetOutlineWidthInWorldUnits(1.5f * 2 * camera->orthographicSize / float(camera->pixelHeight()));
 
     if (options.TransitionIn && Transitioner) {
         spectrel::game::BoardTransitioner::ShrinkTiles(board->BoardTiles());

@@ -1,6 +1,7 @@
 #include "lib/ui/generic_popup.h"
 
 #include "engine/core/utf8.h"
+#include "engine/core/log.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -56,7 +57,10 @@ void GenericPopup::Init(const std::string& titleId, const std::string& bodyId) {
 namespace {
 void CloseWith(const std::function<void()>& action)
 {
-    if (PopupManager* manager = PopupManager::Instance()) manager->Close(action);
+    if (PopupManager* manager = PopupManager::Instance())
+        manager->Close(action);
+    else
+        engine::Log::Warning("GenericPopup: no PopupManager to close through");
 }
 } // namespace
 

@@ -46,10 +46,11 @@ MenuCanvas MenuCanvas::Build(ui::ScreenManager* (*makeManager)(Node* owner))
 
     Node* popupLayer = UiFactory::Stretch("PopupLayer", root);
     ui::PopupManager* popups = popupLayer->AddComponent<ui::PopupManager>();
+    // The dimming holds the popups, so a first popup fades in with it and a closing one leaves with it.
     Node* master = UiFactory::Stretch("PopupMasterFade", popupLayer);
-    UiFactory::AddImage(master, ManagedColorKey::Dim);
     popups->PopupMasterFade = UiFactory::Group(master);
-    Node* container = UiFactory::Stretch("PopupContainer", popupLayer);
+    UiFactory::AddImage(UiFactory::Stretch("Dim", master), ManagedColorKey::Dim);
+    Node* container = UiFactory::Stretch("PopupContainer", master);
     popups->PopupContainer = UiFactory::Rect(container);
     popups->PopupContainerFade = UiFactory::Group(container);
     popups->InputBlocker = MakeBlocker("PopupInputBlocker", popupLayer);

@@ -115,6 +115,9 @@ MenuHeader* MenuHeader::Build(Node* parent)
     // Back: a quiet chevron on a transparent, generous touch area.
     engine::Button* back = UiFactory::AddButton("BackButton", root, {160, 160}, ManagedColorKey::Invisible,
                                                 ManagedColorKey::Fg, "");
+    // An invisible touch area: no tint states, so it never lights up and its fill stays clear.
+    back->transition = engine::Transition::None;
+    UiFactory::Style(back->node(), ManagedColorKey::Invisible);
     engine::RectTransform* backRect = UiFactory::Rect(back->node());
     backRect->anchorMin = backRect->anchorMax = backRect->pivot = {0, 0.5f};
     backRect->SetAnchoredPosition({30, 0});

@@ -8,8 +8,8 @@ namespace spectrel::ui {
 using engine::Ease;
 using engine::Tween;
 
-void PulseButton::Awake() { BuildPulse(); }
-
+// Built on first use rather than on creation, so a TargetTransform set right after adding the
+// component is the one that pulses.
 void PulseButton::BuildPulse()
 {
     if (Pulse.Valid()) return;

@@ -16,7 +16,6 @@ public:
     void PlayAnimation(bool isPlaying);
 
 protected:
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 

@@ -89,9 +89,15 @@ void SimpleScrollSnap::OnEndDrag(const engine::PointerEventData& e)
     isDragged = false;
 }
 
-void SimpleScrollSnap::OnEnable()
+void SimpleScrollSnap::OnEnable() { Subscribe(); }
+
+// Also on the first frame: builders set ScrollRect after adding the component.
+void SimpleScrollSnap::Start() { Subscribe(); }
+
+void SimpleScrollSnap::Subscribe()
 {
-    if (!ScrollRect) return;
+    if (!ScrollRect || subscribed == ScrollRect) return;
+    OnDisable();
     subscribed = ScrollRect;
     beginId = ScrollRect->onBeginDrag.Add([this](engine::PointerEventData& e) { OnBeginDrag(e); });
     endId = ScrollRect->onEndDrag.Add([this](engine::PointerEventData& e) { OnEndDrag(e); });

@@ -36,6 +36,7 @@ public:
 
 protected:
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
     void Update() override;
 
@@ -43,6 +44,7 @@ private:
     // Normalised horizontal position of a page; with one page there is only 0.
     float PagePosition(int page) const;
     void SwitchOnToggle(int page);
+    void Subscribe();
 
     bool isDragged = false;
     float startDragPosition = 0;

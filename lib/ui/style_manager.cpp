@@ -55,9 +55,10 @@ std::vector<ManagedColorSetting> StyleManager::DefaultColorIndex()
         {ManagedColorKey::Hilite, Color::FromBytes(110, 201, 189)},
         {ManagedColorKey::Heart, Color::FromBytes(240, 122, 104)},
         {ManagedColorKey::Deco, Color::FromBytes(70, 76, 92)},
-        {ManagedColorKey::BtnPressed, Color::FromBytes(150, 150, 150)},
-        {ManagedColorKey::BtnDisabled, Color::FromBytes(110, 110, 110, 128)},
-        {ManagedColorKey::BtnOver, Color::FromBytes(255, 255, 255)},
+        // Pointer states replace a button's fill; mid greys keep light and dark captions readable.
+        {ManagedColorKey::BtnPressed, Color::FromBytes(92, 99, 112)},
+        {ManagedColorKey::BtnDisabled, Color::FromBytes(70, 74, 84, 128)},
+        {ManagedColorKey::BtnOver, Color::FromBytes(122, 131, 146)},
         {ManagedColorKey::Invisible, Color(1, 1, 1, 0)},
         {ManagedColorKey::Dim, Color::FromBytes(8, 9, 12, 200)},
         {ManagedColorKey::InvisibleBlack, Color(0, 0, 0, 0)},

@@ -88,6 +88,7 @@ engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engi
         auto* localised = text->AddComponent<localisation::LocalisedTextBehaviour>();
         localised->IsUppercase = true;
         localised->Key = textKey;
+        localised->Apply(); // right away, so the caption is there from the first frame shown
     }
     return button;
 }

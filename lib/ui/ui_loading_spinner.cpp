@@ -53,6 +53,12 @@ void UILoadingSpinner::OnEnable()
     }
 }
 
+// Builders set the parts after adding the component; the first frame catches up.
+void UILoadingSpinner::Start()
+{
+    if (!masterSequence.Valid()) OnEnable();
+}
+
 engine::Routine UILoadingSpinner::FinishLoading()
 {
     BuildSequences();

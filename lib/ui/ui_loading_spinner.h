@@ -27,6 +27,7 @@ public:
 
 protected:
     void OnEnable() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:

@@ -116,7 +116,9 @@ TEST_F(PopupScreenshotTest, TheHeaderDrawsItsBackMarkExperienceAndHeart)
     StyleManager* style = StyleManager::Instance();
     const Color fg = style->GetColor(ManagedColorKey::Fg);
     EXPECT_GT(CountNear(RectOf(header->XpLabel), fg, 0.12f), 30);
-    EXPECT_GT(CountNear(RectOf(header->BackButton), fg, 0.12f), 30);
+    const engine::Rect back = RectOf(header->BackButton);
+    EXPECT_GT(CountNear(back, fg, 0.12f), 30);
+    EXPECT_LT(CountNear(back, fg, 0.12f), int(back.width * back.height * 0.2f)) << "the touch area itself is clear";
     engine::Rect heart = header->XpCounter->Find("Heart")->GetComponent<engine::RectTransform>()->worldRect();
     EXPECT_GT(CountNear(heart, style->GetColor(ManagedColorKey::Heart), 0.12f), 30);
     header->Hide();

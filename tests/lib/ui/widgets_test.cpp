@@ -103,9 +103,7 @@ protected:
             pages.push_back(page);
             snap->Toggles.push_back(toggle);
         }
-        // Enabled after the scroll view is set, as a screen's builder would.
-        snap->SetEnabled(false);
-        snap->SetEnabled(true);
+        Frame(); // its first frame finds the scroll view set after it was added
     }
     void Swipe(float fromX, float toX)
     {
@@ -222,8 +220,10 @@ TEST_F(WidgetsTest, SimpleAnimShowsEachFrameInTurnAndEndsOnTheLast)
 
 TEST_F(WidgetsTest, PulseButtonLoopsItsPulseAndRewindsWhenStopped)
 {
-    Node* n = Node::Create("Next");
-    auto* pulse = n->AddComponent<PulseButton>();
+    Node* button = Node::Create("Next");
+    Node* n = Node::Create("Icon", button);
+    auto* pulse = button->AddComponent<PulseButton>();
+    pulse->TargetTransform = n;
     Frame(); // the first frame starts it
     RunFor(0.1f);
     EXPECT_NEAR(n->localScale().x, 1.15f, 0.01f);
@@ -240,19 +240,19 @@ TEST_F(WidgetsTest, PulseButtonLoopsItsPulseAndRewindsWhenStopped)
     pulse->PlayAnimation(true);
     RunFor(0.1f);
     EXPECT_GT(n->localScale().x, 1.1f);
+    EXPECT_FLOAT_EQ(button->localScale().x, 1.0f) << "only the target pulses";
 }
 
 TEST_F(WidgetsTest, UILoadingSpinnerTurnsInQuartersAndShrinksAwayWhenDone)
 {
     Node* n = Node::Create("Spinner");
-    n->SetActive(false);
     Node* mark = Node::Create("Mark", n);
     auto* back = n->AddComponent<engine::Image>();
-    auto* spinner = n->AddComponent<UILoadingSpinner>();
+    auto* spinner = n->AddComponent<UILoadingSpinner>(); // parts set after adding, as builders do
     spinner->ImageTransform = mark;
     spinner->BackgroundImage = back;
     spinner->BackgroundColor = engine::Color(0.1f, 0.1f, 0.1f, 0.9f);
-    n->SetActive(true);
+    Frame();
 
     EXPECT_EQ(back->color, spinner->BackgroundColor);
     RunFor(2.0f + 0.25f + 2.0f);

@@ -1,0 +1,185 @@
+#include "game/application/scenes.h"
+
+#include "engine/render/camera.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "game/application/application_manager.h"
+#include "game/application/main.h"
+#include "game/application/vantor_keyboard_and_android_button_handler.h"
+#include "game/data/data_manager.h"
+#include "game/game/main_game_helper.h"
+#include "game/menu/game_menu_popup.h"
+#include "game/menu/game_screen.h"
+#include "game/menu/level_complete_screen.h"
+#include "game/session/session_manager.h"
+#include "game/settings/vantor_game_settings.h"
+#include "game/ui/loading_widget.h"
+#include "game/ui/vantor_screen_manager.h"
+#include "lib/application/content_board_def_loader.h"
+#include "lib/application/content_manager.h"
+#include "lib/application/safe_area.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/game/board_cache.h"
+#include "lib/game/board_factory.h"
+#include "lib/game/board_input_manager.h"
+#include "lib/game/game_manager.h"
+#include "lib/game/game_timer.h"
+#include "lib/game/tutorial_animator.h"
+#include "lib/localisation/localisation_manager.h"
+#include "lib/save/cloud_save_manager.h"
+#include "lib/scores/average_scores_manager.h"
+#include "lib/settings/game_config.h"
+#include "lib/ui/menu_canvas.h"
+#include "lib/ui/menu_header.h"
+#include "lib/ui/popup_manager.h"
+#include "lib/ui/style_manager.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::application {
+
+using engine::Node;
+
+namespace {
+constexpr float CameraDistance = -500;
+constexpr float ReferenceHalfHeight = 960; // one world unit per reference pixel of the 1920-high canvas
+
+std::shared_ptr<settings::VantorGameSettings> DesktopSettings()
+{
+    auto desktop = std::make_shared<settings::VantorGameSettings>();
+    desktop->LogEnabled = true;
+    desktop->AllowFullscreen = true;
+    desktop->HasQuitButton = true; // a desktop window has no system back gesture to leave by
+    return desktop;
+}
+
+// A persistent root holding one component; roots keep managers out of each other's activation pass.
+template <typename T>
+T* PersistentManager(const char* name)
+{
+    Node* node = Node::Create(name);
+    engine::SceneManager::DontDestroyOnLoad(node);
+    return node->AddComponent<T>();
+}
+
+engine::Camera* MakeCamera(const char* name)
+{
+    Node* node = Node::Create(name);
+    node->SetLocalPosition({0, 0, CameraDistance});
+    auto* camera = node->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = ReferenceHalfHeight;
+    camera->backgroundColor = spectrel::ui::StyleManager::ThemeColor(spectrel::ui::ManagedColorKey::Bg);
+    engine::Camera::SetMain(camera);
+    return camera;
+}
+} // namespace
+
+std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig()
+{
+    auto config = std::make_shared<spectrel::settings::GameConfig>();
+    config->SetVersion("1.0.0");
+
+    config->GameSettingsEditor = DesktopSettings();
+    config->GameSettingsDesktop = DesktopSettings();
+
+    auto mobile = std::make_shared<settings::VantorGameSettings>();
+    config->GameSettingsMobileF2P = mobile;
+
+    auto mobileDebug = std::make_shared<settings::VantorGameSettings>();
+    mobileDebug->LogEnabled = true;
+    mobileDebug->ShowDebugMenu = true;
+    config->GameSettingsMobileF2PDebug = mobileDebug;
+    return config;
+}
+
+void BuildBootstrapScene()
+{
+    // The settings and the content come first: the application manager's Init reads both.
+    PersistentManager<spectrel::settings::GameConfigManager>("GameConfigManager")->GameSettingsProviderAsset = MakeGameConfig();
+    PersistentManager<spectrel::application::ContentManager>("ContentManager");
+    PersistentManager<spectrel::save::CloudSaveManager>("CloudSaveManager");
+    PersistentManager<session::SessionManager>("SessionManager");
+    PersistentManager<spectrel::localisation::LocalisationManager>("LocalisationManager");
+
+    auto* scores = PersistentManager<spectrel::scores::AverageScoresManager>("AverageScoresManager");
+    scores->AverageScoresServiceObject = scores->node();
+    scores->node()->AddComponent<spectrel::scores::CachedAverageScoresService>();
+
+    auto* data = PersistentManager<data::DataManager>("DataManager");
+    data->AverageScoreSource = [](const std::string& levelId) {
+        auto* averages = spectrel::scores::AverageScoresManager::Instance();
+        return averages != nullptr ? averages->GetAverageScoreForLevel(levelId) : -1;
+    };
+    PersistentManager<spectrel::audio::AudioManager>("AudioManager");
+    PersistentManager<VantorKeyboardAndAndroidButtonHandler>("KeyboardAndAndroidButtonHandler");
+    auto* app = PersistentManager<ApplicationManager>("ApplicationManager");
+
+    MakeCamera("Bootstrap Camera");
+    auto* loadingWidget = ui::LoadingWidget::Build();
+
+    // Main wakes last, with its references in place: its Awake starts the application.
+    Node* mainNode = Node::Create("Main");
+    mainNode->SetActive(false);
+    auto* main = mainNode->AddComponent<Main>();
+    main->ApplicationManager = app;
+    main->LoadingWidget = loadingWidget;
+    mainNode->SetActive(true);
+}
+
+void BuildMenuScene()
+{
+    engine::Camera* camera = MakeCamera("Main Camera");
+
+    Node* boardManagers = Node::Create("BoardManagers");
+    boardManagers->AddComponent<spectrel::game::BoardFactory>();
+    auto* cache = boardManagers->AddComponent<spectrel::game::BoardCache>();
+    static spectrel::application::ContentBoardDefLoader loader;
+    cache->Loader = &loader;
+    Node* boards = Node::Create("BoardContainer");
+    cache->BoardContainer = boards;
+
+    Node* gameNode = Node::Create("GameManager");
+    auto* input = gameNode->AddComponent<spectrel::game::BoardInputManager>();
+    input->Camera = camera;
+    auto* manager = gameNode->AddComponent<spectrel::game::GameManager>();
+    manager->BoardContainer = boards;
+    manager->BoardInputManager = input;
+    manager->GameTimer = gameNode->AddComponent<spectrel::game::GameTimer>();
+    auto* helper = gameNode->AddComponent<game::MainGameHelper>();
+
+    spectrel::ui::MenuCanvas canvas = spectrel::ui::MenuCanvas::Build(&ui::VantorScreenManager::Make);
+
+    // The safe area moves everything the player reads or taps; the screen cover and the input
+    // blocker stay full screen.
+    Node* content = spectrel::ui::UiFactory::Stretch("SafeAreaContent", canvas.Root);
+    content->SetAsFirstSibling();
+    canvas.ScreensContainer->SetParent(content, false);
+    if (canvas.MenuHeader) canvas.MenuHeader->node()->SetParent(content, false);
+    if (canvas.PopupManager) canvas.PopupManager->node()->SetParent(content, false);
+    auto* safeArea = canvas.Root->AddComponent<spectrel::application::SafeArea>();
+    safeArea->Canvas = canvas.Canvas;
+    safeArea->CanvasScaler = canvas.Root->GetComponent<engine::CanvasScaler>();
+    safeArea->Content = content->GetComponent<engine::RectTransform>();
+    safeArea->Camera = camera;
+
+    Node* templates = Node::Create("Templates");
+    templates->SetActive(false);
+    helper->MenuPopupPrefab = menu::GameMenuPopup::Build(templates)->node();
+    menu::GameScreen* gameScreen = menu::GameScreen::Build(canvas.ScreensContainer);
+    if (gameScreen->TutorialAnimator) {
+        gameScreen->TutorialAnimator->Canvas = canvas.Canvas;
+        gameScreen->TutorialAnimator->BoardInputManager = input;
+    }
+    menu::LevelCompleteScreen::Build(canvas.ScreensContainer);
+    canvas.Activate();
+}
+
+void RegisterScenes()
+{
+    engine::SceneManager::RegisterScene(int(SceneId::Bootstrap), "Bootstrap", BuildBootstrapScene);
+    engine::SceneManager::RegisterScene(int(SceneId::Menu), "Menu", BuildMenuScene);
+}
+
+} // namespace vantor::application
