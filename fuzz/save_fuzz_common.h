@@ -47,7 +47,8 @@ inline void ReadEverything(const spectrel::save::Json& tree)
     }
     try {
         auto scores = AverageScoreTableFromTree(tree);
-        if (AverageScoreTableFromTree(DecodeJson(AverageScoreTableToBytes(scores))).size() != scores.size()) std::abort();
+        // Invalid UTF-8 in ids is replaced in JSON text, so two such ids may become one.
+        if (AverageScoreTableFromTree(DecodeJson(AverageScoreTableToBytes(scores))).size() > scores.size()) std::abort();
     } catch (const SaveFormatError&) {
     }
 }

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "engine/app/game_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
@@ -236,10 +237,14 @@ void ApplicationManager::onUpdateDataFromCloud()
 
 void ApplicationManager::ApplyDisplayMode()
 {
-    if constexpr (IsAndroid())
+    if constexpr (IsAndroid()) {
         StartRoutine(ApplyAndroidImmersiveModeDelayed());
-    else
+    } else {
+        // An off-screen run keeps the size it was started with: screenshots and scripts depend on it.
+        engine::GameLoop* loop = engine::GameLoop::Current();
+        if (loop != nullptr && loop->IsHeadless()) return;
         SetFullScreen(IsFullScreen());
+    }
 }
 
 void ApplicationManager::SetFullScreen(bool isFullScreen)

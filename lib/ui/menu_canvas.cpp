@@ -41,8 +41,9 @@ MenuCanvas MenuCanvas::Build(ui::ScreenManager* (*makeManager)(Node* owner))
     root->AddComponent<engine::CanvasScaler>(); // 1080 x 1920, matching height
     built.Canvas = root->AddComponent<engine::Canvas>();
 
-    built.ScreensContainer = UiFactory::Stretch("Screens", root);
-    built.MenuHeader = MenuHeader::Build(root);
+    built.Content = UiFactory::Stretch("Content", root);
+    built.ScreensContainer = UiFactory::Stretch("Screens", built.Content);
+    built.MenuHeader = MenuHeader::Build(built.Content);
 
     Node* popupLayer = UiFactory::Stretch("PopupLayer", root);
     ui::PopupManager* popups = popupLayer->AddComponent<ui::PopupManager>();

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the menu scene's interface: one canvas (1080 x 1920 reference, matching height so any
-// window shape works) holding the screens, the header, the popup layer, the screen cover and the
-// shared input blocker, in that drawing order.
+// window shape works) holding the screens and the header (inside a content node that the safe
+// area may shrink), then over the whole screen the popup layer, the screen cover and the shared
+// input blocker, in that drawing order.
 #include "lib/ui/screen_manager.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ class StyleManager;
 struct MenuCanvas {
     engine::Node* Root = nullptr;              // inactive until Activate
     engine::Canvas* Canvas = nullptr;
+    engine::Node* Content = nullptr;           // the screens and the header: what the safe area fits
     engine::Node* ScreensContainer = nullptr;  // add screens here before Activate
     ui::ScreenManager* ScreenManager = nullptr;
     ui::PopupManager* PopupManager = nullptr;

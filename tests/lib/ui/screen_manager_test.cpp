@@ -57,6 +57,14 @@ TEST_F(ScreenManagerTest, OnCreationEveryScreenIsHiddenAndTheCoverIsClear)
     Frame();
     Tap(Centre());
     EXPECT_EQ(titleClicks, 1) << "a clear cover lets touches through";
+
+    screens->InputBlocker->SetActive(true);
+    EXPECT_TRUE(screens->IsInputBlocked());
+    Tap(Centre());
+    EXPECT_EQ(titleClicks, 1) << "the shared blocker takes every touch";
+    screens->InputBlocker->SetActive(false);
+    Tap(Centre());
+    EXPECT_EQ(titleClicks, 2);
 }
 
 TEST_F(ScreenManagerTest, TransitionChangesTheScreenOnlyWhileFullyCoveredAndBlocksInputThroughout)
