@@ -1,5 +1,6 @@
 #include "game/debug/level_runner.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/driver/command_line.h"
 #include "engine/driver/driver.h"
+#include "engine/physics2d/polygon_collider_2d.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
@@ -343,11 +345,16 @@ bool LevelRunner::IsReady()
     if (screens && screens->IsTransitioning()) return false;
     if (!screen->node()->activeInHierarchy() || screen->IsIntroRunning() || screen->IsFinishing()) return false;
     if (!manager->BoardInputManager->InputEnabled) return false;
-    // A swap still moving leaves its tiles without hit regions.
-    for (BoardTile* tile : manager->CurrentBoard->BoardTiles())
-        if (tile->TileCollider && !tile->IsLocked && !tile->IsHidden() &&
-            !tile->TileCollider->node()->activeInHierarchy())
+    // Every tile resting in its place: no swap is still moving.
+    for (BoardTile* tile : manager->CurrentBoard->BoardTiles()) {
+        if (tile->IsLocked || tile->IsHidden()) continue;
+        const engine::Vector3 at = tile->node()->localPosition();
+        const engine::Vector3 place = tile->CurrentPositionOnBoard;
+        if (std::abs(at.x - place.x) > 1e-3f || std::abs(at.y - place.y) > 1e-3f) return false;
+        if (tile->TileCollider && tile->TileCollider->Collider && !tile->TileCollider->Collider->IsEnabled())
             return false;
+    }
+    if (manager->BoardInputManager->CurrentTouchState() != spectrel::game::TouchState::Waiting) return false;
     return true;
 }
 

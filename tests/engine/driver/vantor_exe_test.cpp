@@ -68,7 +68,7 @@ SDL_Color PixelAt(SDL_Surface* s, int x, int y)
 TEST_F(VantorExeTest, HeadlessDemoScreenshotShowsPolygonsAndText)
 {
     std::string shot = (dir / "demo.png").string();
-    RunResult r = Run("--headless --frames 120 --screenshot '" + shot + "' --data-dir '" + (dir / "data").string() + "'");
+    RunResult r = Run("--demo --headless --frames 120 --screenshot '" + shot + "' --data-dir '" + (dir / "data").string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     SDL_Surface* image = IMG_Load(shot.c_str());
     ASSERT_NE(image, nullptr) << IMG_GetError();

@@ -91,7 +91,7 @@ TEST_F(LevelPlayTest, APerfectFirstSolveWinsOneXpAndAReplayWinsNone)
         EXPECT_EQ(start["moves"], 0) << "a solved level starts again from a new shuffle";
         auto script = DragLines(SolvingSwaps(start));
         script.insert(script.begin(), "wait-ready 60");
-        for (const std::string line : {"wait-screen LevelCompleteScreen 30", "wait 9", "expect-screen LevelCompleteScreen"})
+        for (const std::string line : {"wait-screen LevelCompleteScreen 30", "wait 0.5", "expect-screen LevelCompleteScreen"})
             script.push_back(line);
         script.push_back("dump " + PathFor("complete" + tag + ".json"));
         ASSERT_EQ(Play(script), 0);
