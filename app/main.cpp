@@ -24,7 +24,8 @@
 namespace {
 
 int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions& boardViewer,
-        const vantor::debug::LevelRunnerOptions& levelRunner, bool demo)
+        const vantor::debug::LevelRunnerOptions& levelRunner, bool demo,
+        const vantor::application::BootOptions& boot)
 {
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
     // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
@@ -64,7 +65,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
         engine::SceneManager::LoadScene(0);
     } else {
-        vantor::application::RegisterScenes();
+        vantor::application::RegisterScenes(boot);
         engine::SceneManager::LoadScene(int(vantor::application::SceneId::Bootstrap));
     }
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
     vantor::debug::AddBoardViewerOptions(commandLine, boardViewer);
     bool demo = false;
     commandLine.AddFlag("--demo", "show the engine demo scene instead of the game", &demo);
+    vantor::application::BootOptions boot;
+    vantor::application::AddBootOptions(commandLine, boot);
     vantor::debug::LevelRunnerOptions levelRunner;
     vantor::debug::AddLevelRunnerOptions(commandLine, levelRunner);
     engine::CommandLine::Result parsed = commandLine.Parse(argc, argv);
@@ -123,5 +126,5 @@ int main(int argc, char** argv)
         std::fputs(commandLine.Help().c_str(), stdout);
         return 0;
     }
-    return Run(options, boardViewer, levelRunner, demo);
+    return Run(options, boardViewer, levelRunner, demo, boot);
 }

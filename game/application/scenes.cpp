@@ -1,5 +1,6 @@
 #include "game/application/scenes.h"
 
+#include "engine/driver/command_line.h"
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
@@ -19,6 +20,7 @@
 #include "game/ui/vantor_screen_manager.h"
 #include "lib/application/content_board_def_loader.h"
 #include "lib/application/content_manager.h"
+#include "lib/application/platform.h"
 #include "lib/application/safe_area.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"
@@ -45,12 +47,20 @@ namespace {
 constexpr float CameraDistance = -500;
 constexpr float ReferenceHalfHeight = 960; // one world unit per reference pixel of the 1920-high canvas
 
-std::shared_ptr<settings::VantorGameSettings> DesktopSettings()
+BootOptions& CurrentBootOptions()
+{
+    static BootOptions options;
+    return options;
+}
+
+std::shared_ptr<settings::VantorGameSettings> DesktopSettings(const BootOptions& options)
 {
     auto desktop = std::make_shared<settings::VantorGameSettings>();
     desktop->LogEnabled = true;
     desktop->AllowFullscreen = true;
     desktop->HasQuitButton = true; // a desktop window has no system back gesture to leave by
+    if (!options.CloudDir.empty())
+        spectrel::application::ApplyCloudArguments(*desktop, {"--cloud-dir", options.CloudDir});
     return desktop;
 }
 
@@ -76,13 +86,19 @@ engine::Camera* MakeCamera(const char* name)
 }
 } // namespace
 
-std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig()
+void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options)
+{
+    commandLine.AddString("--cloud-dir", "DIR", "keep the cloud copy of the progress in DIR (a synced folder works as a cloud)",
+                          &options.CloudDir);
+}
+
+std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig(const BootOptions& options)
 {
     auto config = std::make_shared<spectrel::settings::GameConfig>();
     config->SetVersion("1.0.0");
 
-    config->GameSettingsEditor = DesktopSettings();
-    config->GameSettingsDesktop = DesktopSettings();
+    config->GameSettingsEditor = DesktopSettings(options);
+    config->GameSettingsDesktop = DesktopSettings(options);
 
     auto mobile = std::make_shared<settings::VantorGameSettings>();
     config->GameSettingsMobileF2P = mobile;
@@ -97,7 +113,7 @@ std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig()
 void BuildBootstrapScene()
 {
     // The settings and the content come first: the application manager's Init reads both.
-    PersistentManager<spectrel::settings::GameConfigManager>("GameConfigManager")->GameSettingsProviderAsset = MakeGameConfig();
+    PersistentManager<spectrel::settings::GameConfigManager>("GameConfigManager")->GameSettingsProviderAsset = MakeGameConfig(CurrentBootOptions());
     PersistentManager<spectrel::application::ContentManager>("ContentManager");
     PersistentManager<spectrel::save::CloudSaveManager>("CloudSaveManager");
     PersistentManager<session::SessionManager>("SessionManager");
@@ -105,7 +121,8 @@ void BuildBootstrapScene()
 
     auto* scores = PersistentManager<spectrel::scores::AverageScoresManager>("AverageScoresManager");
     scores->AverageScoresServiceObject = scores->node();
-    scores->node()->AddComponent<spectrel::scores::CachedAverageScoresService>();
+    // No averages are known until the shipped table is read from the content; unknown levels answer -1.
+    scores->node()->AddComponent<spectrel::scores::CachedAverageScoresService>()->ScoresJSON = R"({"entries":[]})";
 
     auto* data = PersistentManager<data::DataManager>("DataManager");
     data->AverageScoreSource = [](const std::string& levelId) {
@@ -176,8 +193,9 @@ void BuildMenuScene()
     canvas.Activate();
 }
 
-void RegisterScenes()
+void RegisterScenes(const BootOptions& options)
 {
+    CurrentBootOptions() = options;
     engine::SceneManager::RegisterScene(int(SceneId::Bootstrap), "Bootstrap", BuildBootstrapScene);
     engine::SceneManager::RegisterScene(int(SceneId::Menu), "Menu", BuildMenuScene);
 }

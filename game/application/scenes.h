@@ -2,6 +2,11 @@
 // The game's two scenes: the bootstrap scene that starts everything, and the menu scene the loading
 // sequence switches to.
 #include <memory>
+#include <string>
+
+namespace engine {
+class CommandLine;
+}
 
 namespace spectrel::settings {
 class GameConfig;
@@ -11,8 +16,16 @@ namespace vantor::application {
 
 enum class SceneId { Bootstrap = 0, Menu = 1 };
 
-// The settings of every platform build.
-std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig();
+// What the command line changes in a normal start of the game.
+struct BootOptions {
+    std::string CloudDir; // desktop: keep the cloud copy in this (synced) folder; empty: device only
+};
+
+// Registers --cloud-dir DIR.
+void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options);
+
+// The settings of every platform build, with the boot options applied to the desktop ones.
+std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig(const BootOptions& options = {});
 
 // Main, the application manager, the loading widget and every manager the loading sequence needs
 // before the menu scene exists, all kept across the switch.
@@ -21,6 +34,6 @@ void BuildBootstrapScene();
 void BuildMenuScene();
 
 // Registers both scenes with the scene manager under their build indices.
-void RegisterScenes();
+void RegisterScenes(const BootOptions& options = {});
 
 } // namespace vantor::application

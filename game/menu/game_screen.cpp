@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
@@ -161,7 +162,10 @@ Node* GameScreen::MovesIcon() { return MovesIconImage ? MovesIconImage->node() :
 void GameScreen::Start()
 {
     BuildHeartSequence();
-    if (ZoomButtonFade) ZoomButtonFade->alpha = 0;
+    if (ZoomButtonFade) {
+        ZoomButtonFade->alpha = 0;
+        ZoomButtonFade->blocksRaycasts = false;
+    }
     if (LevelCompleteHeart) LevelCompleteHeart->node()->SetActive(false);
 }
 
@@ -197,6 +201,10 @@ engine::Rect GameScreen::BoardWorldRect() const
 
 void GameScreen::PlayLevel(GameScreenOptions options)
 {
+    if (TutorialAnimator) {
+        if (!TutorialAnimator->Canvas) TutorialAnimator->Canvas = node()->GetComponentInParent<engine::Canvas>();
+        if (!TutorialAnimator->BoardInputManager) TutorialAnimator->BoardInputManager = BoardInputManager();
+    }
     SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
     SetShown(LevelCompleteRushButton, false);
     if (GameHelper()) GameHelper()->ShowUI(false);
@@ -204,7 +212,11 @@ void GameScreen::PlayLevel(GameScreenOptions options)
         MenuButtonControl->onClick.Clear();
         MenuButtonControl->onClick.Add([this] { OpenGameMenu(); });
     }
-    if (ZoomButtonFade) ZoomButtonFade->alpha = 0;
+    if (ZoomButtonFade) {
+        if (zoomFade.Valid()) zoomFade.Kill();
+        ZoomButtonFade->alpha = 0;
+        ZoomButtonFade->blocksRaycasts = false;
+    }
     prevCanResetBoard = false;
     if (GameHelper()) GameHelper()->PlayMusic();
     if (Board()) Board()->EnableBoardTileColliders(false);
@@ -227,9 +239,8 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
         co_await board->TweenToPositionAndScale(target, 1, engine::Ease::InOutSine);
     else
         board->SetPositionAndScale(target);
-    // Seams a hairline wide whatever the board's scale: outline widths are world units.
-    if (auto* camera = engine::Camera::main(); camera && camera->pixelHeight() > 0)
-        board->SetOutlineWidthInWorldUnits(1.5f * 2 * camera->orthographicSize / float(camera->pixelHeight()));
+    SetHairlineOutlines();
+    fittedScreenSize = {float(engine::Screen::width()), float(engine::Screen::height())};
 
     if (options.TransitionIn && Transitioner) {
         spectrel::game::BoardTransitioner::ShrinkTiles(board->BoardTiles());
@@ -435,12 +446,39 @@ void GameScreen::FadeZoomButton(float to)
     if (!ZoomButtonFade) return;
     if (zoomFade.Valid()) zoomFade.Kill();
     zoomFade = FadeGroup(ZoomButtonFade, to, 0.1f);
+    // A hidden button must not take the taps meant for the board's corner.
+    ZoomButtonFade->blocksRaycasts = to > 0;
+}
+
+void GameScreen::FitBoard()
+{
+    auto* board = Board();
+    if (!board) return;
+    board->SetPositionAndScale(board->FitInsideRect(BoardWorldRect(), false));
+    SetHairlineOutlines();
+}
+
+void GameScreen::SetHairlineOutlines()
+{
+    // Outline widths are world units: a hairline whatever the board's scale.
+    auto* board = Board();
+    auto* camera = engine::Camera::main();
+    if (board && camera && camera->pixelHeight() > 0)
+        board->SetOutlineWidthInWorldUnits(1.5f * 2 * camera->orthographicSize / float(camera->pixelHeight()));
 }
 
 void GameScreen::Update()
 {
     auto* input = BoardInputManager();
     if (!input || !input->InputEnabled) return;
+    // A window that changes shape refits the board once the view is back at rest.
+    const engine::Vector2 size{float(engine::Screen::width()), float(engine::Screen::height())};
+    if (size.x != fittedScreenSize.x || size.y != fittedScreenSize.y) {
+        if (!input->IsTouching() && !input->IsZoomedInOrOffCenter()) {
+            FitBoard();
+            fittedScreenSize = size;
+        }
+    }
     const bool canReset = input->IsZoomedInOrOffCenter();
     if (canReset && !prevCanResetBoard) FadeZoomButton(1);
     if (!canReset && prevCanResetBoard) FadeZoomButton(0);
@@ -481,6 +519,7 @@ GameScreen* GameScreen::Build(Node* parent)
     screen->ZoomButtonControl = zoom->AddComponent<engine::Button>();
     screen->ZoomButtonFade = UiFactory::Group(zoom);
     screen->ZoomButtonFade->alpha = 0;
+    screen->ZoomButtonFade->blocksRaycasts = false;
     screen->ZoomButtonControl->onClick.Add([screen] { screen->ZoomOutPressed(); });
     AddZoomOutIcon(zoom);
     zoom->SetActive(false);

@@ -100,6 +100,8 @@ private:
     void OnUserExit();
     void BuildHeartSequence();
     void FadeZoomButton(float to);
+    void FitBoard();
+    void SetHairlineOutlines();
 
     engine::Sequence heartSequence;
     engine::RoutineHandle levelFinishAnimation;
@@ -107,6 +109,7 @@ private:
     std::function<void()> levelFinishCompleteAction;
     bool prevCanResetBoard = false;
     engine::Tween zoomFade;
+    engine::Vector2 fittedScreenSize; // the screen the board was last fitted to
 };
 
 } // namespace vantor::menu

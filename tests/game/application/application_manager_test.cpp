@@ -6,10 +6,16 @@
 #include <vector>
 
 #include "game/application/application_manager.h"
+#include "game/application/main.h"
 #include "game/data/data_manager.h"
 #include "game/session/session_manager.h"
 #include "game/settings/vantor_game_settings.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "lib/application/android_immersive_mode_utility.h"
 #include "lib/application/content_manager.h"
+#include "lib/application/safe_area.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/save/cloud_save_manager.h"
@@ -70,6 +76,18 @@ TEST_F(ApplicationManagerTest, PlatformResourceChoosesKeyAndSettings)
     }
 }
 
+TEST_F(ApplicationManagerTest, CloudFolderOptionReachesOnlyTheDesktopSettings)
+{
+    using spectrel::settings::DesktopCloudBackend;
+    auto plain = vantor::application::MakeGameConfig();
+    EXPECT_EQ(plain->GameSettingsDesktop->DesktopCloudBackend, DesktopCloudBackend::DeviceOnly);
+
+    auto synced = vantor::application::MakeGameConfig({.CloudDir = "/sync/vantor"});
+    EXPECT_EQ(synced->GameSettingsDesktop->CloudSaveFolder, "/sync/vantor");
+    EXPECT_EQ(synced->GameSettingsDesktop->DesktopCloudBackend, DesktopCloudBackend::SavedGamesFolder);
+    EXPECT_TRUE(synced->GameSettingsMobileF2P->CloudSaveFolder.empty());
+}
+
 TEST_F(ApplicationManagerTest, InitLogsBannerSetsFrameRateAndSurvivesSceneLoads)
 {
     engine::Time::targetFrameRate = 30;
@@ -111,6 +129,70 @@ TEST_F(ApplicationManagerTest, FullScreenOnlyWhenAllowedAndRemembered)
     EXPECT_FALSE(engine::Screen::fullScreen());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("IsFullScreen", -1), 0);
     EXPECT_FALSE(ApplicationManager::IsFullScreen());
+}
+
+// Counts the immersive-mode requests that reach the Android UI thread.
+class CountingAndroid : public spectrel::application::IAndroidImmersiveBridge {
+public:
+    int posts = 0;
+    bool HasCurrentActivity() override { return true; }
+    void RunOnUiThread(std::function<void()>) override { ++posts; }
+    int SdkInt() override { return 30; }
+    int ViewFlag(const std::string&) override { return 0; }
+    int LayoutParamsFlag(const std::string&) override { return 0; }
+    int InsetsType(const std::string&) override { return 0; }
+    int InsetsBehavior(const std::string&) override { return 0; }
+    void SetSystemUiVisibility(int) override {}
+    void AddWindowFlags(int) override {}
+    void SetStatusBarColor(int) override {}
+    void SetNavigationBarColor(int) override {}
+    void SetNavigationBarContrastEnforced(bool) override {}
+    void SetDecorFitsSystemWindows(bool) override {}
+    bool HasInsetsController() override { return false; }
+    void HideInsets(int) override {}
+    void SetSystemBarsBehavior(int) override {}
+};
+
+TEST_F(ApplicationManagerTest, FocusAndResumeReapplyImmersiveModeAndSafeArea)
+{
+    auto android = std::make_shared<CountingAndroid>();
+    spectrel::application::AndroidImmersiveModeUtility::SetBridge(android);
+    MakeApp();
+    engine::Node* canvasNode = engine::Node::Create("Canvas");
+    canvasNode->AddComponent<engine::RectTransform>();
+    auto* safeArea = canvasNode->AddComponent<spectrel::application::SafeArea>();
+    safeArea->CanvasScaler = canvasNode->AddComponent<engine::CanvasScaler>();
+    safeArea->Content = engine::Node::Create("Content", canvasNode)->AddComponent<engine::RectTransform>();
+    const std::string fitted = "Screen dimensions=1080 x 1920";
+    auto run = [this](int frames) {
+        for (int i = 0; i < frames; ++i) Frame();
+    };
+
+    engine::SceneManager::BroadcastApplicationFocus(true);
+    run(2);
+    EXPECT_EQ(android->posts, 1); // one frame later
+    EXPECT_EQ(CountLines(fitted), 0);
+    run(30);
+    EXPECT_EQ(android->posts, 2);
+    EXPECT_EQ(CountLines(fitted), 2);
+
+    // Losing focus and going to the background change nothing; coming back does it again.
+    engine::SceneManager::BroadcastApplicationFocus(false);
+    engine::SceneManager::BroadcastApplicationPause(true);
+    run(30);
+    EXPECT_EQ(android->posts, 2);
+    engine::SceneManager::BroadcastApplicationPause(false);
+    run(30);
+    EXPECT_EQ(android->posts, 4);
+    EXPECT_EQ(CountLines(fitted), 4);
+
+    // Without a safe area the reapply is skipped quietly.
+    engine::Node::DestroyImmediate(canvasNode);
+    engine::SceneManager::BroadcastApplicationFocus(true);
+    run(30);
+    EXPECT_EQ(android->posts, 6);
+    EXPECT_EQ(CountLines(fitted), 4);
+    spectrel::application::AndroidImmersiveModeUtility::SetBridge(nullptr);
 }
 
 // Notes every stage with the frame it arrived in.
@@ -247,6 +329,46 @@ TEST_F(LoadingSequenceTest, CloudUpdateReloadsAndSavesOncePerChange)
     EXPECT_EQ(CountLines("Callback from CloudSaveManager.Instance.OnUpdateDataFromCloud"), 1);
     EXPECT_TRUE(sessions->IsSavePending());
     EXPECT_FALSE(sessions->IsMajorSavePending());
+}
+
+TEST_F(LoadingSequenceTest, MainStartsLoadingOnlyForTheBootstrapSceneWhileEnabled)
+{
+    engine::Node* mainNode = engine::Node::Create("Main");
+    mainNode->SetActive(false);
+    auto* main = mainNode->AddComponent<vantor::application::Main>();
+    main->ApplicationManager = app;
+    main->LoadingWidget = widget;
+    mainNode->SetActive(true);
+    EXPECT_EQ(CountLines("---Spectrel---"), 2); // Main's creation ran Init again
+
+    engine::SceneManager::sceneLoaded().Invoke(1);
+    EXPECT_EQ(CountLines("---Loaded bootstrap---"), 0);
+    EXPECT_TRUE(widget->stages.empty());
+
+    engine::SceneManager::sceneLoaded().Invoke(0);
+    EXPECT_EQ(CountLines("---Loaded bootstrap---"), 1);
+    ASSERT_EQ(widget->stages.size(), 1u);
+    EXPECT_EQ(widget->stages[0].name, "Platform");
+
+    main->SetEnabled(false);
+    engine::SceneManager::sceneLoaded().Invoke(0);
+    EXPECT_EQ(CountLines("---Loaded bootstrap---"), 1);
+}
+
+TEST_F(ApplicationManagerTest, WebPagesOpenTheConfiguredAddresses)
+{
+    std::vector<std::string> opened;
+    engine::Platform::SetUrlLauncher([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ApplicationManager* app = MakeApp();
+    app->OpenPrivacyPolicy();
+    app->OpenTOS();
+    app->OpenURL(ApplicationManager::FaqUrl, "FAQ", "OpenURL");
+    EXPECT_EQ(opened, std::vector<std::string>({ApplicationManager::PrivacyPolicyUrl, ApplicationManager::TosUrl,
+                                                ApplicationManager::FaqUrl}));
+    engine::Platform::SetUrlLauncher(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,210 @@
+#include "game/menu/level_complete_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/app/frame.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "game/data/level.h"
+#include "game/data/pack.h"
+#include "game/menu/level_complete_moves_indicator.h"
+#include "game/session/session_manager.h"
+#include "lib/ui/menu_canvas.h"
+#include "lib/ui/pulse_button.h"
+#include "lib/ui/style_manager.h"
+
+namespace {
+
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::StyleManager;
+using vantor::menu::LevelCompleteMovesIndicator;
+using vantor::menu::LevelCompleteOutcome;
+using vantor::menu::LevelCompleteScreen;
+
+class LevelCompleteScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::SceneManager::Reset();
+        engine::RoutineScheduler::Reset();
+        engine::TweenManager::KillAll();
+        engine::Time::Reset();
+        engine::Random::InitState(11);
+        engine::Log::SetEchoToStderr(false);
+        canvas = spectrel::ui::MenuCanvas::Build();
+        screen = LevelCompleteScreen::Build(canvas.ScreensContainer);
+        canvas.Activate();
+        screen->Show();
+        Frames(1);
+        level.Id = "p1-0";
+        level.PerfectScore = 5;
+        level.Pack = &pack;
+        pack.UseScores = true;
+    }
+    void TearDown() override
+    {
+        engine::TweenManager::KillAll();
+        engine::SceneManager::Reset();
+        engine::RoutineScheduler::Reset();
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            engine::StepFrame(1.0f / 60);
+            engine::FinishFrame();
+        }
+    }
+    static void RunFor(float seconds) { Frames(int(seconds * 60)); }
+    vantor::data::LevelCompleteData Data(int moves, bool perfect, bool beatAverage, int xpWon = 0)
+    {
+        vantor::data::LevelCompleteData data;
+        data.Level = &level;
+        data.Moves = moves;
+        data.AverageMoves = 9;
+        data.DidGetPerfectMoves = perfect;
+        data.DidBeatAverageMoves = beatAverage;
+        data.PreviousXp = 4;
+        data.CurrentXp = 4 + xpWon;
+        data.XpWon = xpWon;
+        return data;
+    }
+    static bool ShownIn(const LevelCompleteMovesIndicator* indicator, ManagedColorKey key)
+    {
+        const engine::Color want = StyleManager::ThemeColor(key);
+        const engine::Color got = indicator->Value->color;
+        return std::abs(got.r - want.r) < 1e-4f && std::abs(got.g - want.g) < 1e-4f && std::abs(got.b - want.b) < 1e-4f &&
+               indicator->Title->color.r == got.r && indicator->Icon->color.r == got.r;
+    }
+
+    spectrel::ui::MenuCanvas canvas;
+    LevelCompleteScreen* screen = nullptr;
+    vantor::data::Pack pack;
+    vantor::data::Level level;
+};
+
+TEST_F(LevelCompleteScreenTest, TheOutcomeDecidesPanelCountColoursAndCompliment)
+{
+    struct Case {
+        const char* what;
+        bool useScores, hidesScores, perfect, beatAverage;
+        LevelCompleteOutcome outcome;
+        const char* complimentPrefix;
+        const char* suffix; // empty: none
+        ManagedColorKey average, perfectKey;
+    };
+    const auto Fg = ManagedColorKey::Fg, Deco = ManagedColorKey::Deco;
+    const Case cases[] = {
+        {"perfect", true, false, true, true, LevelCompleteOutcome::Perfect, "compliment_great_",
+         " compliment_perfect_suffix", Fg, Fg},
+        {"beat the average", true, false, false, true, LevelCompleteOutcome::Average, "compliment_good_",
+         " compliment_average_suffix", Fg, Deco},
+        {"normal", true, false, false, false, LevelCompleteOutcome::Normal, "compliment_regular_", "", Deco, Deco},
+        {"tutorial pack", false, false, true, true, LevelCompleteOutcome::TutorialOrScoresHidden,
+         "compliment_regular_", "", Fg, Fg},
+        {"scores hidden", true, true, true, true, LevelCompleteOutcome::TutorialOrScoresHidden,
+         "compliment_regular_", "", Fg, Fg},
+    };
+    auto* sessions = engine::Node::Create("Session")->AddComponent<vantor::session::SessionManager>();
+    sessions->PlayerSession = std::make_shared<vantor::session::VantorPlayerSession>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pack.UseScores = c.useScores;
+        sessions->PlayerSession->ScoresHidden = c.hidesScores;
+        screen->Init(Data(7, c.perfect, c.beatAverage));
+        Frames(2);
+        EXPECT_EQ(screen->Outcome(), c.outcome);
+        const bool tutorial = c.outcome == LevelCompleteOutcome::TutorialOrScoresHidden;
+        EXPECT_EQ(screen->ScoresPanel->node()->activeSelf(), !tutorial);
+        EXPECT_EQ(screen->TutorialPanel->node()->activeSelf(), tutorial);
+        // The player's own moves are always bright; the others only when achieved.
+        EXPECT_TRUE(ShownIn(screen->Moves, Fg));
+        EXPECT_TRUE(ShownIn(screen->MovesTutorial, Fg));
+        EXPECT_TRUE(ShownIn(screen->MovesAverage, c.average));
+        EXPECT_TRUE(ShownIn(screen->MovesPerfect, c.perfectKey));
+        EXPECT_EQ(screen->Moves->Value->text, "7");
+        EXPECT_EQ(screen->MovesPerfect->Value->text, "5");
+        EXPECT_EQ(screen->ComplimentKey().rfind(c.complimentPrefix, 0), 0u) << screen->ComplimentKey();
+        // Without a text set a key reads as itself; the compliment waits transparent for its fade.
+        const engine::Label* text = tutorial ? screen->ComplimentTutorialText : screen->ComplimentText;
+        EXPECT_EQ(text->text, screen->ComplimentKey() + c.suffix);
+        EXPECT_FLOAT_EQ(text->color.a, 0);
+        RunFor(7);
+        EXPECT_FLOAT_EQ(text->color.a, 1);
+        EXPECT_TRUE(screen->NextButton->IsPlaying);
+    }
+}
+
+TEST_F(LevelCompleteScreenTest, TheComplimentNumbersStayInTheirRanges)
+{
+    struct Case {
+        bool perfect, beatAverage;
+        const char* prefix;
+        int count;
+    };
+    for (const Case c : {Case{true, true, "compliment_great_", 5}, Case{false, true, "compliment_good_", 14},
+                         Case{false, false, "compliment_regular_", 9}}) {
+        std::set<int> seen;
+        for (int i = 0; i < 200; ++i) {
+            screen->Init(Data(7, c.perfect, c.beatAverage));
+            const std::string key = screen->ComplimentKey();
+            ASSERT_EQ(key.rfind(c.prefix, 0), 0u);
+            seen.insert(std::stoi(key.substr(std::string(c.prefix).size())));
+        }
+        EXPECT_EQ(int(seen.size()), c.count) << c.prefix;
+        EXPECT_EQ(*seen.begin(), 1);
+        EXPECT_EQ(*seen.rbegin(), c.count);
+    }
+}
+
+TEST_F(LevelCompleteScreenTest, AFirstSolveCountsUpWithThePulseAndAReplayShowsNoHeart)
+{
+    screen->Init(Data(5, true, true, 1));
+    EXPECT_TRUE(screen->XpWidget->activeSelf());
+    EXPECT_EQ(screen->XpText->text, "4");
+    RunFor(1.0f);
+    EXPECT_EQ(screen->XpText->text, "4") << "the old total shows until the top panel is in";
+    RunFor(0.75f);
+    EXPECT_EQ(screen->XpText->text, "5");
+    EXPECT_TRUE(screen->PulseHeart->node()->activeSelf());
+    RunFor(1.5f);
+    EXPECT_NEAR(screen->PulseHeart->node()->localScale().x, 3, 0.01f);
+    EXPECT_NEAR(screen->PulseHeart->color.a, 0, 0.01f);
+
+    screen->Init(Data(5, true, true, 0));
+    EXPECT_FALSE(screen->XpWidget->activeSelf());
+    RunFor(3);
+    EXPECT_FALSE(screen->PulseHeart->node()->activeSelf());
+}
+
+TEST_F(LevelCompleteScreenTest, UnknownAverageShowsADashAndNextHandsTheDataOn)
+{
+    auto data = Data(6, false, false);
+    data.AverageMoves = -1;
+    screen->Init(data);
+    EXPECT_EQ(screen->MovesAverage->Value->text, "\u2013");
+
+    std::vector<int> continued;
+    screen->ClickNextAction = [&continued](const vantor::data::LevelCompleteData& d) { continued.push_back(d.Moves); };
+    screen->OnClickPeek();
+    RunFor(0.6f);
+    EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 0);
+    EXPECT_TRUE(screen->ExitPeekButton->activeSelf());
+    screen->OnClickExitPeek();
+    RunFor(0.6f);
+    EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 1);
+    screen->OnClickNext();
+    EXPECT_EQ(continued, std::vector<int>{6});
+}
+
+} // namespace
