@@ -1,6 +1,10 @@
 #include "game/application/scenes.h"
 
+#include <filesystem>
+
+#include "engine/content/archive.h"
 #include "engine/driver/command_line.h"
+#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
@@ -110,6 +114,19 @@ std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig(const BootOptions
     return config;
 }
 
+namespace {
+// The average table shipped with the content; without it every average is unknown (-1).
+std::string BuiltInAverageScores()
+{
+    std::string path = engine::Platform::Combine(engine::Platform::StreamingAssetsPath(), "gamecontent");
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) path += ".zip";
+    auto archive = engine::Archive::Open(path); // logs a missing or damaged archive
+    auto text = archive ? archive->ReadText("TextAsset/AverageScores.json") : std::nullopt;
+    return text ? *text : R"({"entries":[]})";
+}
+} // namespace
+
 void BuildBootstrapScene()
 {
     // The settings and the content come first: the application manager's Init reads both.
@@ -121,8 +138,7 @@ void BuildBootstrapScene()
 
     auto* scores = PersistentManager<spectrel::scores::AverageScoresManager>("AverageScoresManager");
     scores->AverageScoresServiceObject = scores->node();
-    // No averages are known until the shipped table is read from the content; unknown levels answer -1.
-    scores->node()->AddComponent<spectrel::scores::CachedAverageScoresService>()->ScoresJSON = R"({"entries":[]})";
+    scores->node()->AddComponent<spectrel::scores::CachedAverageScoresService>()->ScoresJSON = BuiltInAverageScores();
 
     auto* data = PersistentManager<data::DataManager>("DataManager");
     data->AverageScoreSource = [](const std::string& levelId) {

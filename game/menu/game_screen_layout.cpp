@@ -1,0 +1,145 @@
+#include "game/menu/game_screen.h"
+
+#include "engine/scene/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/menu/menu_widgets.h"
+#include "lib/game/board_transitioner.h"
+#include "lib/game/tutorial_animator.h"
+#include "lib/ui/ui_factory.h"
+
+// The game screen's interface tree: board area, top bar buttons, limit display, tutorial layer,
+// heart and skip button.
+namespace vantor::menu {
+
+using engine::Node;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+// Three short bars: the menu.
+void AddMenuIcon(Node* button)
+{
+    for (int i = 0; i < 3; ++i) {
+        Node* bar = UiFactory::Anchored("Bar" + std::to_string(i), button, {0.5f, 0.5f}, {64, 6},
+                                        {0, float(20 - 20 * i)});
+        UiFactory::AddImage(bar, ManagedColorKey::Fg)->raycastTarget = false;
+    }
+}
+
+// Four corner brackets: back to the whole board.
+void AddZoomOutIcon(Node* button)
+{
+    const float half = 28, arm = 20, thick = 5;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float sx = corner % 2 ? 1.0f : -1.0f;
+        const float sy = corner / 2 ? 1.0f : -1.0f;
+        Node* h = UiFactory::Anchored("CornerH" + std::to_string(corner), button, {0.5f, 0.5f}, {arm, thick},
+                                      {sx * (half - arm / 2), sy * half});
+        Node* v = UiFactory::Anchored("CornerV" + std::to_string(corner), button, {0.5f, 0.5f}, {thick, arm},
+                                      {sx * half, sy * (half - arm / 2)});
+        UiFactory::AddImage(h, ManagedColorKey::Fg)->raycastTarget = false;
+        UiFactory::AddImage(v, ManagedColorKey::Fg)->raycastTarget = false;
+    }
+}
+
+// The layer the tutorial hand and its tooltip live on.
+void BuildTutorialLayer(GameScreen* screen, Node* root)
+{
+    Node* layer = UiFactory::Stretch("Tutorial", root);
+    auto* animator = layer->AddComponent<spectrel::game::TutorialAnimator>();
+    screen->TutorialAnimator = animator;
+
+    Node* blocker = UiFactory::Stretch("TutorialInputBlocker", layer);
+    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
+    blocker->SetActive(false);
+    animator->InputBlocker = blocker;
+
+    Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, 160}, {0, 40});
+    animator->Tooltip = UiFactory::Group(tooltip);
+    Node* tooltipText = UiFactory::Stretch("TooltipText", tooltip);
+    animator->TooltipText = UiFactory::AddLabel(tooltipText, ManagedColorKey::Fg, 44);
+    animator->TooltipText->enableAutoSizing = true;
+    animator->TooltipText->fontSizeMin = 24;
+    animator->TooltipText->fontSizeMax = 44;
+    tooltip->SetActive(false);
+
+    Node* hand = UiFactory::Anchored("Hand", layer, {0.5f, 0.5f}, {120, 120});
+    animator->HandTransform = UiFactory::Rect(hand);
+    animator->HandFader = UiFactory::Group(hand);
+    animator->HandFader->alpha = 0;
+    animator->HandFader->blocksRaycasts = false;
+    Node* finger = UiFactory::Stretch("OneFinger", hand);
+    engine::Image* fingertip = UiFactory::AddImage(finger, ManagedColorKey::Fg);
+    fingertip->sprite = DiscSprite();
+    fingertip->raycastTarget = false;
+    animator->OneFingerIcon = finger;
+}
+
+} // namespace
+
+GameScreen* GameScreen::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("GameScreen", parent);
+    root->SetActive(false);
+    auto* screen = root->AddComponent<GameScreen>();
+    screen->Transitioner = root->AddComponent<spectrel::game::BoardTransitioner>();
+
+    // The board fills what the top bar and a bottom margin leave; the canvas matches height, so
+    // on a wide window the area simply grows sideways and the board stays centred in it.
+    constexpr float top = 230, bottom = 110, side = 50;
+    Node* area = UiFactory::Stretch("BoardArea", root);
+    engine::RectTransform* areaRect = UiFactory::Rect(area);
+    areaRect->sizeDelta = {-2 * side, -(top + bottom)};
+    areaRect->SetAnchoredPosition({0, (bottom - top) / 2});
+    screen->BoardAreaRect = areaRect;
+
+    // Menu button, top left; the zoom-out button, top right; the limit between them.
+    Node* menu = UiFactory::Anchored("MenuButton", root, {0, 1}, {150, 150}, {40, -40});
+    UiFactory::AddImage(menu, ManagedColorKey::Invisible);
+    screen->MenuButtonControl = menu->AddComponent<engine::Button>();
+    AddMenuIcon(menu);
+    menu->SetActive(false);
+
+    Node* zoom = UiFactory::Anchored("ZoomButton", root, {1, 1}, {150, 150}, {-40, -40});
+    UiFactory::AddImage(zoom, ManagedColorKey::Invisible);
+    screen->ZoomButtonControl = zoom->AddComponent<engine::Button>();
+    screen->ZoomButtonFade = UiFactory::Group(zoom);
+    screen->ZoomButtonFade->alpha = 0;
+    screen->ZoomButtonFade->blocksRaycasts = false;
+    screen->ZoomButtonControl->onClick.Add([screen] { screen->ZoomOutPressed(); });
+    AddZoomOutIcon(zoom);
+    zoom->SetActive(false);
+
+    Node* limit = UiFactory::Anchored("LimitGroup", root, {0.5f, 1}, {420, 150}, {0, -40});
+    screen->LimitFade = UiFactory::Group(limit);
+    Node* timeIcon = UiFactory::Anchored("TimeIcon", limit, {0, 0.5f}, {56, 56}, {30, 0});
+    screen->TimeIconImage = UiFactory::AddImage(timeIcon, ManagedColorKey::Hilite);
+    screen->TimeIconImage->sprite = DiscSprite();
+    Node* movesIcon = UiFactory::Anchored("MovesIcon", limit, {0, 0.5f}, {56, 56}, {30, 0});
+    screen->MovesIconImage = UiFactory::AddImage(movesIcon, ManagedColorKey::Hilite);
+    Node* limitValue = UiFactory::Anchored("LimitValue", limit, {1, 0.5f}, {300, 120}, {-10, 0});
+    screen->LimitValueText = UiFactory::AddLabel(limitValue, ManagedColorKey::Fg, 72, engine::TextAnchor::MiddleLeft);
+    limit->SetActive(false);
+
+    BuildTutorialLayer(screen, root);
+
+    Node* heart = UiFactory::Anchored("LevelCompleteHeart", root, {0.5f, 0.5f}, {320, 320});
+    screen->LevelCompleteHeart = UiFactory::AddImage(heart, ManagedColorKey::Heart);
+    screen->LevelCompleteHeart->sprite = HeartSprite();
+    screen->LevelCompleteHeart->raycastTarget = false;
+    heart->SetActive(false);
+
+    Node* rush = UiFactory::Stretch("LevelCompleteRushButton", root);
+    UiFactory::AddImage(rush, ManagedColorKey::Invisible);
+    rush->AddComponent<engine::Button>()->onClick.Add([screen] { screen->RushClicked(); });
+    rush->SetActive(false);
+    screen->LevelCompleteRushButton = rush;
+    return screen;
+}
+
+} // namespace vantor::menu
