@@ -59,12 +59,12 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
             engine::AudioDevice::Close();
             return 1;
         }
-    } else if (!levelRunner.LevelId.empty()) {
-        vantor::debug::LevelRunner::Build(levelRunner);
     } else if (demo) {
         engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
         engine::SceneManager::LoadScene(0);
     } else {
+        // --level goes through the normal start-up and opens its level instead of the first menu.
+        if (!levelRunner.LevelId.empty()) vantor::debug::LevelRunner::Install(levelRunner);
         vantor::application::RegisterScenes(boot);
         engine::SceneManager::LoadScene(int(vantor::application::SceneId::Bootstrap));
     }

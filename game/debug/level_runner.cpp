@@ -24,26 +24,16 @@
 #include "game/menu/i_menu_manager.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/session/session_manager.h"
-#include "lib/application/content_board_def_loader.h"
-#include "lib/application/content_manager.h"
-#include "lib/audio/audio_manager.h"
+#include "game/ui/vantor_screen_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
-#include "lib/game/board_factory.h"
 #include "lib/game/board_input_manager.h"
 #include "lib/game/board_tile.h"
 #include "lib/game/board_tile_collider.h"
 #include "lib/game/game_manager.h"
-#include "lib/game/game_timer.h"
-#include "lib/game/tutorial_animator.h"
-#include "lib/localisation/localisation_manager.h"
 #include "lib/save/level_state_table.h"
-#include "lib/ui/base_screen.h"
-#include "lib/ui/menu_canvas.h"
-#include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/screen_manager.h"
-#include "lib/ui/style_manager.h"
 
 namespace vantor::debug {
 
@@ -120,31 +110,21 @@ LevelMenus& Menus()
     return menus;
 }
 
-// Start-up of this mode: content, texts, catalogue, session, then the board and the level.
+// Opens the level once the start-up has everything ready.
 class LevelRunnerComponent : public engine::Component {
 public:
     std::string LevelId;
 
 protected:
-    void Start() override { StartRoutine(Boot()); }
+    void Start() override { StartRoutine(Open()); }
 
 private:
-    engine::Routine Boot()
+    engine::Routine Open()
     {
-        auto* content = spectrel::application::ContentManager::Instance();
-        content->Init();
-        co_await spectrel::localisation::LocalisationManager::Instance()->Init();
         auto* catalogue = data::DataManager::Instance();
-        co_await catalogue->WaitUntilReady();
-        auto* sessions = session::SessionManager::Instance();
-        sessions->Init();
-        co_await sessions->WaitUntilReady();
-        Menus().Screens->MenuHeader->XpSource = [sessions] {
-            return sessions->PlayerSession ? sessions->PlayerSession->Xp : 0;
-        };
-        data::Level* level = catalogue->GetLevel(LevelId);
-        if (!level) {
-            Log::Error("LevelRunner: no level \"" + LevelId + "\" in the campaign");
+        data::Level* level = catalogue ? catalogue->GetLevel(LevelId) : nullptr;
+        if (!level || !Menus().Game || !Menus().Helper) {
+            Log::Error("LevelRunner: no level \"" + LevelId + "\" in the campaign, or no game screen");
             if (auto* loop = engine::GameLoop::Current()) loop->RequestQuit();
             co_return;
         }
@@ -262,63 +242,69 @@ void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions&
 menu::GameScreen* LevelRunner::GameScreen() { return Menus().Game; }
 menu::LevelCompleteScreen* LevelRunner::LevelCompleteScreen() { return Menus().Complete; }
 
-bool LevelRunner::Build(const LevelRunnerOptions& options)
+namespace {
+
+template <typename T>
+T* FindInScene()
 {
-    Node* cameraNode = Node::Create("Main Camera");
-    cameraNode->SetLocalPosition({0, 0, -10});
-    auto* camera = cameraNode->AddComponent<engine::Camera>();
-    camera->orthographic = true;
-    camera->orthographicSize = 5;
-    camera->backgroundColor = spectrel::ui::StyleManager::ThemeColor(spectrel::ui::ManagedColorKey::Bg);
-    engine::Camera::SetMain(camera);
+    for (const auto& root : engine::SceneManager::Roots())
+        if (T* found = root->GetComponentInChildren<T>(true)) return found;
+    return nullptr;
+}
 
-    Node* managers = Node::Create("Managers");
-    managers->AddComponent<spectrel::application::ContentManager>();
-    managers->AddComponent<spectrel::localisation::LocalisationManager>();
-    managers->AddComponent<data::DataManager>();
-    managers->AddComponent<session::SessionManager>();
-    managers->AddComponent<spectrel::audio::AudioManager>();
-    managers->AddComponent<spectrel::game::BoardFactory>();
-    auto* cache = managers->AddComponent<spectrel::game::BoardCache>();
-    static spectrel::application::ContentBoardDefLoader loader;
-    cache->Loader = &loader;
-    Node* boards = Node::Create("BoardContainer");
-    cache->BoardContainer = boards;
+// What the start-up asks of the menus: here, find the game's screens and open the one level.
+class LevelLauncher : public ui::ILaunchMenus {
+public:
+    std::string LevelId;
 
-    Node* gameNode = Node::Create("GameManager");
-    auto* input = gameNode->AddComponent<spectrel::game::BoardInputManager>();
-    input->Camera = camera;
-    auto* manager = gameNode->AddComponent<GameManager>();
-    manager->BoardContainer = boards;
-    manager->BoardInputManager = input;
-    manager->GameTimer = gameNode->AddComponent<spectrel::game::GameTimer>();
-    auto* helper = gameNode->AddComponent<game::MainGameHelper>();
+    void Init() override
+    {
+        LevelMenus& menus = Menus();
+        menus.Game = FindInScene<menu::GameScreen>();
+        menus.Complete = FindInScene<menu::LevelCompleteScreen>();
+        menus.Helper = FindInScene<game::MainGameHelper>();
+        menus.Screens = spectrel::ui::ScreenManager::Instance();
+        menus.Play = [](data::Level* level) {
+            if (Node* runner = FindRunner())
+                if (auto* component = runner->GetComponent<LevelRunnerComponent>())
+                    component->StartRoutine(LevelRunnerComponent::LoadAndPlay(level));
+        };
+        if (menus.Complete)
+            menus.Complete->ClickNextAction = [](const data::LevelCompleteData& data) { Menus().Next(data); };
+        menu::IMenuManager::SetInstance(&menus);
+    }
+    void Launch() override
+    {
+        Node* runner = Node::Create("LevelRunner");
+        runner->AddComponent<LevelRunnerComponent>()->LevelId = LevelId;
+    }
+    // Whatever first screen the settings ask for, this mode opens its level.
+    void ShowPackSelect() override { Launch(); }
+    void ShowLevelSelect(data::Pack*, data::Level*, bool) override { Launch(); }
+    void LaunchDailyPuzzle() override { Launch(); }
+    void ShowEndSequence() override { Launch(); }
 
-    spectrel::ui::MenuCanvas canvas = spectrel::ui::MenuCanvas::Build();
-    Node* templates = Node::Create("Templates");
-    templates->SetActive(false);
-    helper->MenuPopupPrefab = menu::GameMenuPopup::Build(templates)->node();
-    menu::GameScreen* gameScreen = menu::GameScreen::Build(canvas.ScreensContainer);
-    gameScreen->TutorialAnimator->Canvas = canvas.Canvas;
-    gameScreen->TutorialAnimator->BoardInputManager = input;
-    menu::LevelCompleteScreen* complete = menu::LevelCompleteScreen::Build(canvas.ScreensContainer);
+    static Node* FindRunner()
+    {
+        for (const auto& root : engine::SceneManager::Roots())
+            if (root->name == "LevelRunner") return root.get();
+        return nullptr;
+    }
+};
 
-    LevelMenus& menus = Menus();
-    menus.Game = gameScreen;
-    menus.Complete = complete;
-    menus.Helper = helper;
-    menus.Screens = canvas.ScreenManager;
-    menus.Play = [runner = managers](data::Level* level) {
-        if (auto* component = runner->GetComponent<LevelRunnerComponent>())
-            component->StartRoutine(LevelRunnerComponent::LoadAndPlay(level));
-    };
-    complete->ClickNextAction = [](const data::LevelCompleteData& data) { Menus().Next(data); };
-    menu::IMenuManager::SetInstance(&menus);
-    canvas.Activate();
+LevelLauncher& Launcher()
+{
+    static LevelLauncher launcher;
+    return launcher;
+}
 
-    managers->AddComponent<LevelRunnerComponent>()->LevelId = options.LevelId;
+} // namespace
+
+void LevelRunner::Install(const LevelRunnerOptions& options)
+{
+    Launcher().LevelId = options.LevelId;
+    ui::ILaunchMenus::SetInstance(&Launcher());
     Log::Info("LevelRunner: opening " + options.LevelId);
-    return true;
 }
 
 std::string LevelRunner::CurrentScreenName()

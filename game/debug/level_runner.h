@@ -1,8 +1,8 @@
 #pragma once
-// `vantor --level LEVEL_ID`: builds the managers and the menu canvas, loads the player's session
-// from the data folder and opens that level straight on the game screen (resuming its saved
-// arrangement). Also the script commands that play and inspect it: tap-tile, drag-tile, dump,
-// expect-screen, tap-button, wait-ready, crash and screenshot-tour.
+// `vantor --level LEVEL_ID`: the normal start-up runs (content, session from the data folder,
+// catalogue, menu scene), then that level opens straight on the game screen instead of the first
+// menu, resuming its saved arrangement. Also the script commands that play and inspect it:
+// tap-tile, drag-tile, dump, expect-screen, tap-button, wait-ready, wait-screen, crash, screenshot-tour.
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,9 +27,8 @@ void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions&
 
 class LevelRunner {
 public:
-    // Builds everything and starts loading; the level opens a few frames later. False (logged) when
-    // the scene could not be built.
-    static bool Build(const LevelRunnerOptions& options);
+    // Installs the menus of this mode; the start-up launches the level when it is ready.
+    static void Install(const LevelRunnerOptions& options);
     // Adds this mode's commands to a driver (the executable's and the tests').
     static void RegisterCommands(engine::Driver& driver);
 

@@ -7,15 +7,15 @@
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
-#include "engine/ui/label.h"
-#include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
+#include "lib/application/safe_area.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_input_manager.h"
@@ -25,16 +25,12 @@
 #include "lib/game/i_game_helper.h"
 #include "lib/game/tutorial_animator.h"
 #include "lib/ui/popup_manager.h"
-#include "lib/ui/ui_factory.h"
 
 namespace vantor::menu {
 
 using engine::Node;
-using engine::Vector2;
 using spectrel::game::GameManager;
 using spectrel::session::LevelState;
-using spectrel::ui::ManagedColorKey;
-using spectrel::ui::UiFactory;
 
 namespace {
 
@@ -128,12 +124,15 @@ void GameScreen::BuildHeartSequence()
 
 engine::Rect GameScreen::BoardWorldRect() const
 {
+    // The canvas lays out once a frame; the area must be right even on the frame it was shown.
+    if (BoardAreaRect)
+        if (auto* canvas = BoardAreaRect->node()->GetComponentInParent<engine::Canvas>()) canvas->UpdateLayout();
+    if (auto* safeArea = spectrel::application::SafeArea::Instance(); safeArea && BoardAreaRect)
+        return safeArea->GetBoardWorldRect(Board(), *BoardAreaRect);
     engine::Camera* camera = nullptr;
     if (auto* input = BoardInputManager()) camera = input->Camera;
     if (!camera) camera = engine::Camera::main();
     if (!BoardAreaRect || !camera) return engine::Rect(-4, -4, 8, 8);
-    // The canvas lays out once a frame; the area must be right even on the frame it was shown.
-    if (auto* canvas = BoardAreaRect->node()->GetComponentInParent<engine::Canvas>()) canvas->UpdateLayout();
     const engine::Rect screen = BoardAreaRect->worldRect();
     const engine::Vector3 a = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
     const engine::Vector3 b = camera->ScreenToWorldPoint({screen.x + screen.width, screen.y + screen.height, 0});
@@ -175,6 +174,7 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
     auto* input = BoardInputManager();
     auto* board = Board();
     if (input) input->Disable();
+    if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
     const auto target = board->FitInsideRect(BoardWorldRect(), false);
     if (options.DoZoomIn)
         co_await board->TweenToPositionAndScale(target, 1, engine::Ease::InOutSine);
@@ -395,8 +395,12 @@ void GameScreen::FitBoard()
 {
     auto* board = Board();
     if (!board) return;
+    // The camera shows one unit per pixel, so its size follows the window too.
+    if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
     board->SetPositionAndScale(board->FitInsideRect(BoardWorldRect(), false));
     SetHairlineOutlines();
+    // The input keeps the zoomed-out view it was attached with; attach again at the new one.
+    if (auto* input = BoardInputManager(); input && input->AttachedBoard() == board) input->AttachBoard(board);
 }
 
 void GameScreen::SetHairlineOutlines()

@@ -56,12 +56,13 @@ LevelCompleteMovesIndicator* LevelCompleteMovesIndicator::Build(const std::strin
     auto* indicator = root->AddComponent<LevelCompleteMovesIndicator>();
     indicator->CanvasGroup = UiFactory::Group(root);
 
-    engine::Node* icon = UiFactory::Anchored("Icon", root, {0.5f, 1}, {22, 22}, {0, -10});
+    // A small mark under the caption; above the number it would read as part of a digit.
+    engine::Node* icon = UiFactory::Anchored("Icon", root, {0.5f, 0}, {18, 18}, {0, 0});
     indicator->Icon = UiFactory::AddImage(icon, ManagedColorKey::Fg);
     indicator->Icon->sprite = DiscSprite();
     indicator->Icon->raycastTarget = false;
 
-    engine::Node* value = UiFactory::Anchored("Value", root, {0.5f, 1}, {width, 170}, {0, -50});
+    engine::Node* value = UiFactory::Anchored("Value", root, {0.5f, 1}, {width, 190}, {0, -20});
     indicator->Value = UiFactory::AddLabel(value, ManagedColorKey::Fg, 140);
     indicator->Value->enableWordWrapping = false;
     indicator->Value->enableAutoSizing = true;

@@ -239,6 +239,31 @@ TEST_F(GameScreenTest, TheMenuPausesTheTimerUntilClosedAndAHintCostsTwoAtOnce)
     ASSERT_TRUE(RunUntil([this] { return manager->LevelState.Moves == 3; }, 10));
 }
 
+TEST_F(GameScreenTest, ZoomingInTweensTheBoardIntoPlaceOverASecondOtherwiseItJumps)
+{
+    UseCampaign(false);
+    for (const bool zoomIn : {true, false}) {
+        SCOPED_TRACE(zoomIn ? "zoom in" : "jump");
+        Board* board = cache->GetBoard("p1-2");
+        const auto target = board->FitInsideRect(gameScreen->BoardWorldRect(), false);
+        board->SetPositionAndScale({{0, 0, 0}, target.Scale * 0.25f});
+        vantor::menu::GameScreenOptions options;
+        options.DoZoomIn = zoomIn;
+        helper->PlayLevel(data->GetLevel("p1-2"), options);
+        Run(0.5f);
+        const float midway = board->ParentContainer->localScale().x;
+        if (zoomIn) {
+            EXPECT_GT(midway, target.Scale * 0.3f);
+            EXPECT_LT(midway, target.Scale * 0.95f);
+        } else {
+            EXPECT_FLOAT_EQ(midway, target.Scale);
+        }
+        Run(0.7f);
+        EXPECT_NEAR(board->ParentContainer->localScale().x, target.Scale, target.Scale * 1e-3f);
+        ASSERT_TRUE(RunUntil([this] { return !gameScreen->IsIntroRunning(); }, 10));
+    }
+}
+
 TEST_F(GameScreenTest, TheZoomButtonFadesInWhileZoomedAndOutWhenBack)
 {
     UseCampaign(false);
