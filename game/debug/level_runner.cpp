@@ -75,9 +75,11 @@ public:
         });
     }
 
+    bool Continue = false; // the game's own start: play on through the campaign
+
     void Next(const data::LevelCompleteData& completed)
     {
-        data::Level* next = NextLevel(completed.Level);
+        data::Level* next = Continue ? ContinueLevel() : NextLevel(completed.Level);
         if (!next) {
             Log::Info("LevelRunner: the campaign has no level after " + completed.Level->Id);
             ShowLevelSelect(nullptr, completed.Level, false);
@@ -88,6 +90,24 @@ public:
             Game->HideOtherScreens();
             Play(next);
         });
+    }
+
+    // The first level not yet solved in an opened cluster, tutorials first; the first level when all are.
+    static data::Level* ContinueLevel()
+    {
+        auto* catalogue = data::DataManager::Instance();
+        auto* sessions = session::SessionManager::Instance();
+        if (!catalogue || !sessions) return nullptr;
+        data::Level* first = nullptr;
+        for (const auto& cluster : catalogue->GetClusters()) {
+            if (!sessions->IsClusterRequirementMet(*cluster)) continue;
+            for (auto& pack : cluster->Packs)
+                for (auto& level : pack.Levels) {
+                    if (!first) first = &level;
+                    if (!sessions->IsLevelComplete(level.Id)) return &level;
+                }
+        }
+        return first;
     }
 
     static data::Level* NextLevel(const data::Level* level)
@@ -122,7 +142,8 @@ private:
     engine::Routine Open()
     {
         auto* catalogue = data::DataManager::Instance();
-        data::Level* level = catalogue ? catalogue->GetLevel(LevelId) : nullptr;
+        data::Level* level = nullptr;
+        if (catalogue) level = LevelId.empty() ? LevelMenus::ContinueLevel() : catalogue->GetLevel(LevelId);
         if (!level || !Menus().Game || !Menus().Helper) {
             Log::Error("LevelRunner: no level \"" + LevelId + "\" in the campaign, or no game screen");
             if (auto* loop = engine::GameLoop::Current()) loop->RequestQuit();
@@ -303,8 +324,9 @@ LevelLauncher& Launcher()
 void LevelRunner::Install(const LevelRunnerOptions& options)
 {
     Launcher().LevelId = options.LevelId;
+    Menus().Continue = options.LevelId.empty();
     ui::ILaunchMenus::SetInstance(&Launcher());
-    Log::Info("LevelRunner: opening " + options.LevelId);
+    Log::Info("LevelRunner: opening " + (options.LevelId.empty() ? std::string("the next level to play") : options.LevelId));
 }
 
 std::string LevelRunner::CurrentScreenName()

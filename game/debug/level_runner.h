@@ -20,14 +20,15 @@ class LevelCompleteScreen;
 namespace vantor::debug {
 
 struct LevelRunnerOptions {
-    std::string LevelId; // empty: the game's normal start
+    std::string LevelId; // empty: the next level the player has not solved, and on through the campaign
 };
 
 void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions& options);
 
 class LevelRunner {
 public:
-    // Installs the menus of this mode; the start-up launches the level when it is ready.
+    // Installs the menus of this mode; the start-up launches the level when it is ready. The game's
+    // normal start installs it too (with no level id) until the campaign menus exist.
     static void Install(const LevelRunnerOptions& options);
     // Adds this mode's commands to a driver (the executable's and the tests').
     static void RegisterCommands(engine::Driver& driver);
