@@ -112,6 +112,7 @@ TEST_F(PopupScreenshotTest, TheHeaderDrawsItsBackMarkExperienceAndHeart)
     header->Show(true, true, true, 0.2f);
     RunFor(0.5f);
     const std::filesystem::path shot = std::filesystem::path(VANTOR_BIN_DIR) / "screenshots" / "menu_header.png";
+    std::filesystem::create_directories(shot.parent_path());
     ASSERT_TRUE(engine::Renderer::SaveScreenshot(shot.string()));
     StyleManager* style = StyleManager::Instance();
     const Color fg = style->GetColor(ManagedColorKey::Fg);
