@@ -117,7 +117,9 @@ std::vector<Family> FamilyPool(int campaignCluster) {
 struct TutorialLevelPlan {
     Family Kind;
     int Count;
-    int Movable; // 0: lock only by corners; otherwise keep just this many tiles of one type movable
+    // 0: lock only by corners; otherwise keep just this many tiles of one type movable. Three at least,
+    // so the demonstrated swap leaves the player a swap of their own.
+    int Movable;
 };
 
 struct TutorialPackPlan {
@@ -128,8 +130,8 @@ struct TutorialPackPlan {
 
 const std::vector<TutorialPackPlan>& TutorialPlans() {
     static const std::vector<TutorialPackPlan> plans = {
-        {"tut_drag", TutorialType::DragSwap, {{Family::Square, 12, 2}, {Family::Square, 16, 4}, {Family::Hexagonal, 24, 0}}},
-        {"tut_tap", TutorialType::TapSwap, {{Family::Square, 16, 2}, {Family::Triangular, 24, 0}, {Family::Brick, 30, 0}}},
+        {"tut_drag", TutorialType::DragSwap, {{Family::Square, 12, 3}, {Family::Square, 16, 4}, {Family::Hexagonal, 24, 0}}},
+        {"tut_tap", TutorialType::TapSwap, {{Family::Square, 16, 3}, {Family::Triangular, 24, 0}, {Family::Brick, 30, 0}}},
         {"tut_pinch", TutorialType::PinchZoom, {{Family::Square, 90, 0}, {Family::Hexagonal, 120, 0}}},
     };
     return plans;
