@@ -15,6 +15,7 @@
 #include "engine/driver/options.h"
 #include "engine/platform/application_events.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "game/application/scenes.h"
@@ -33,6 +34,10 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     std::rename(logPath.c_str(), (logPath + ".previous").c_str());
     engine::Log::SetFile(logPath);
     engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
+    // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable.
+    const std::string assets = !options.AssetsDir.empty() ? options.AssetsDir
+                                                          : engine::PlayerPrefs::GetString("StreamingAssetsPath");
+    if (!assets.empty()) engine::Platform::SetStreamingAssetsPath(assets);
 
     engine::GameLoop loop;
     engine::GameLoopConfig config;

@@ -39,6 +39,8 @@ void AddEngineOptions(CommandLine& cl, Options& o)
     cl.AddInt("--frames", "N", "exit after N frames", &o.Frames, 0, 100000000);
     cl.AddString("--screenshot", "PATH", "write a PNG of the last frame to PATH", &o.Screenshot);
     cl.AddString("--data-dir", "DIR", "keep saves and settings in DIR instead of the user's data folder", &o.DataDir);
+    cl.AddString("--assets", "DIR", "read the content archives from DIR instead of StreamingAssets beside the executable",
+                 &o.AssetsDir);
     cl.AddString("--script", "FILE", "play the driver commands in FILE (frames, wait, tap, drag, pinch, key, "
                                      "screenshot, quit)", &o.Script);
     cl.Add("--seed", "N", "seed the global random generator with N",

@@ -18,13 +18,14 @@ struct Options {
     std::string Screenshot;   // written after the last frame
     std::string DataDir;      // overrides the data folder
     std::string Script;       // driver commands to play
+    std::string AssetsDir;    // overrides the streaming-assets folder (the content archives)
     std::optional<uint32_t> Seed;
 
     // The time step the game loop uses.
     float EffectiveFixedDt() const { return FixedDt > 0 ? FixedDt : (Headless ? 1.0f / 60.0f : 0.0f); }
 };
 
-// Registers --help, --headless, --size, --fixed-dt, --frames, --screenshot, --data-dir, --script, --seed.
+// Registers --help, --headless, --size, --fixed-dt, --frames, --screenshot, --data-dir, --assets, --script, --seed.
 void AddEngineOptions(CommandLine& commandLine, Options& options);
 
 // "540x960" -> 540, 960; false for anything else (sizes 1 to 16384).
