@@ -18,6 +18,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/engine/render/headless_support.h"
 
 using namespace engine;
 
@@ -34,16 +35,7 @@ struct TouchRecorder : Component {
 
 class GameLoopTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
-        Time::Reset();
-        Time::fixedStep = 0;
-        Input::Reset();
-        EventSystem::Reset();
-        Log::SetEchoToStderr(false);
-    }
+    void SetUp() override { engine::testing::ResetEngineState(); }
     void TearDown() override
     {
         loop.Shutdown();

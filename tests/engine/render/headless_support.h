@@ -19,6 +19,18 @@ namespace engine::testing {
 
 inline const Color Background = Color::FromBytes(10, 20, 30);
 
+// A clean scene, routines, time, input and pointer state, with the log kept off the test output.
+inline void ResetEngineState()
+{
+    SceneManager::Reset();
+    RoutineScheduler::Reset();
+    Time::Reset();
+    Time::fixedStep = 0;
+    Input::Reset();
+    EventSystem::Reset();
+    Log::SetEchoToStderr(false);
+}
+
 class HeadlessTest : public ::testing::Test {
 protected:
     static constexpr int Width = 540;
@@ -26,13 +38,7 @@ protected:
 
     void SetUp() override
     {
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
-        Time::Reset();
-        Time::fixedStep = 0;
-        Input::Reset();
-        EventSystem::Reset();
-        Log::SetEchoToStderr(false);
+        ResetEngineState();
         ASSERT_TRUE(Renderer::InitHeadless(Width, Height));
         Input::SetWindowMetrics(Width, Height, Width, Height);
         Node* camNode = Node::Create("Camera");

@@ -15,13 +15,7 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
-        Time::Reset();
-        Time::fixedStep = 0;
-        Input::Reset();
-        EventSystem::Reset();
-        Log::SetEchoToStderr(false);
+        ResetEngineState();
         ASSERT_TRUE(Renderer::InitHeadless(1080, 1920));
         Input::SetWindowMetrics(1080, 1920, 1080, 1920);
         Node* c = Node::Create("Canvas");
