@@ -1,6 +1,7 @@
 #include "game/debug/level_runner.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -459,7 +460,11 @@ void LevelRunner::RegisterCommands(Driver& driver)
         return Driver::Outcome::Exit(3, "expect-screen: expected " + a.Word(0) + ", showing \"" + showing + "\"");
     });
     // Ends the process on the spot, as a killed one would: no quit handlers, no last save.
-    driver.RegisterCommand("crash", {}, [](Driver&, const Driver::Args&) -> Driver::Outcome { std::_Exit(137); });
+    // A real kill: no clean-up, no pending save flushed, exactly what a player's crash or a task killer does.
+    driver.RegisterCommand("crash", {}, [](Driver&, const Driver::Args&) -> Driver::Outcome {
+        std::raise(SIGKILL);
+        std::_Exit(137);
+    });
     driver.RegisterCommand("screenshot-tour", {A::Word},
                            [](Driver& d, const Driver::Args& a) { return ScreenshotTour(d, a.Word(0)); });
 }

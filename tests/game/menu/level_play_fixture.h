@@ -144,6 +144,8 @@ protected:
                                     levelId + "' --data-dir '" + DataDir() + "' --script '" + scriptPath + "' > '" +
                                     logPath + "' 2>&1";
         const int status = std::system(command.c_str());
+        // A run killed by a signal counts as the shell reports it: 128 + the signal number.
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
