@@ -35,7 +35,11 @@ struct TouchRecorder : Component {
 
 class GameLoopTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::testing::ResetEngineState(); }
+    void SetUp() override
+    {
+        engine::testing::ResetEngineState();
+        Log::SetEchoToStderr(false);
+    }
     void TearDown() override
     {
         loop.Shutdown();

@@ -14,22 +14,11 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/event_system.h"
+#include "tests/support/engine_state.h"
 
 namespace engine::testing {
 
 inline const Color Background = Color::FromBytes(10, 20, 30);
-
-// A clean scene, routines, time, input and pointer state, with the log kept off the test output.
-inline void ResetEngineState()
-{
-    SceneManager::Reset();
-    RoutineScheduler::Reset();
-    Time::Reset();
-    Time::fixedStep = 0;
-    Input::Reset();
-    EventSystem::Reset();
-    Log::SetEchoToStderr(false);
-}
 
 class HeadlessTest : public ::testing::Test {
 protected:
@@ -39,6 +28,7 @@ protected:
     void SetUp() override
     {
         ResetEngineState();
+        Log::SetEchoToStderr(false);
         ASSERT_TRUE(Renderer::InitHeadless(Width, Height));
         Input::SetWindowMetrics(Width, Height, Width, Height);
         Node* camNode = Node::Create("Camera");

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween.h"
+#include "tests/support/engine_state.h"
 
 using namespace engine;
 
@@ -86,10 +87,7 @@ class RoutineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
-        TweenManager::KillAll();
-        Time::Reset();
+        engine::testing::ResetEngineState();
     }
     void TearDown() override
     {

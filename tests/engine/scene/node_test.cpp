@@ -8,6 +8,7 @@
 #include "engine/routine/routine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/singleton_component.h"
+#include "tests/support/engine_state.h"
 
 using namespace engine;
 
@@ -28,9 +29,7 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
-        Time::Reset();
+        engine::testing::ResetEngineState();
     }
     void TearDown() override
     {

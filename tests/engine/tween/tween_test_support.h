@@ -8,6 +8,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween.h"
+#include "tests/support/engine_state.h"
 
 namespace tween_test {
 
@@ -17,9 +18,7 @@ protected:
     {
         engine::TweenManager::KillAll();
         Step(0);
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetCapture(true);
     }
     void TearDown() override

@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         ResetEngineState();
+        Log::SetEchoToStderr(false);
         ASSERT_TRUE(Renderer::InitHeadless(1080, 1920));
         Input::SetWindowMetrics(1080, 1920, 1080, 1920);
         Node* c = Node::Create("Canvas");

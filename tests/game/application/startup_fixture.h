@@ -23,6 +23,7 @@
 #include "game/application/scenes.h"
 #include "lib/application/platform_key.h"
 #include "lib/settings/game_config.h"
+#include "tests/support/engine_state.h"
 
 namespace startuptest {
 
@@ -65,11 +66,7 @@ protected:
     }
     static void Reset()
     {
-        engine::TweenManager::KillAll();
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Time::Reset();
-        engine::Input::Reset();
+        engine::testing::ResetEngineState();
         engine::Screen::Reset();
         engine::Platform::ClearQuitRequest();
     }

@@ -16,6 +16,7 @@
 #include "engine/scene/scene_manager.h"
 #include "lib/application/content_assets.h"
 #include "lib/application/content_manager.h"
+#include "tests/support/engine_state.h"
 
 using namespace vantor::data;
 using Json = nlohmann::ordered_json;
@@ -116,9 +117,7 @@ protected:
 
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();

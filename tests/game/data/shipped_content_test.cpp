@@ -14,6 +14,7 @@
 #include "game/data/data_manager.h"
 #include "lib/application/content_manager.h"
 #include "lib/localisation/localisation_manager.h"
+#include "tests/support/engine_state.h"
 
 using namespace vantor::data;
 using namespace spectrel::localisation;
@@ -28,9 +29,7 @@ protected:
     {
         if (!std::filesystem::exists(folder + "/gamecontent.zip") && !std::filesystem::exists(folder + "/gamecontent"))
             GTEST_SKIP() << "content not generated in " << folder;
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();

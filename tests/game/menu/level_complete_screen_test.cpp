@@ -23,6 +23,7 @@
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/pulse_button.h"
 #include "lib/ui/style_manager.h"
+#include "tests/support/engine_state.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ class LevelCompleteScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Random::InitState(11);
         engine::Log::SetEchoToStderr(false);
         canvas = spectrel::ui::MenuCanvas::Build();

@@ -25,6 +25,7 @@
 #include "engine/scene/scene_manager.h"
 #include "game/data/data_manager.h"
 #include "lib/application/content_manager.h"
+#include "tests/support/engine_state.h"
 
 namespace levelplay {
 
@@ -88,9 +89,7 @@ protected:
     static void SetUpTestSuite()
     {
         const std::string folder = std::string(VANTOR_BIN_DIR) + "/StreamingAssets";
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Platform::SetStreamingAssetsPath(folder);
         engine::Node* root = engine::Node::Create("Managers");

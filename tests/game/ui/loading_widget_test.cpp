@@ -9,6 +9,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/tween.h"
+#include "tests/support/engine_state.h"
 
 using vantor::ui::LoadingWidget;
 
@@ -20,10 +21,7 @@ class LoadingWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();

@@ -13,6 +13,7 @@
 #include "game/application/application_manager.h"
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/menu_header.h"
+#include "tests/support/engine_state.h"
 
 using vantor::settings::LaunchScreens;
 using vantor::ui::ILaunchMenus;
@@ -40,10 +41,7 @@ protected:
 
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_manager.h"
 #include "lib/application/content_manager.h"
 #include "lib/data/board_def_asset.h"
+#include "tests/support/engine_state.h"
 
 using namespace spectrel::application;
 using spectrel::data::BoardDef;
@@ -28,9 +29,7 @@ protected:
 
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         folder = std::filesystem::temp_directory_path() / ("vantor_boarddef_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_manager.h"
 #include "lib/application/content_assets.h"
 #include "lib/localisation/localised_text.h"
+#include "tests/support/engine_state.h"
 
 using namespace spectrel::application;
 using spectrel::data::TutorialDef;
@@ -29,9 +30,7 @@ protected:
 
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         folder = std::filesystem::temp_directory_path() / ("vantor_content_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);

@@ -25,6 +25,7 @@
 #include "lib/game/board_tile.h"
 #include "lib/game/board_tile_collider.h"
 #include "lib/game/tile_templates.h"
+#include "tests/support/engine_state.h"
 
 namespace boardtest {
 
@@ -44,10 +45,7 @@ class BoardFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Random::InitState(1234);
         templates = Node::Create("Templates");

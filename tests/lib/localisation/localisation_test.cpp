@@ -17,6 +17,7 @@
 #include "lib/application/content_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/settings/game_config.h"
+#include "tests/support/engine_state.h"
 
 using namespace spectrel::localisation;
 using spectrel::application::ContentManager;
@@ -46,9 +47,7 @@ protected:
 
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         folder = std::filesystem::temp_directory_path() / ("vantor_localisation_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);

@@ -9,6 +9,7 @@
 #include "lib/save/save_system.h"
 #include "lib/utils/string_compression.h"
 #include "tests/lib/save/save_fixture.h"
+#include "tests/support/engine_state.h"
 
 using namespace spectrel::save;
 using namespace spectrel::application;
@@ -245,9 +246,7 @@ TEST(GooglePlayPlatformTest, SignInWaitEndsOnTheAnswerOrAfterTenSeconds)
             done = true;
         }
     };
-    engine::SceneManager::Reset();
-    engine::RoutineScheduler::Reset();
-    engine::Time::Reset();
+    engine::testing::ResetEngineState();
     for (bool answers : {true, false}) {
         auto service = std::make_shared<LateService>();
         GooglePlayPlatform platform(service);

@@ -26,6 +26,7 @@
 #include "lib/ui/base_screen.h"
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/ui_factory.h"
+#include "tests/support/engine_state.h"
 
 namespace spectrel::ui::testing {
 
@@ -40,12 +41,7 @@ protected:
 
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::EventSystem::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();

@@ -25,6 +25,7 @@
 #include "lib/ui/simple_scroll_snap.h"
 #include "lib/ui/ui_factory.h"
 #include "lib/ui/ui_loading_spinner.h"
+#include "tests/support/engine_state.h"
 
 using namespace spectrel::ui;
 using engine::Node;
@@ -37,10 +38,7 @@ class WidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
-        engine::Time::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
     }
     void TearDown() override

@@ -1,0 +1,24 @@
+#pragma once
+// Every test fixture starts from, and leaves, a clean engine: no nodes, routines or tweens, time at
+// zero with no fixed step, no queued input or pointer state.
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/event_system.h"
+
+namespace engine::testing {
+
+inline void ResetEngineState()
+{
+    SceneManager::Reset();
+    RoutineScheduler::Reset();
+    TweenManager::KillAll();
+    Time::Reset();
+    Time::fixedStep = 0;
+    Input::Reset();
+    EventSystem::Reset();
+}
+
+} // namespace engine::testing
