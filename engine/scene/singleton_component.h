@@ -9,8 +9,9 @@ namespace engine {
 template <typename T>
 class SingletonComponent : public Component {
 public:
-    // The current instance or null; it never creates one.
-    static T* Instance() { return instance; }
+    // The current instance or null; it never creates one. A destroyed instance is gone at once,
+    // even while its node waits to be freed.
+    static T* Instance() { return instance && !instance->IsDestroyed() ? instance : nullptr; }
 
 protected:
     virtual void OnAwake() {}

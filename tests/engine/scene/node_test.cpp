@@ -146,6 +146,14 @@ TEST_F(SceneTest, NewestSingletonWinsAndLogsItsType)
     Log::SetCapture(false);
 }
 
+TEST_F(SceneTest, DestroyedSingletonLeavesItsSlotAtOnce)
+{
+    Node* n = Node::Create("m");
+    n->AddComponent<Manager>();
+    Node::DestroyImmediate(n);
+    EXPECT_EQ(Manager::Instance(), nullptr);
+}
+
 namespace {
 struct Runner : Component {
     int steps = 0;
