@@ -23,6 +23,7 @@
 #include "lib/game/board_cache.h"
 #include "lib/game/board_factory.h"
 #include "lib/game/board_tile.h"
+#include "lib/game/game_manager.h"
 #include "lib/game/level_state.h"
 #include "lib/localisation/country_code.h"
 #include "lib/localisation/localised_text.h"
@@ -242,6 +243,12 @@ TEST_F(GeneratedContentTest, EveryLanguageHasEveryKey) {
             keys.insert(item.Key);
         }
         for (const auto& key : needed) EXPECT_TRUE(keys.count(key)) << key;
+        // The hint popup names what a hint really costs.
+        const auto hint = std::find_if(set->StringValues.begin(), set->StringValues.end(),
+                                       [](const auto& item) { return item.Key == "popup_hint_body"; });
+        ASSERT_NE(hint, set->StringValues.end());
+        EXPECT_NE(hint->Value.find(std::to_string(spectrel::game::GameManager::MoveCostPerHint)), std::string::npos)
+            << hint->Value;
         if (english.empty()) english = keys;
         EXPECT_EQ(keys, english);
     }
