@@ -146,7 +146,8 @@ std::string Summary(const Campaign& campaign) {
     out += "vantor-content: tiles per board " + std::to_string(minTiles) + ".." + std::to_string(maxTiles) + ", " +
            std::to_string(tiles) + " in all; " + std::to_string(families.size()) + " tiling families:";
     for (const auto& [name, count] : families) out += " " + name + "=" + std::to_string(count);
-    out += "\n" + Format("vantor-content: smallest tile colour distance %.4f (threshold %.4f)\n", worst, MinTileColorDistance);
+    out += "\n" + Format("vantor-content: smallest tile colour distance %.4f (floors %.3f early, %.3f later)\n", worst,
+                         MinTileColorDistanceEarly, MinTileColorDistance);
     return out;
 }
 
@@ -171,7 +172,20 @@ GeneratorReport GenerateContent(const GeneratorOptions& options) {
         report.Problems.push_back("texts: " + error);
         return report;
     }
-    const Campaign campaign = GenerateCampaign(options.Seed);
+    std::optional<std::vector<ThemePalette>> themes = LoadThemePalettes(options.TextsFolder + "/theme_palettes.json", &error);
+    if (!themes) {
+        report.Problems.push_back("texts: " + error);
+        return report;
+    }
+    if (themes->size() != texts->PackThemes.size())
+        report.Problems.push_back("texts: " + std::to_string(themes->size()) + " theme palettes for " +
+                                  std::to_string(texts->PackThemes.size()) + " pack themes");
+    for (size_t i = 0; i < std::min(themes->size(), texts->PackThemes.size()); ++i)
+        if ((*themes)[i].Title != texts->PackThemes[i].Title[CountryCode::enUK])
+            report.Problems.push_back("texts: theme palette " + std::to_string(i) + " is for \"" + (*themes)[i].Title +
+                                      "\", not \"" + texts->PackThemes[i].Title[CountryCode::enUK] + "\"");
+    if (!report.Problems.empty()) return report;
+    const Campaign campaign = GenerateCampaign(options.Seed, *themes);
     report.Problems = CheckCampaign(campaign);
     AddCampaignTexts(*texts, campaign, report.Problems);
     for (const std::string& problem : CheckTextSources(*texts)) report.Problems.push_back("texts: " + problem);
