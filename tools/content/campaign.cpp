@@ -154,7 +154,7 @@ const std::vector<TutorialPackPlan>& TutorialPlans() {
     static const std::vector<TutorialPackPlan> plans = {
         {"tut_drag", TutorialType::DragSwap, {{Family::Square, 12, 3}, {Family::Square, 16, 5}, {Family::Hexagonal, 20, 8}}},
         {"tut_tap", TutorialType::TapSwap, {{Family::Square, 16, 3}, {Family::Triangular, 24, 8}, {Family::Brick, 30, 10}}},
-        {"tut_pinch", TutorialType::PinchZoom, {{Family::Square, 90, 8}, {Family::Hexagonal, 120, 9}}},
+        {"tut_pinch", TutorialType::PinchZoom, {{Family::Square, 130, 8}, {Family::Hexagonal, 170, 9}}},
     };
     return plans;
 }
