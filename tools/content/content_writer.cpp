@@ -24,6 +24,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kIconSize = 128;
 constexpr int kClusterPictureSize = 256;
+constexpr int kHandSize = 192;
 
 std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
     char line[256];
@@ -89,6 +90,7 @@ engine::ArchiveWriter GameContentArchive(const Campaign& campaign) {
     for (size_t c = 0; c < campaign.Clusters.size(); ++c)
         pictures.push_back({campaign.Clusters[c].ImageId, PaintClusterPicture(static_cast<int>(c), kClusterPictureSize)});
     AddPng(archive, "ClusterAtlas", PackAtlas(pictures));
+    AddPng(archive, vantor::menu::TutorialAtlasName, PackAtlas(PaintHandIcons(kHandSize)));
     return archive;
 }
 
