@@ -119,6 +119,40 @@ bool WriteContactSheet(const Campaign& campaign, const std::string& path) {
     return std::fclose(file) == 0 && ok;
 }
 
+// One level of every pack theme, in campaign order, 12 to a row; the legend names each cell's theme
+// and the mood its colours should have.
+bool WriteThemeSheet(const Campaign& campaign, const std::vector<ThemePalette>& themes, const std::string& path,
+                     const std::string& legendPath) {
+    std::vector<const LevelContent*> picks;
+    for (const LevelContent& level : campaign.Levels)
+        if (level.ThemeIndex >= static_cast<int>(picks.size())) picks.push_back(&level);
+    const int cellW = 150, cellH = 190, columns = 12;
+    const int rows = static_cast<int>((picks.size() + columns - 1) / columns);
+    Image sheet(cellW * columns, cellH * rows);
+    sheet.Fill({0.08f, 0.08f, 0.1f, 1});
+    std::string legend;
+    for (size_t i = 0; i < picks.size(); ++i) {
+        const LevelContent& level = *picks[i];
+        std::vector<engine::Color> colours;
+        for (const PlacedTile& tile : level.Tiles.Tiles)
+            colours.push_back(TileColor(*level.Board.Palette, level.Board.ColorRect, tile.Pos));
+        PaintBoard(sheet, static_cast<int>(i % columns) * cellW, static_cast<int>(i / columns) * cellH, cellW, cellH,
+                   level.Tiles, colours);
+        const size_t t = static_cast<size_t>(level.ThemeIndex);
+        legend += "row " + std::to_string(i / columns + 1) + " column " + std::to_string(i % columns + 1) + ": " +
+                  level.LevelId + " - " + (t < themes.size() ? themes[t].Title + " (" + themes[t].Mood + ")" : "?") + "\n";
+    }
+    std::FILE* text = std::fopen(legendPath.c_str(), "w");
+    if (!text) return false;
+    const bool wrote = std::fputs(legend.c_str(), text) >= 0;
+    if (std::fclose(text) != 0 || !wrote) return false;
+    const auto bytes = EncodePng(sheet);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
 std::string Summary(const Campaign& campaign) {
     size_t packs = 0, nonTutorialPacks = 0, bosses = 0, secrets = 0, palettes = 0, tutorials = 0, tiles = 0;
     size_t minTiles = SIZE_MAX, maxTiles = 0;
@@ -205,8 +239,14 @@ GeneratorReport GenerateContent(const GeneratorOptions& options) {
                              Json(BuildLocalisedText(*texts, code)).dump(1));
     if (!game.Write(gamePath)) report.Problems.push_back("cannot write " + gamePath);
     if (!localisation.Write(textPath)) report.Problems.push_back("cannot write " + textPath);
-    if (!options.ContactSheet.empty() && !WriteContactSheet(campaign, options.ContactSheet))
-        report.Problems.push_back("cannot write contact sheet " + options.ContactSheet);
+    if (!options.ContactSheet.empty()) {
+        if (!WriteContactSheet(campaign, options.ContactSheet))
+            report.Problems.push_back("cannot write contact sheet " + options.ContactSheet);
+        // Beside it: one level per pack theme, with its legend.
+        const std::string stem = std::filesystem::path(options.ContactSheet).replace_extension().string();
+        if (!WriteThemeSheet(campaign, *themes, stem + "_themes.png", stem + "_themes.txt"))
+            report.Problems.push_back("cannot write the theme sheet beside " + options.ContactSheet);
+    }
     if (!report.Problems.empty()) return report;
 
     report.Summary = Summary(campaign);

@@ -192,13 +192,15 @@ spectrel::data::Palette DrawThemePalette(const ThemePalette& theme, int stage, b
     const float window = span >= 359.0f ? static_cast<float>(rng.Range(90.0, 200.0))
                                         : std::max(span * static_cast<float>(rng.Range(0.6, 1.0)), std::min(span, 25.0f));
     const float start = theme.Hue0 + static_cast<float>(rng.Range(0.0, std::max(0.0, static_cast<double>(span - window))));
-    const float reach = span >= 359.0f ? 0.0f : 12.0f * st;
+    const float reach = span >= 359.0f ? 0.0f : 5.0f * st;
     float hueA = start - reach, hueB = start + window + reach;
     if (rng.Unit() < 0.5) std::swap(hueA, hueB);
     // Pale themes cannot keep many columns apart on hue alone: their stronger stages gain colour.
     const float chroma = std::min(std::max(theme.Chroma * (1.0f + 0.2f * st), 0.03f * st), 0.22f);
     const float chromaA = chroma * static_cast<float>(rng.Range(0.85, 1.0));
-    const float chromaB = chroma * static_cast<float>(rng.Range(0.35, 0.7));
+    // The colour axis also runs from full towards grey along the theme's own hues, further at
+    // stronger stages.
+    const float chromaB = chroma * static_cast<float>(rng.Range(0.35, 0.7) - 0.06 * st);
     // Very dark and very bright colours hold little chroma: stronger stages draw the lightness run
     // towards the middle, where the colour axis can be longest.
     const float pull = st / static_cast<float>(MaxPaletteStage);
