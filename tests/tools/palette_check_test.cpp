@@ -118,10 +118,10 @@ TEST(DrawThemePaletteTest, CornersKeepToTheThemeAndRepeatForASeed) {
 }
 
 TEST(DrawThemePaletteTest, StrongerStagesKeepDenseBoardsApart) {
-    // A pale, narrow theme on a 12 x 16 board: the first stage cannot carry the floor, a stronger one can.
+    // A pale, narrow theme on a board of about 120 tiles: the first stage cannot carry the floor, a stronger one can.
     const ThemePalette fog{"Fog", 200, 270, 0.5f, 0.93f, 0.04f, "soft greys"};
     Rng rng(5);
-    Tiling board = MakeTiling(Family::Square, 192, 1.33, rng);
+    Tiling board = MakeTiling(Family::Square, 120, 1.33, rng);
     const engine::Rect rect = PivotRect(board);
     auto best = [&](int stage) {
         float top = 0;

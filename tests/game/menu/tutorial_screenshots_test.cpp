@@ -97,6 +97,7 @@ TEST_P(TutorialScreenshotsTest, TheHandShowsWhileTheGestureIsDemonstrated)
 INSTANTIATE_TEST_SUITE_P(Tutorials, TutorialScreenshotsTest,
                          ::testing::Values(std::pair<const char*, float>{"tut_drag_1", 9},
                                            std::pair<const char*, float>{"tut_tap_1", 11},
-                                           std::pair<const char*, float>{"tut_pinch_1", 24}));
+                                           std::pair<const char*, float>{"tut_pinch_1", 24}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace
