@@ -157,7 +157,7 @@ std::string Summary(const Campaign& campaign) {
     size_t packs = 0, nonTutorialPacks = 0, bosses = 0, secrets = 0, palettes = 0, tutorials = 0, tiles = 0;
     size_t minTiles = SIZE_MAX, maxTiles = 0;
     std::map<std::string, int> families;
-    float worst = 1e9f;
+    float worst = 1e9f, worstDeficient = 1e9f;
     for (const auto& cluster : campaign.Clusters)
         for (const auto& pack : cluster.Packs) {
             ++packs;
@@ -172,7 +172,8 @@ std::string Summary(const Campaign& campaign) {
         minTiles = std::min(minTiles, level.Board.Tiles.size());
         maxTiles = std::max(maxTiles, level.Board.Tiles.size());
         ++families[FamilyName(level.Tiles.Kind)];
-        for (float d : level.Distances) worst = std::min(worst, d);
+        worst = std::min(worst, level.Distances[0]);
+        for (size_t v = 1; v < level.Distances.size(); ++v) worstDeficient = std::min(worstDeficient, level.Distances[v]);
     }
     std::string out = "vantor-content: " + std::to_string(campaign.Clusters.size()) + " clusters, " + std::to_string(packs) +
                       " packs (" + std::to_string(nonTutorialPacks) + " non-tutorial, " + std::to_string(bosses) +
@@ -182,8 +183,9 @@ std::string Summary(const Campaign& campaign) {
     out += "vantor-content: tiles per board " + std::to_string(minTiles) + ".." + std::to_string(maxTiles) + ", " +
            std::to_string(tiles) + " in all; " + std::to_string(families.size()) + " tiling families:";
     for (const auto& [name, count] : families) out += " " + name + "=" + std::to_string(count);
-    out += "\n" + Format("vantor-content: smallest tile colour distance %.4f (floors %.3f early, %.3f later)\n", worst,
-                         MinTileColorDistanceEarly, MinTileColorDistance);
+    out += "\n" + Format("vantor-content: closest movable tiles of one shape %.4f apart (floors %.3f early, %.3f later)",
+                         worst, MinTileColorDistanceEarly, MinTileColorDistance);
+    out += Format(", %.4f under a simulated deficiency (floor %.3f)\n", worstDeficient, MinTileColorDistanceDeficient);
     return out;
 }
 
