@@ -61,16 +61,18 @@ double SafeVoronoiNoise(const Tiling& tiling) {
 std::vector<std::string> CheckHitRegions(const spectrel::data::BoardDef& board, uint32_t seed) {
     using spectrel::game::BoardFactory;
     std::vector<std::string> problems;
-    engine::Node* holder = nullptr;
+    // One factory serves every check (its tile templates live under it).
     BoardFactory* factory = BoardFactory::Instance();
-    if (!factory) {
-        holder = engine::Node::Create("BoardCheckFactory");
-        factory = holder->AddComponent<BoardFactory>();
-    }
+    if (!factory) factory = engine::Node::Create("BoardCheckFactory")->AddComponent<BoardFactory>();
     engine::Random::InitState(seed);
     spectrel::game::Board* built = factory->Create(&board, nullptr, nullptr);
     if (!built) {
         problems.push_back("does not build");
+    } else if (built->BoardTiles().size() != board.Tiles.size()) {
+        // A check that picked no tiles would pass anything.
+        problems.push_back("builds " + std::to_string(built->BoardTiles().size()) + " of its " +
+                           std::to_string(board.Tiles.size()) + " tiles");
+        engine::Node::DestroyImmediate(built->ParentContainer);
     } else {
         built->EnableBoardTileColliders(true);
         const int mask = engine::Physics2D::GetMask("BoardTileCollider");
@@ -85,7 +87,6 @@ std::vector<std::string> CheckHitRegions(const spectrel::data::BoardDef& board, 
         }
         engine::Node::DestroyImmediate(built->ParentContainer);
     }
-    if (holder) engine::Node::DestroyImmediate(holder);
     return problems;
 }
 
