@@ -1,5 +1,7 @@
 #include "game/menu/game_menu_popup.h"
 
+#include <algorithm>
+
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -19,6 +21,24 @@ using spectrel::ui::UiFactory;
 namespace {
 
 constexpr const char* ButtonsPath = "Card/Buttons/";
+constexpr float ButtonHeight = 120, ButtonGap = 36, CardPad = 70;
+
+// Stacks the shown buttons from the top of the card without gaps and fits the card to them, so a
+// hidden button leaves no hole.
+void StackButtons(Node* popup)
+{
+    Node* card = popup->Find("Card");
+    Node* buttons = card ? card->Find("Buttons") : nullptr;
+    if (!buttons) return;
+    int shown = 0;
+    for (const auto& child : buttons->children()) {
+        if (!child->activeSelf()) continue;
+        UiFactory::Rect(child.get())->SetAnchoredPosition({0, -(CardPad + float(shown) * (ButtonHeight + ButtonGap))});
+        ++shown;
+    }
+    auto* rect = UiFactory::Rect(card);
+    rect->sizeDelta = {rect->sizeDelta.x, float(shown) * ButtonHeight + float(std::max(shown - 1, 0)) * ButtonGap + 2 * CardPad};
+}
 
 spectrel::ui::PopupManager* Popups() { return spectrel::ui::PopupManager::Instance(); }
 
@@ -57,6 +77,7 @@ void GameMenuPopup::Init(Callback exit, Callback restart, Callback close, bool s
     // Init may come before the copy has woken.
     if (!HintButton) HintButton = node()->Find(std::string(ButtonsPath) + "HintButton");
     if (HintButton) HintButton->SetActive(showHint);
+    StackButtons(node());
 }
 
 void GameMenuPopup::ClickHint()
@@ -114,24 +135,19 @@ GameMenuPopup* GameMenuPopup::Build(Node* parent)
         {"AbandonButton", "menu_abandon", ManagedColorKey::Deco, ManagedColorKey::Fg},
         {"ExitButton", "menu_back", ManagedColorKey::Deco, ManagedColorKey::Fg},
     };
-    constexpr float buttonHeight = 120, gap = 36, pad = 70;
-    const int count = int(std::size(entries));
-    const float height = count * buttonHeight + (count - 1) * gap + 2 * pad;
-
-    Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {760, height});
+    Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {760, 0});
     UiFactory::AddImage(card, ManagedColorKey::Bg);
     Node* accent = UiFactory::Anchored("Accent", card, {0.5f, 1}, {760, 6});
     UiFactory::AddImage(accent, ManagedColorKey::Hilite);
     Node* buttons = UiFactory::Stretch("Buttons", card);
-    for (int i = 0; i < count; ++i) {
+    for (const Entry& entry : entries) {
         engine::Button* button =
-            UiFactory::AddButton(entries[i].name, buttons, {600, buttonHeight}, entries[i].fill, entries[i].caption,
-                                 entries[i].key);
+            UiFactory::AddButton(entry.name, buttons, {600, ButtonHeight}, entry.fill, entry.caption, entry.key);
         auto* rect = UiFactory::Rect(button->node());
         rect->anchorMin = rect->anchorMax = {0.5f, 1};
         rect->pivot = {0.5f, 1};
-        rect->SetAnchoredPosition({0, -(pad + float(i) * (buttonHeight + gap))});
     }
+    StackButtons(root);
     // Awake wires the buttons when the popup first wakes; templates stay asleep.
     return root->AddComponent<GameMenuPopup>();
 }

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -14,7 +15,9 @@
 #include "game/data/data_manager.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/menu_widgets.h"
+#include "game/menu/tutorial_hands.h"
 #include "game/session/session_manager.h"
+#include "lib/application/content_manager.h"
 #include "lib/application/safe_area.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
@@ -25,6 +28,7 @@
 #include "lib/game/i_game_helper.h"
 #include "lib/game/tutorial_animator.h"
 #include "lib/ui/popup_manager.h"
+#include "lib/ui/simple_anim.h"
 
 namespace vantor::menu {
 
@@ -99,11 +103,39 @@ Node* GameScreen::MovesIcon() { return MovesIconImage ? MovesIconImage->node() :
 void GameScreen::Start()
 {
     BuildHeartSequence();
+    StartRoutine(LoadHandPictures());
     if (ZoomButtonFade) {
         ZoomButtonFade->alpha = 0;
         ZoomButtonFade->blocksRaycasts = false;
     }
     if (LevelCompleteHeart) LevelCompleteHeart->node()->SetActive(false);
+}
+
+engine::Routine GameScreen::LoadHandPictures()
+{
+    auto* content = spectrel::application::ContentManager::Instance();
+    spectrel::game::TutorialAnimator* animator = TutorialAnimator;
+    if (!content || !animator) co_return;
+    std::shared_ptr<engine::SpriteAtlas> atlas;
+    co_await content->LoadAsset<engine::SpriteAtlas>(
+        "gamecontent", TutorialAtlasName, [&atlas](std::shared_ptr<engine::SpriteAtlas> loaded) { atlas = std::move(loaded); });
+    if (!atlas) {
+        engine::Log::Warning("GameScreen: no hand pictures in " + std::string(TutorialAtlasName));
+        co_return;
+    }
+    auto give = [&atlas](engine::Node* icon, const char* name) {
+        engine::Image* image = icon ? icon->GetComponent<engine::Image>() : nullptr;
+        if (auto sprite = atlas->GetSprite(name); image && sprite) image->sprite = sprite;
+    };
+    give(animator->OneFingerIcon, HandOneFinger);
+    give(animator->ZoomInIcon, HandZoomIn);
+    give(animator->ZoomOutIcon, HandZoomOut);
+    give(animator->TwoFingerDragIcon, HandTwoFingerDrag);
+    if (animator->PinchAnim) {
+        animator->PinchAnim->Sprites.clear();
+        for (int i = 0; i < HandPinchFrames; ++i)
+            if (auto frame = atlas->GetSprite(HandPinchFrame(i))) animator->PinchAnim->Sprites.push_back(frame);
+    }
 }
 
 void GameScreen::BuildHeartSequence()

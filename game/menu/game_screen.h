@@ -99,6 +99,8 @@ private:
     void OnCloseGameMenu();
     void OnUserExit();
     void BuildHeartSequence();
+    // Gives the tutorial's hand icons their pictures from the content's tutorial atlas.
+    engine::Routine LoadHandPictures();
     void FadeZoomButton(float to);
     void FitBoard();
     void SetHairlineOutlines();

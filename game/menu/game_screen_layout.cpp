@@ -9,6 +9,7 @@
 #include "game/menu/menu_widgets.h"
 #include "lib/game/board_transitioner.h"
 #include "lib/game/tutorial_animator.h"
+#include "lib/ui/simple_anim.h"
 #include "lib/ui/ui_factory.h"
 
 // The game screen's interface tree: board area, top bar buttons, limit display, tutorial layer,
@@ -68,16 +69,29 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
     animator->TooltipText->fontSizeMax = 44;
     tooltip->SetActive(false);
 
-    Node* hand = UiFactory::Anchored("Hand", layer, {0.5f, 0.5f}, {120, 120});
+    // The fingertip of each picture is its top-middle: the hand sits below and beside the touch.
+    Node* hand = UiFactory::Anchored("Hand", layer, {0.5f, 0.5f}, {200, 200});
+    UiFactory::Rect(hand)->pivot = {0.42f, 0.92f};
     animator->HandTransform = UiFactory::Rect(hand);
     animator->HandFader = UiFactory::Group(hand);
     animator->HandFader->alpha = 0;
     animator->HandFader->blocksRaycasts = false;
-    Node* finger = UiFactory::Stretch("OneFinger", hand);
-    engine::Image* fingertip = UiFactory::AddImage(finger, ManagedColorKey::Fg);
-    fingertip->sprite = DiscSprite();
-    fingertip->raycastTarget = false;
-    animator->OneFingerIcon = finger;
+    // The hand icons; their pictures come from the content's tutorial atlas when the screen starts
+    // (a disc until then). They are painted white with a dark rim, so they are not tinted.
+    auto icon = [hand](const char* name) {
+        Node* node = UiFactory::Stretch(name, hand);
+        engine::Image* image = UiFactory::AddImage(node, ManagedColorKey::Fg);
+        image->color = engine::Color::white();
+        image->sprite = DiscSprite();
+        image->raycastTarget = false;
+        node->SetActive(false);
+        return node;
+    };
+    animator->OneFingerIcon = icon("OneFinger");
+    animator->ZoomInIcon = icon("ZoomIn");
+    animator->ZoomOutIcon = icon("ZoomOut");
+    animator->TwoFingerDragIcon = icon("TwoFingerDrag");
+    animator->PinchAnim = hand->AddComponent<spectrel::ui::SimpleAnim>();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/ui/generic_popup.h"
 #include "lib/ui/menu_header.h"
+#include "lib/ui/blocks_raycast_if_alpha.h"
 #include "lib/ui/pulse_button.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/style_manager.h"
@@ -89,6 +90,7 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
     if (ScreenCanvas) ScreenCanvas->alpha = 1;
     for (engine::CanvasGroup* group : {TopPanel, ScoresPanel, TutorialPanel, PeekButton})
         if (group) group->alpha = 0;
+    if (PeekButton) PeekButton->blocksRaycasts = false; // until it shows (BlocksRaycastIfAlpha)
     if (ScoresPanel) ScoresPanel->node()->SetActive(true);
     if (TutorialPanel) TutorialPanel->node()->SetActive(true);
     if (ExitPeekButton) ExitPeekButton->SetActive(false);
@@ -299,6 +301,9 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
                                                 ManagedColorKey::Fg, "level_complete_peek");
     UiFactory::Rect(peek->node())->SetAnchoredPosition({-200, 0});
     screen->PeekButton = UiFactory::Group(peek->node());
+    // Invisible, the Look button takes no tap: an early tap would fade the whole screen out.
+    auto* peekGate = peek->node()->AddComponent<spectrel::ui::BlocksRaycastIfAlpha>();
+    peekGate->CheckAlphaOn = peekGate->BlockRaycastOn = screen->PeekButton;
     peek->onClick.Add([screen] { screen->OnClickPeek(); });
     engine::Button* next = UiFactory::AddButton("NextButton", buttons, {340, 120}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_next");

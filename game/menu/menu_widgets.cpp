@@ -16,6 +16,7 @@ namespace {
 
 constexpr int Size = 128;
 constexpr int Samples = 4; // per axis, for soft edges
+constexpr float HeartCentreY = 0.5f + 0.118f / 2.6f; // the curve's middle height, 0.118, at v = 0.5
 
 // White picture whose coverage comes from `inside(x, y)` over the unit square (y down).
 std::shared_ptr<engine::Sprite> Rasterise(const std::function<bool(float, float)>& inside)
@@ -40,9 +41,10 @@ std::shared_ptr<engine::Sprite> Rasterise(const std::function<bool(float, float)
 std::shared_ptr<engine::Sprite> HeartSprite()
 {
     static std::shared_ptr<engine::Sprite> heart = Rasterise([](float u, float v) {
-        // The classic implicit heart curve, centred and flipped so the point is at the bottom.
+        // The classic implicit heart curve, flipped so the point is at the bottom. It spans
+        // y = -1 .. 1.236 (the lobes' tops) and x = -1.14 .. 1.14: centred, with a margin all round.
         float x = (u - 0.5f) * 2.6f;
-        float y = (0.45f - v) * 2.6f;
+        float y = (HeartCentreY - v) * 2.6f;
         float a = x * x + y * y - 1;
         return a * a * a - x * x * y * y * y <= 0;
     });

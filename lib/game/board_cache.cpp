@@ -42,13 +42,6 @@ engine::Routine BoardDefFileLoader::LoadBoardDef(std::string boardAssetName,
     co_return;
 }
 
-IBoardDefLoader& BoardCache::ActiveLoader()
-{
-    if (Loader) return *Loader;
-    if (!fileLoader) fileLoader = std::make_unique<BoardDefFileLoader>(".");
-    return *fileLoader;
-}
-
 Board* BoardCache::GetBoard(const std::string& key) const
 {
     auto it = Boards.find(key);
@@ -83,8 +76,12 @@ engine::Routine BoardCache::LoadAndRegister(std::string key, std::string boardAs
                                             std::shared_ptr<session::LevelState> levelState, bool isSecret,
                                             std::shared_ptr<data::Palette> forcedPalette)
 {
+    if (!Loader) {
+        Log::Error("BoardCache.LoadAndRegister: no board loader for BoardDef " + boardAssetName);
+        co_return;
+    }
     std::shared_ptr<data::BoardDef> definition;
-    co_await ActiveLoader().LoadBoardDef(boardAssetName, [&definition](std::shared_ptr<data::BoardDef> def) {
+    co_await Loader->LoadBoardDef(boardAssetName, [&definition](std::shared_ptr<data::BoardDef> def) {
         definition = std::move(def);
     });
     if (!definition) {

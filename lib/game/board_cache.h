@@ -44,7 +44,8 @@ class BoardCache : public engine::SingletonComponent<BoardCache> {
 public:
     engine::Node* BoardContainer = nullptr; // every board's parent container goes under it
     engine::OrderedMap<std::string, Board*> Boards;
-    // Definitions come from here; without one, from files in the working folder.
+    // Definitions come from here; without one, loading is refused (logged), never guessed from the
+    // working folder.
     IBoardDefLoader* Loader = nullptr;
 
     Board* GetBoard(const std::string& key) const;
@@ -63,10 +64,6 @@ public:
     void UnregisterAll();
     void ShowAll(bool visible);
     void JustShow(const std::string& key);
-
-private:
-    IBoardDefLoader& ActiveLoader();
-    std::unique_ptr<BoardDefFileLoader> fileLoader;
 };
 
 } // namespace spectrel::game

@@ -52,7 +52,9 @@ Board* BoardFactory::Create(const data::BoardDef* boardDef, Node* boardContainer
     Node* boardObject = BoardDefSerializer::Deserialize(*boardDef, ShapePrototype, true);
     Board* board = PrepareBoard(boardObject, boardDef->name, boardContainer, PinPrefab, true);
     if (!board) return nullptr;
-    board->PerfectScore = boardDef->CalculatePerfectScore();
+    // Counted over the tiles that were built: a tile naming an unknown shape was left out, and the
+    // shuffle never sees it.
+    board->PerfectScore = CalculatePerfectScore(board);
     board->VoronoiNoise = boardDef->VoronoiNoise;
     if (forcedPalette) ApplyPalette(board, forcedPalette);
     return board;

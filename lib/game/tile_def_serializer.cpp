@@ -152,9 +152,10 @@ void TileDefSerializer::PlaceBinding(Board* board, const Node* binding, int x, i
     if (pieces.empty()) {
         BoardTile* tile = CreateTile(board, binding, float(x), float(-y), rotationDegrees, (subtileHiddenBitmask & 1) != 0);
         if (!tile) return;
-        const Vector3 pivot = tile->node()->position();
+        // Preparing the tile moved its pivot onto its centroid; the centroid is what must land on
+        // the cell point, whatever the turn of the cell.
         const Vector3 c = Centroid(tile);
-        MoveXY(tile->node(), {pivot.x - c.x, pivot.y - c.y});
+        MoveXY(tile->node(), {origin.x + float(x) - c.x, origin.y - float(y) - c.y});
         ApplySolvedPose(tile);
         tile->IsLocked = locked;
         return;

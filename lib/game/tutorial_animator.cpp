@@ -355,7 +355,10 @@ engine::Routine TutorialAnimator::DoPinchZoomTutorial()
 
     auto playPinchAnim = [this](bool forwards) {
         return [this, forwards] {
-            if (PinchAnim) PinchAnim->Play(0.55f, forwards);
+            if (!PinchAnim) return;
+            // The frames play on the icon now shown: opening on zoom-in, closing on zoom-out.
+            if (handImage) PinchAnim->TargetImage = handImage;
+            PinchAnim->Play(0.55f, forwards);
         };
     };
     Sequence sequence = Sequence::Create().SetTarget(this);

@@ -78,6 +78,29 @@ TEST(CheckCampaignTest, FindsEachKindOfBadLevel) {
              c.Levels[0].Tutorial = t;
          },
          "tutorial of p1_1"},
+        {"sliver",
+         [](Campaign& c) {
+             TileShape thin{"thin", {{-0.02, -0.5}, {0.02, -0.5}, {0.02, 0.5}, {-0.02, 0.5}}, 2};
+             c.Levels[0].Tiles.Shapes.push_back(thin);
+             const int shape = static_cast<int>(c.Levels[0].Tiles.Shapes.size()) - 1;
+             c.Levels[0].Tiles.Tiles.push_back({shape, {1, 1}, 0, false});
+             c.Levels[0].Tiles.Tiles.push_back({shape, {2, 1}, 0, false});
+         },
+         "of the median tile"},
+        {"hit region off its centre",
+         [](Campaign& c) { c.Levels[0].Board.Tiles[6].Pos = c.Levels[0].Board.Tiles[5].Pos; }, "hit region"},
+        {"unlocked corner in an early cluster",
+         [](Campaign& c) {
+             c.Levels[0].ClusterIndex = 1;
+             c.Levels[0].Tiles.Tiles[0].Locked = false;
+         },
+         "has an unlocked corner"},
+        {"long tutorial",
+         [](Campaign& c) {
+             c.Clusters[0].Packs[0].IsTutorial = true;
+             for (auto& level : c.Clusters[0].Packs[0].Levels) level.PerfectScore = 40;
+         },
+         "the tutorial cluster takes 80 swaps"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);

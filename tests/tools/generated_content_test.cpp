@@ -1,5 +1,6 @@
 // Opens the archives the build generated and checks them the way the game will use them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,6 +15,8 @@
 #include "engine/content/archive.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/physics2d/physics_2d.h"
+#include "engine/physics2d/polygon_collider_2d.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "game/data/catalogue_assets.h"
@@ -23,6 +26,8 @@
 #include "lib/game/board_cache.h"
 #include "lib/game/board_factory.h"
 #include "lib/game/board_tile.h"
+#include "lib/game/board_tile_collider.h"
+#include "lib/game/game_manager.h"
 #include "lib/game/level_state.h"
 #include "lib/localisation/country_code.h"
 #include "lib/localisation/localised_text.h"
@@ -151,19 +156,60 @@ TEST_F(GeneratedContentTest, TutorialsTeachEveryGestureOnBoardsTheyFit) {
             << "tutorial for unknown level " << levelId;
 }
 
-TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCache) {
+// Every movable tile of a built board can be picked by a finger: the game's collision query at its
+// centre finds its own place, it is at least MinTileAreaFraction of the board's median tile and at
+// least MinTilePixels across at the deepest zoom of a 540 x 960 screen. Returns the tiles that fail.
+std::vector<std::string> UnpickableTiles(spectrel::game::Board* board, const Tiling& geometry) {
+    std::vector<std::string> faults;
+    board->EnableBoardTileColliders(true);
+    const int mask = engine::Physics2D::GetMask("BoardTileCollider");
+    const auto& built = board->BoardTiles();
+    std::vector<double> areas;
+    for (const PlacedTile& tile : geometry.Tiles) areas.push_back(std::fabs(SignedArea(geometry.Outline(tile))));
+    std::vector<double> sorted = areas;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const engine::Vector3 size = board->Bounds.size();
+    const double perUnit = std::min(PhoneBoardAreaWidth / size.x, PhoneBoardAreaHeight / size.y) * PhoneMaxZoom;
+    for (size_t i = 0; i < built.size(); ++i) {
+        if (built[i]->IsLocked) continue;
+        const std::string name = built[i]->node()->name;
+        auto* hit = engine::Physics2D::OverlapPoint(built[i]->node()->position().xy(), mask);
+        auto* place = hit ? hit->node()->GetComponent<spectrel::game::BoardTileCollider>() : nullptr;
+        if (!place || place->CurrentBoardTile != built[i]) faults.push_back(name + " is not picked at its centre");
+        if (areas[i] < MinTileAreaFraction * median) faults.push_back(name + " is a sliver");
+        if (MinWidth(geometry.Outline(geometry.Tiles[i])) * perUnit < MinTilePixels) faults.push_back(name + " is too thin");
+    }
+    board->EnableBoardTileColliders(false);
+    return faults;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCacheAndEveryMovableTileCanBePicked) {
     engine::SceneManager::Reset();
     engine::Log::SetEchoToStderr(false);
     engine::Log::SetCapture(true);
-    engine::Random::InitState(7);
+    engine::Random::InitState(7); // another jitter of the hit regions than the generator's
     engine::Node* managers = engine::Node::Create("Managers");
     managers->AddComponent<spectrel::game::BoardFactory>();
     auto* cache = managers->AddComponent<spectrel::game::BoardCache>();
     cache->BoardContainer = engine::Node::Create("BoardContainer");
 
     std::map<std::string, int> families;
-    size_t tiles = 0, minTiles = SIZE_MAX, maxTiles = 0;
+    size_t tiles = 0, minTiles = SIZE_MAX, maxTiles = 0, pickable = 0;
     float worst = 1e9f;
+    // Per cluster: tiles per level, and per vision the closest pair of each level.
+    struct ClusterFigures {
+        std::vector<double> Tiles;
+        std::array<std::vector<double>, VisionCount> Closest;
+        int Unlocked = 0;
+    };
+    std::map<int, ClusterFigures> figures;
     for (const LevelRef& ref : levels) {
         const auto& level = *ref.Level;
         SCOPED_TRACE(level.Id);
@@ -178,6 +224,13 @@ TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCache) {
             looks.push_back(&it->second->Palette);
         }
         const Tiling geometry = TilingFromBoardDef(*def);
+        ClusterFigures& cluster = figures[ref.Cluster->Index];
+        cluster.Tiles.push_back(static_cast<double>(def->Tiles.size()));
+        cluster.Unlocked += std::none_of(def->Tiles.begin(), def->Tiles.end(), [](const auto& t) { return t.Locked; });
+        // The first clusters anchor the gradient at its corners.
+        if (ref.Cluster->Index <= AnchoredClusters) {
+            EXPECT_TRUE(CornersLocked(geometry));
+        }
         for (const spectrel::data::Palette* forced : looks) {
             spectrel::game::Board* board = cache->CreateAndRegister(level.Id, &*def, nullptr, false, forced);
             ASSERT_NE(board, nullptr);
@@ -185,6 +238,11 @@ TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCache) {
             EXPECT_GE(level.PerfectScore, 1);
             const auto& built = board->BoardTiles();
             ASSERT_EQ(built.size(), def->Tiles.size());
+            if (!forced) {
+                const auto faults = UnpickableTiles(board, geometry);
+                EXPECT_TRUE(faults.empty()) << faults.size() << " tiles, first: " << faults.front();
+                pickable += faults.empty();
+            }
             // The game's colours are the ones the generator checked.
             const spectrel::data::Palette palette = forced ? *forced : *def->Palette;
             const engine::Rect rect = PivotRect(geometry);
@@ -195,9 +253,14 @@ TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCache) {
                 ASSERT_NEAR(built[i]->Color.b, expected.b, 2e-3);
             }
             const auto distances = MinSameShapeDistances(geometry, palette, rect);
-            EXPECT_TRUE(PassesThreshold(distances)) << distances[0] << " " << distances[1] << " " << distances[2] << " "
-                                                    << distances[3];
-            worst = std::min(worst, *std::min_element(distances.begin(), distances.end()));
+            const float floor = MinTileColorDistanceFor(ref.Cluster->Index);
+            EXPECT_GE(distances[0], floor);
+            EXPECT_GE(floor, ref.Cluster->Index < EarlyColourClusters ? 0.02f : 0.012f);
+            for (int v = 1; v < VisionCount; ++v) EXPECT_GE(distances[static_cast<size_t>(v)], MinTileColorDistanceDeficient);
+            if (!forced) {
+                for (int v = 0; v < VisionCount; ++v) cluster.Closest[static_cast<size_t>(v)].push_back(distances[static_cast<size_t>(v)]);
+            }
+            worst = std::min(worst, distances[0]);
             if (const auto t = tutorials.find(level.Id); t != tutorials.end() && !forced) {
                 const spectrel::session::LevelState start = board->CreateTutorialState(*t->second);
                 const spectrel::session::LevelState solved = board->CreateSolvedState();
@@ -210,14 +273,65 @@ TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCache) {
         minTiles = std::min(minTiles, def->Tiles.size());
         maxTiles = std::max(maxTiles, def->Tiles.size());
     }
+
+    // The title boards are built the same way; all their tiles count as movable.
+    const auto title = game->ReadText(std::string("TitleAnimationDef/") + TitleAnimationAssetName + ".json");
+    ASSERT_TRUE(title);
+    for (const auto& json : Json::parse(*title).at("TitleAnimationBoardDefs")) {
+        auto def = spectrel::data::BoardDefAsset::Read(json.dump(), "title");
+        ASSERT_TRUE(def);
+        for (auto& tile : def->Tiles) tile.Locked = false;
+        spectrel::game::Board* board = cache->CreateAndRegister("title", &*def, nullptr, false, nullptr);
+        ASSERT_NE(board, nullptr);
+        const auto faults = UnpickableTiles(board, TilingFromBoardDef(*def));
+        EXPECT_TRUE(faults.empty()) << def->Name << ": " << faults.size() << " tiles, first: " << faults.front();
+        cache->UnregisterAll();
+        engine::FinishFrame();
+    }
+
+    EXPECT_EQ(pickable, levels.size());
     EXPECT_GE(families.size(), 12u);
     EXPECT_LE(minTiles, 16u);
     EXPECT_GE(maxTiles, 250u);
-    std::printf("[ content  ] %zu boards built, %zu tiles (%zu..%zu per board), %zu families, closest tiles %.4f\n",
-                levels.size(), tiles, minTiles, maxTiles, families.size(), worst);
+    // Later clusters may leave a level without locks; the first never do.
+    for (int c = 0; c <= AnchoredClusters; ++c) EXPECT_EQ(figures[c].Unlocked, 0) << "cluster " << c;
+    std::printf("[ content  ] %zu boards built, %zu tiles (%zu..%zu per board), %zu families, closest tiles %.4f, "
+                "%zu of %zu levels with every movable tile pickable\n",
+                levels.size(), tiles, minTiles, maxTiles, families.size(), worst, pickable, levels.size());
+    std::printf("[ content  ] cluster  levels  tiles min/median/max  no locks  closest min/median: normal  protan  deutan  tritan\n");
+    for (const auto& [index, f] : figures) {
+        std::printf("[ content  ] %7d  %6zu  %5.0f/%4.0f/%4.0f  %8d ", index, f.Tiles.size(),
+                    *std::min_element(f.Tiles.begin(), f.Tiles.end()), Median(f.Tiles),
+                    *std::max_element(f.Tiles.begin(), f.Tiles.end()), f.Unlocked);
+        for (const auto& closest : f.Closest)
+            std::printf(" %.3f/%.3f", *std::min_element(closest.begin(), closest.end()), Median(closest));
+        std::printf("\n");
+    }
     engine::SceneManager::Reset();
     engine::Log::SetCapture(false);
     engine::Log::SetEchoToStderr(true);
+}
+
+TEST_F(GeneratedContentTest, ANewPlayerReachesTheFirstClusterInFewSwaps) {
+    // The tutorial cluster is every gesture in small steps; the pinch boards need zooming but hold
+    // only a handful of movable tiles.
+    int swaps = 0;
+    for (const auto& p : clusters.front()->Packs)
+        for (const auto& l : p.Levels) {
+            swaps += l.PerfectScore;
+            const auto t = tutorials.find(l.Id);
+            ASSERT_NE(t, tutorials.end());
+            if (t->second->TutorialType != spectrel::data::TutorialType::PinchZoom) continue;
+            EXPECT_LE(l.PerfectScore, MaxPinchTutorialScore) << l.Id;
+            const auto board = Board(l.BoardAssetName);
+            ASSERT_TRUE(board);
+            // At the game's fit, its tiles are under a fingertip's width on a phone.
+            const engine::Vector3 size = board->Bounds.size();
+            const double perUnit = std::min(PhoneBoardAreaWidth / size.x, PhoneBoardAreaHeight / size.y);
+            EXPECT_LT(perUnit, 60.0) << l.Id << " fits without zooming";
+        }
+    EXPECT_LE(swaps, MaxTutorialSwaps);
+    std::printf("[ content  ] a new player needs %d swaps to reach the first campaign cluster\n", swaps);
 }
 
 TEST_F(GeneratedContentTest, EveryLanguageHasEveryKey) {
@@ -242,6 +356,12 @@ TEST_F(GeneratedContentTest, EveryLanguageHasEveryKey) {
             keys.insert(item.Key);
         }
         for (const auto& key : needed) EXPECT_TRUE(keys.count(key)) << key;
+        // The hint popup names what a hint really costs.
+        const auto hint = std::find_if(set->StringValues.begin(), set->StringValues.end(),
+                                       [](const auto& item) { return item.Key == "popup_hint_body"; });
+        ASSERT_NE(hint, set->StringValues.end());
+        EXPECT_NE(hint->Value.find(std::to_string(spectrel::game::GameManager::MoveCostPerHint)), std::string::npos)
+            << hint->Value;
         if (english.empty()) english = keys;
         EXPECT_EQ(keys, english);
     }

@@ -1,5 +1,6 @@
 #include "tools/content/image_painter.h"
 
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,65 @@ TEST(PackAtlasTest, FramesPointAtTheirPictures) {
     const int cx = frames[2].at("x"), cy = frames[2].at("y");
     EXPECT_EQ(atlas.Sheet.Rgba[static_cast<size_t>(((cy + 3) * 16 + cx + 3) * 4 + 3)], 255);
     EXPECT_EQ(atlas.Sheet.Rgba[static_cast<size_t>(((cy + 4) * 16 + cx + 4) * 4 + 3)], 0);
+}
+
+// The fingers that stand up from the palm, counted as separate runs of the hand across one row.
+int FingersAcross(const Image& image, int row) {
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < image.Width; ++x) {
+        const bool opaque = image.Rgba[static_cast<size_t>((row * image.Width + x) * 4 + 3)] > 128;
+        if (opaque && !inside) ++runs;
+        inside = opaque;
+    }
+    return runs;
+}
+
+// Leftmost to rightmost opaque pixel of one row.
+int SpanAcross(const Image& image, int row) {
+    int first = -1, last = -1;
+    for (int x = 0; x < image.Width; ++x)
+        if (image.Rgba[static_cast<size_t>((row * image.Width + x) * 4 + 3)] > 128) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    return first < 0 ? 0 : last - first;
+}
+
+TEST(HandIconTest, HandsShowTheirFingersWithAWhiteFillAndADarkRim) {
+    const int size = 128, row = size * 3 / 10; // above the palm
+    const Image one = PaintHandIcon(HandPose::OneFinger, 0, size);
+    const Image open = PaintHandIcon(HandPose::Pinch, 1, size);
+    const Image drag = PaintHandIcon(HandPose::TwoFingerDrag, 0, size);
+    EXPECT_EQ(FingersAcross(one, row), 1);
+    EXPECT_EQ(FingersAcross(open, row), 2);
+    EXPECT_GE(FingersAcross(drag, row), 2);
+    // The pinch opens frame by frame.
+    int previous = -1;
+    for (int i = 0; i < vantor::menu::HandPinchFrames; ++i) {
+        const Image frame = PaintHandIcon(HandPose::Pinch, double(i) / (vantor::menu::HandPinchFrames - 1), size);
+        int span = 0; // the widest row of the fingers, above the palm
+        for (int y = 0; y < size / 2; ++y) span = std::max(span, SpanAcross(frame, y));
+        EXPECT_GT(span, previous) << "frame " << i;
+        previous = span;
+    }
+    // White inside, dark at the edge: along the middle row of the palm, from the left.
+    const int palmRow = size * 72 / 100;
+    bool sawRim = false, sawFill = false;
+    for (int x = 0; x < size; ++x) {
+        const uint8_t* p = &one.Rgba[static_cast<size_t>((palmRow * size + x) * 4)];
+        if (p[3] < 200) continue;
+        if (!sawFill && p[0] < 60) sawRim = true;
+        if (p[0] > 245 && p[1] > 245 && p[2] > 245) sawFill = sawRim;
+    }
+    EXPECT_TRUE(sawRim && sawFill);
+    // Every frame named in the atlas.
+    std::set<std::string> names;
+    for (const auto& [name, image] : PaintHandIcons(64)) names.insert(name);
+    for (const char* name : {vantor::menu::HandOneFinger, vantor::menu::HandZoomIn, vantor::menu::HandZoomOut,
+                             vantor::menu::HandTwoFingerDrag})
+        EXPECT_TRUE(names.count(name)) << name;
+    EXPECT_EQ(names.size(), 4u + vantor::menu::HandPinchFrames);
 }
 
 } // namespace

@@ -90,17 +90,60 @@ TEST(MinSameShapeDistancesTest, ComparesOnlyMovableTilesOfOneShape) {
     EXPECT_GT(d[0], 0.1f);
 }
 
-TEST(DrawPaletteTest, PalettesAreInGamutAndRepeatForASeed) {
-    Rng a(77), b(77);
-    for (int i = 0; i < 50; ++i) {
-        const spectrel::data::Palette p = DrawPalette(a), q = DrawPalette(b);
-        EXPECT_EQ(p, q);
-        for (engine::Color c : {p.Color1, p.Color2, p.Color3, p.Color4}) {
-            const auto lab = ColorUtils::SRGBToOKLab(c);
-            EXPECT_GT(lab.L, 0.25f);
-            EXPECT_LT(lab.L, 0.97f);
+TEST(DrawThemePaletteTest, CornersKeepToTheThemeAndRepeatForASeed) {
+    std::string error;
+    const auto themes = LoadThemePalettes(std::string(VANTOR_TEXTS_DIR) + "/theme_palettes.json", &error);
+    ASSERT_TRUE(themes) << error;
+    ASSERT_GE(themes->size(), 123u);
+    for (const ThemePalette& theme : *themes) {
+        SCOPED_TRACE(theme.Title);
+        Rng a(77), b(77);
+        for (int i = 0; i < 12; ++i) {
+            const spectrel::data::Palette p = DrawThemePalette(theme, 0, true, a), q = DrawThemePalette(theme, 0, true, b);
+            EXPECT_EQ(p, q);
+            for (engine::Color c : {p.Color1, p.Color2, p.Color3, p.Color4}) {
+                const auto lab = ColorUtils::SRGBToOKLab(c);
+                EXPECT_GE(lab.L, theme.Lightness0 - 0.08f);
+                EXPECT_LE(lab.L, theme.Lightness1 + 0.03f);
+                // Hue only means something where there is colour to see.
+                const float chroma = std::hypot(lab.A, lab.B);
+                if (chroma > 0.03f) {
+                    EXPECT_TRUE(theme.HoldsHue(std::atan2(lab.B, lab.A) * engine::Rad2Deg, 12))
+                        << "hue " << std::atan2(lab.B, lab.A) * engine::Rad2Deg;
+                }
+                EXPECT_LE(chroma, theme.Chroma + 0.02f);
+            }
         }
     }
+}
+
+TEST(DrawThemePaletteTest, StrongerStagesKeepDenseBoardsApart) {
+    // A pale, narrow theme on a board of about 120 tiles: the first stage cannot carry the floor, a stronger one can.
+    const ThemePalette fog{"Fog", 200, 270, 0.5f, 0.93f, 0.04f, "soft greys"};
+    Rng rng(5);
+    Tiling board = MakeTiling(Family::Square, 120, 1.33, rng);
+    const engine::Rect rect = PivotRect(board);
+    auto best = [&](int stage) {
+        float top = 0;
+        for (int i = 0; i < 40; ++i)
+            top = std::max(top, MinSameShapeDistances(board, DrawThemePalette(fog, stage, true, rng), rect)[0]);
+        return top;
+    };
+    EXPECT_LT(best(0), MinTileColorDistance);
+    EXPECT_GE(best(MaxPaletteStage), MinTileColorDistance);
+}
+
+TEST(ThemePaletteTest, HueRunsMayWrapPastTheTop) {
+    const ThemePalette pink{"Pink", 340, 20, 0.5f, 0.9f, 0.1f, ""};
+    EXPECT_FLOAT_EQ(pink.HueSpan(), 40);
+    EXPECT_TRUE(pink.HoldsHue(355, 0));
+    EXPECT_TRUE(pink.HoldsHue(10, 0));
+    EXPECT_FALSE(pink.HoldsHue(180, 0));
+    EXPECT_FALSE(pink.HoldsHue(30, 5));
+    EXPECT_TRUE(pink.HoldsHue(24, 5));
+    const ThemePalette wheel{"All", 0, 360, 0.5f, 0.9f, 0.1f, ""};
+    EXPECT_FLOAT_EQ(wheel.HueSpan(), 360);
+    EXPECT_TRUE(wheel.HoldsHue(123, 0));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "tools/content/tiling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
 #include <gtest/gtest.h>
+
+#include "tools/content/board_checks.h"
 
 namespace vantor::content {
 namespace {
@@ -168,6 +171,49 @@ TEST(TilingTest, ClipKeepsTheInsideOfARectangle) {
     EXPECT_EQ(clipped.size(), 3u);
     EXPECT_NEAR(std::fabs(SignedArea(clipped)), 0.5, 1e-12);
     EXPECT_TRUE(ClipToRect(diamond, 3, 3, 4, 4).empty());
+}
+
+} // namespace
+} // namespace vantor::content
+
+namespace vantor::content {
+namespace {
+
+TEST(TilingTest, SliversAreMergedIntoANeighbourOrKeptLocked) {
+    // Four unit squares and a thin strip along the right edge: the strip joins its neighbour.
+    std::vector<Poly> raw;
+    for (int i = 0; i < 4; ++i) raw.push_back({{double(i), 0}, {i + 1.0, 0}, {i + 1.0, 1}, {double(i), 1}});
+    raw.push_back({{4, 0}, {4.05, 0}, {4.05, 1}, {4, 1}});
+    const Tiling merged = FinishTiling(Family::Square, 4.05, 1, raw, "t");
+    ASSERT_EQ(merged.Tiles.size(), 4u);
+    double widest = 0;
+    for (const PlacedTile& tile : merged.Tiles) {
+        EXPECT_FALSE(tile.Decoration);
+        widest = std::max(widest, std::fabs(SignedArea(merged.Outline(tile))));
+    }
+    EXPECT_NEAR(widest, 1.05, 1e-9);
+    // A sliver that shares no whole edge with anything stays, locked for good.
+    std::vector<Poly> apart = raw;
+    apart.back() = {{4, 0.2}, {4.05, 0.2}, {4.05, 0.8}, {4, 0.8}};
+    Tiling kept = FinishTiling(Family::Square, 4.05, 1, apart, "t");
+    ASSERT_EQ(kept.Tiles.size(), 5u);
+    EXPECT_TRUE(kept.Tiles.back().Decoration);
+    Rng rng(3);
+    ApplyLocks(kept, LockPattern::None, rng);
+    EXPECT_TRUE(kept.Tiles.back().Locked);
+    EXPECT_TRUE(CheckTileSizes(kept).empty());
+}
+
+TEST(TilingTest, EveryFamilyLeavesOnlyPickableTilesMovable) {
+    for (Family family : AllFamilies())
+        for (int count : {14, 80, 300}) {
+            SCOPED_TRACE(std::string(FamilyName(family)) + " " + std::to_string(count));
+            Rng rng(41);
+            Tiling tiling = MakeTiling(family, count, 1.3, rng);
+            ApplyLocks(tiling, LockPattern::None, rng);
+            const auto problems = CheckTileSizes(tiling);
+            EXPECT_TRUE(problems.empty()) << problems.front();
+        }
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "tools/content/campaign.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
 
 #include "lib/data/board_def_asset.h"
+#include "tools/content/board_checks.h"
 
 namespace vantor::content {
 
@@ -17,8 +21,9 @@ using spectrel::data::TutorialType;
 
 namespace {
 
-// Palettes are re-drawn until they pass; a board that still fails is rebuilt a little smaller.
-constexpr int kPaletteAttempts = 300;
+// Palettes are re-drawn (this many times per strength stage) until they pass; a board that still
+// fails is rebuilt a little smaller.
+constexpr int kPaletteAttempts = 40;
 
 // The largest board of each family. Families whose big boards rarely find a passing palette stop
 // earlier, which keeps generation quick.
@@ -75,35 +80,50 @@ struct BoardResult {
     std::array<float, VisionCount> Distances{};
 };
 
-// Draws palettes until one keeps the tiles apart; shrinks the board when none does.
-BoardResult MakeColouredTiling(Family family, int count, double aspect, LockPattern locks, Rng& rng) {
+// Draws theme palettes, stronger stage by stage, until one keeps the tiles apart by `floor`.
+bool DrawPassingPalette(const Tiling& tiling, const ThemePalette& theme, float floor, Rng& rng, BoardResult& result) {
+    const engine::Rect rect = PivotRect(tiling);
+    const bool alongHeight = tiling.Height >= tiling.Width;
+    for (int stage = 0; stage <= MaxPaletteStage; ++stage)
+        for (int attempt = 0; attempt < kPaletteAttempts; ++attempt) {
+            result.Colours = DrawThemePalette(theme, stage, alongHeight, rng);
+            result.Distances = MinSameShapeDistances(tiling, result.Colours, rect, floor);
+            if (PassesThreshold(result.Distances, floor)) return true;
+        }
+    return false;
+}
+
+// A board whose tiles the theme's colours keep apart: a board that cannot carry the floor even with
+// the strongest corners is rebuilt with fewer tiles, never given a lower floor.
+BoardResult MakeColouredTiling(Family family, int count, double aspect, LockPattern locks, bool anchorCorners,
+                               const ThemePalette& theme, float floor, Rng& rng) {
     for (;;) {
         BoardResult result;
         result.Tiles = MakeTiling(family, count, aspect, rng);
-        ApplyLocks(result.Tiles, locks, rng);
-        const engine::Rect rect = PivotRect(result.Tiles);
-        for (int attempt = 0; attempt < kPaletteAttempts; ++attempt) {
-            result.Colours = DrawPalette(rng);
-            result.Distances = MinSameShapeDistances(result.Tiles, result.Colours, rect, MinTileColorDistance);
-            if (PassesThreshold(result.Distances)) return result;
-        }
+        ApplyLocks(result.Tiles, locks, rng, anchorCorners);
+        if (DrawPassingPalette(result.Tiles, theme, floor, rng, result)) return result;
         // Nothing passes even on a tiny board: hand it on, and the final check reports it.
         if (count <= 8) return result;
         count = std::max(8, count * 85 / 100);
     }
 }
 
-Palette DrawPassingPalette(const Tiling& tiling, Rng& rng, bool& ok) {
-    const engine::Rect rect = PivotRect(tiling);
-    for (int attempt = 0; attempt < kPaletteAttempts; ++attempt) {
-        Palette p = DrawPalette(rng);
-        if (PassesThreshold(MinSameShapeDistances(tiling, p, rect, MinTileColorDistance))) {
-            ok = true;
-            return p;
-        }
+// The locks of a campaign level: the first clusters always anchor their corners; later the locks
+// thin out, and from c4 on some levels have none (one in five up to c6, two in five after).
+struct LockChoice {
+    LockPattern Pattern;
+    bool Corners;
+};
+LockChoice LocksFor(int clusterIndex, int global) {
+    if (clusterIndex <= 3) {
+        const LockPattern early[] = {LockPattern::Corners, LockPattern::Border, LockPattern::Stripes, LockPattern::Sparse};
+        return {early[(global * 7 + 3) % 4], true};
     }
-    ok = false;
-    return DrawPalette(rng);
+    const LockPattern middle[] = {LockPattern::Corners, LockPattern::Stripes, LockPattern::Sparse, LockPattern::None,
+                                  LockPattern::Border};
+    const LockPattern late[] = {LockPattern::Sparse, LockPattern::None, LockPattern::Corners, LockPattern::None,
+                                LockPattern::Stripes};
+    return {(clusterIndex <= 6 ? middle : late)[(global * 7 + 3) % 5], false};
 }
 
 std::vector<Family> FamilyPool(int campaignCluster) {
@@ -117,8 +137,8 @@ std::vector<Family> FamilyPool(int campaignCluster) {
 struct TutorialLevelPlan {
     Family Kind;
     int Count;
-    // 0: lock only by corners; otherwise keep just this many tiles of one type movable. Three at least,
-    // so the demonstrated swap leaves the player a swap of their own.
+    // How many tiles of one type stay movable; the rest are locked. Three at least, so the
+    // demonstrated swap leaves the player a swap of their own.
     int Movable;
 };
 
@@ -128,11 +148,13 @@ struct TutorialPackPlan {
     std::vector<TutorialLevelPlan> Levels;
 };
 
+// Small first steps: the whole cluster takes 46 swaps. The pinch boards are big enough that their
+// tiles want zooming on a phone, with only a handful to move.
 const std::vector<TutorialPackPlan>& TutorialPlans() {
     static const std::vector<TutorialPackPlan> plans = {
-        {"tut_drag", TutorialType::DragSwap, {{Family::Square, 12, 3}, {Family::Square, 16, 4}, {Family::Hexagonal, 24, 0}}},
-        {"tut_tap", TutorialType::TapSwap, {{Family::Square, 16, 3}, {Family::Triangular, 24, 0}, {Family::Brick, 30, 0}}},
-        {"tut_pinch", TutorialType::PinchZoom, {{Family::Square, 90, 0}, {Family::Hexagonal, 120, 0}}},
+        {"tut_drag", TutorialType::DragSwap, {{Family::Square, 12, 3}, {Family::Square, 16, 5}, {Family::Hexagonal, 20, 8}}},
+        {"tut_tap", TutorialType::TapSwap, {{Family::Square, 16, 3}, {Family::Triangular, 24, 8}, {Family::Brick, 30, 10}}},
+        {"tut_pinch", TutorialType::PinchZoom, {{Family::Square, 130, 8}, {Family::Hexagonal, 170, 9}}},
     };
     return plans;
 }
@@ -150,7 +172,7 @@ void KeepFewMovable(Tiling& tiling, int movable) {
     const int shape = tiling.Tiles[order.front()].ShapeIndex;
     int kept = 0;
     for (size_t i : order)
-        if (kept < movable && tiling.Tiles[i].ShapeIndex == shape) {
+        if (kept < movable && tiling.Tiles[i].ShapeIndex == shape && !tiling.Tiles[i].Decoration) {
             tiling.Tiles[i].Locked = false;
             ++kept;
         }
@@ -169,7 +191,48 @@ vantor::data::Level MakeLevelRecord(const std::string& id, const std::string& as
     return level;
 }
 
+// One campaign level as planned, and the board made for it.
+struct LevelJob {
+    std::string Id, Asset;
+    Family Kind = Family::Square;
+    int Count = 0;
+    double Aspect = 1;
+    LockChoice Locks{LockPattern::None, false};
+    bool Secret = false, WantsLevelPalette = false;
+    double Noise = 0;
+    const ThemePalette* Theme = nullptr;
+    int ThemeIndex = -1, ClusterIndex = 0;
+    float Floor = MinTileColorDistance;
+    uint64_t Seed = 0;
+    BoardResult Board;
+    std::optional<Palette> LevelPalette;
+};
+
+// Runs work(0..count-1) on a few threads, each taking the next index as it finishes one.
+void RunInParallel(size_t count, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < count; i = next++) work(i);
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (std::thread& thread : pool) thread.join();
+}
+
 } // namespace
+
+bool CornersLocked(const Tiling& tiling) {
+    const P2 corners[] = {{0, 0}, {tiling.Width, 0}, {0, tiling.Height}, {tiling.Width, tiling.Height}};
+    for (P2 corner : corners) {
+        const auto nearest = std::min_element(tiling.Tiles.begin(), tiling.Tiles.end(), [&](const PlacedTile& a, const PlacedTile& b) {
+            return std::hypot(a.Pos.x - corner.x, a.Pos.y - corner.y) < std::hypot(b.Pos.x - corner.x, b.Pos.y - corner.y);
+        });
+        if (nearest != tiling.Tiles.end() && !nearest->Locked) return false;
+    }
+    return true;
+}
 
 BoardDef MakeBoardDef(const std::string& assetName, const Tiling& tiling, const Palette& palette, float voronoiNoise,
                       bool isSecret) {
@@ -202,9 +265,16 @@ BoardDef MakeBoardDef(const std::string& assetName, const Tiling& tiling, const 
     return def;
 }
 
-Campaign GenerateCampaign(uint64_t seed) {
+Campaign GenerateCampaign(uint64_t seed, const std::vector<ThemePalette>& themes) {
     Campaign campaign;
     Rng rng(seed);
+    // Pack i, in campaign order, takes theme i: its title, its text and its colours.
+    const ThemePalette wheel{"", 0, 360, 0.4f, 0.9f, 0.12f, "every colour"};
+    int themeIndex = 0;
+    auto nextTheme = [&]() -> const ThemePalette& {
+        const int i = themeIndex++;
+        return i < static_cast<int>(themes.size()) ? themes[static_cast<size_t>(i)] : wheel;
+    };
 
     // The tutorial cluster comes first: drag-swap, tap-swap and pinch-zoom.
     vantor::data::Cluster tutorial;
@@ -223,20 +293,21 @@ Campaign GenerateCampaign(uint64_t seed) {
         pack.IconId = std::string("pk-") + plan.Id;
         pack.IsTutorial = true;
         pack.UseScores = false;
+        const ThemePalette& theme = nextTheme();
         for (size_t k = 0; k < plan.Levels.size(); ++k) {
             const TutorialLevelPlan& lp = plan.Levels[k];
             const std::string id = std::string(plan.Id) + "_" + std::to_string(k + 1);
             const std::string asset = "b_" + id;
-            BoardResult board = MakeColouredTiling(lp.Kind, lp.Count, 1.3, LockPattern::Corners, rng);
-            if (lp.Movable > 0) {
-                KeepFewMovable(board.Tiles, lp.Movable);
-                bool ok = false;
-                board.Colours = DrawPassingPalette(board.Tiles, rng, ok);
-                board.Distances = MinSameShapeDistances(board.Tiles, board.Colours, PivotRect(board.Tiles));
-            }
+            BoardResult board;
+            board.Tiles = MakeTiling(lp.Kind, lp.Count, 1.3, rng);
+            KeepFewMovable(board.Tiles, lp.Movable);
+            DrawPassingPalette(board.Tiles, theme, MinTileColorDistanceFor(0), rng, board);
             LevelContent content;
             content.LevelId = id;
-            content.Board = MakeBoardDef(asset, board.Tiles, board.Colours, 0.05f, false);
+            content.ClusterIndex = 0;
+            content.ThemeIndex = themeIndex - 1;
+            content.Board = MakeBoardDef(asset, board.Tiles, board.Colours,
+                                         static_cast<float>(std::min(0.05, SafeVoronoiNoise(board.Tiles))), false);
             content.Tiles = board.Tiles;
             content.Distances = board.Distances;
             content.Tutorial = MakeTutorial(id, plan.Type, content.Board);
@@ -260,10 +331,12 @@ Campaign GenerateCampaign(uint64_t seed) {
             totalLevels += n;
         }
     }
-    const LockPattern patterns[] = {LockPattern::None, LockPattern::Corners, LockPattern::Border, LockPattern::Stripes,
-                                    LockPattern::Sparse};
+    // The levels are planned in campaign order from the campaign's generator; each board is then
+    // made from a generator of its own (seeded by its place), so the boards are built in parallel
+    // and the campaign stays the same for a seed.
+    std::vector<LevelJob> jobs;
     int levelsSoFar = static_cast<int>(campaign.Levels.size());
-    int global = 0, packNumber = 0, paletteCount = 0;
+    int global = 0, packNumber = 0;
     for (int c = 0; c < 9; ++c) {
         vantor::data::Cluster cluster;
         cluster.Index = c + 1;
@@ -283,49 +356,79 @@ Campaign GenerateCampaign(uint64_t seed) {
             pack.IconId = "pk-" + pack.Id;
             pack.UseScores = true;
             pack.IsBoss = p == packsPerCluster[c] - 1;
+            const ThemePalette& theme = nextTheme();
             const int n = levelCounts[static_cast<size_t>(c)][static_cast<size_t>(p)];
             const Family main = pool[static_cast<size_t>((packNumber * 5) % static_cast<int>(pool.size()))];
             for (int k = 0; k < n; ++k, ++global) {
-                const std::string id = pack.Id + "_" + std::to_string(k + 1);
-                const std::string asset = "b_" + id;
+                LevelJob job;
+                job.Id = pack.Id + "_" + std::to_string(k + 1);
+                job.Asset = "b_" + job.Id;
                 const double t = static_cast<double>(global) / std::max(1, totalLevels - 1);
-                const Family family =
-                    (k % 2 == 0 || pack.IsBoss)
-                        ? main
-                        : pool[static_cast<size_t>((packNumber * 5 + k) % static_cast<int>(pool.size()))];
+                job.Kind = (k % 2 == 0 || pack.IsBoss)
+                               ? main
+                               : pool[static_cast<size_t>((packNumber * 5 + k) % static_cast<int>(pool.size()))];
                 double target = (12 + 288 * std::pow(t, 1.3)) * (0.85 + 0.3 * k / std::max(1, n - 1));
                 if (pack.IsBoss) target *= 1.15;
-                const int count = std::clamp(static_cast<int>(target), 14, FamilyCap(family));
-                const LockPattern locks = global < 4 ? LockPattern::None : patterns[(global * 7 + 3) % 5];
-                const double aspect = rng.Range(1.0, 1.5);
-                BoardResult board = MakeColouredTiling(family, count, aspect, locks, rng);
-                const bool secret = !pack.IsBoss && p % 4 == 3 && k == n - 1;
-                const float noise = static_cast<float>(rng.Range(0.04, 0.12));
-
-                LevelContent content;
-                content.LevelId = id;
-                content.Board = MakeBoardDef(asset, board.Tiles, board.Colours, noise, secret);
-                content.Tiles = board.Tiles;
-                content.Distances = board.Distances;
-                vantor::data::Level level = MakeLevelRecord(id, asset, content.Board, family);
-                if (global % 5 == 2) {
-                    bool ok = false;
-                    vantor::data::LevelPalette forced;
-                    forced.Id = "lp_" + id;
-                    forced.Palette = DrawPassingPalette(board.Tiles, rng, ok);
-                    if (ok) {
-                        level.BoardPaletteName = forced.Id;
-                        level.PaletteIndex = paletteCount++;
-                        content.ForcedPalette = forced;
-                    }
-                }
-                pack.Levels.push_back(level);
-                campaign.Levels.push_back(std::move(content));
+                job.Count = std::clamp(static_cast<int>(target), 14, FamilyCap(job.Kind));
+                job.Locks = LocksFor(c + 1, global);
+                job.Aspect = rng.Range(1.0, 1.5);
+                job.Secret = !pack.IsBoss && p % 4 == 3 && k == n - 1;
+                job.Noise = rng.Range(0.04, 0.12);
+                job.Theme = &theme;
+                job.ThemeIndex = themeIndex - 1;
+                job.ClusterIndex = c + 1;
+                job.Floor = MinTileColorDistanceFor(c + 1);
+                job.WantsLevelPalette = global % 5 == 2;
+                job.Seed = seed * 1000003u + static_cast<uint64_t>(global) * 7919u + 1;
+                jobs.push_back(std::move(job));
+                vantor::data::Level placeholder;
+                placeholder.Id = jobs.back().Id;
+                pack.Levels.push_back(placeholder);
             }
             levelsSoFar += n;
             cluster.Packs.push_back(pack);
         }
         campaign.Clusters.push_back(cluster);
+    }
+
+    RunInParallel(jobs.size(), [&jobs](size_t i) {
+        LevelJob& job = jobs[i];
+        Rng own(job.Seed);
+        job.Board = MakeColouredTiling(job.Kind, job.Count, job.Aspect, job.Locks.Pattern, job.Locks.Corners, *job.Theme,
+                                       job.Floor, own);
+        // A second look from the same theme.
+        BoardResult second;
+        if (job.WantsLevelPalette && DrawPassingPalette(job.Board.Tiles, *job.Theme, job.Floor, own, second))
+            job.LevelPalette = second.Colours;
+    });
+
+    size_t next = 0;
+    int paletteCount = 0;
+    for (auto& cluster : campaign.Clusters) {
+        if (cluster.IsTutorial()) continue;
+        for (auto& pack : cluster.Packs)
+            for (auto& level : pack.Levels) {
+                LevelJob& job = jobs[next++];
+                // Jitter the hit regions, but never so far that a tile's centre could leave its own.
+                const float noise = static_cast<float>(std::min(job.Noise, SafeVoronoiNoise(job.Board.Tiles)));
+                LevelContent content;
+                content.LevelId = job.Id;
+                content.ClusterIndex = job.ClusterIndex;
+                content.ThemeIndex = job.ThemeIndex;
+                content.Board = MakeBoardDef(job.Asset, job.Board.Tiles, job.Board.Colours, noise, job.Secret);
+                content.Tiles = job.Board.Tiles;
+                content.Distances = job.Board.Distances;
+                level = MakeLevelRecord(job.Id, job.Asset, content.Board, job.Kind);
+                if (job.LevelPalette) {
+                    vantor::data::LevelPalette forced;
+                    forced.Id = "lp_" + job.Id;
+                    forced.Palette = *job.LevelPalette;
+                    level.BoardPaletteName = forced.Id;
+                    level.PaletteIndex = paletteCount++;
+                    content.ForcedPalette = forced;
+                }
+                campaign.Levels.push_back(std::move(content));
+            }
     }
 
     // Built-in averages: a little above perfect, more so on bigger boards.
@@ -345,8 +448,10 @@ Campaign GenerateCampaign(uint64_t seed) {
     for (Family family : titleFamilies) {
         Tiling tiling = MakeTiling(family, 40 + 5 * titleIndex, 1.4, rng);
         ApplyLocks(tiling, LockPattern::None, rng);
-        campaign.TitleBoards.push_back(
-            MakeBoardDef("title_" + std::to_string(++titleIndex), tiling, DrawPalette(rng), 0.0f, false));
+        const ThemePalette& theme = themes.empty() ? wheel : themes[static_cast<size_t>(titleIndex * 17) % themes.size()];
+        campaign.TitleBoards.push_back(MakeBoardDef("title_" + std::to_string(++titleIndex), tiling,
+                                                    DrawThemePalette(theme, 1, tiling.Height >= tiling.Width, rng), 0.0f,
+                                                    false));
     }
     return campaign;
 }
@@ -428,10 +533,11 @@ std::vector<std::string> CheckCampaign(const Campaign& campaign) {
         const std::string invalid = spectrel::data::BoardDefAsset::Validate(content.Board);
         if (!invalid.empty()) problems.push_back("board " + content.Board.name + ": " + invalid);
         const engine::Rect rect = PivotRect(content.Tiles);
+        const float normalFloor = MinTileColorDistanceFor(content.ClusterIndex);
         auto checkColours = [&](const Palette& palette, const std::string& what) {
             const auto d = MinSameShapeDistances(content.Tiles, palette, rect);
             for (int v = 0; v < VisionCount; ++v)
-                if (d[static_cast<size_t>(v)] < MinTileColorDistance) {
+                if (d[static_cast<size_t>(v)] < (v == 0 ? normalFloor : MinTileColorDistanceDeficient)) {
                     char line[200];
                     std::snprintf(line, sizeof line, "level %s: %s tiles only %.4f apart under %s vision", content.LevelId.c_str(),
                                   what.c_str(), d[static_cast<size_t>(v)], VisionName(static_cast<Vision>(v)));
@@ -439,6 +545,11 @@ std::vector<std::string> CheckCampaign(const Campaign& campaign) {
                 }
         };
         if (content.Board.Palette) checkColours(*content.Board.Palette, "board palette");
+        for (const std::string& why : CheckTileSizes(content.Tiles)) problems.push_back("level " + content.LevelId + ": " + why);
+        for (const std::string& why : CheckHitRegions(content.Board, static_cast<uint32_t>(problems.size() + 17)))
+            problems.push_back("level " + content.LevelId + ": " + why);
+        if (content.ClusterIndex <= AnchoredClusters && !CornersLocked(content.Tiles))
+            problems.push_back("level " + content.LevelId + " has an unlocked corner");
         if (content.ForcedPalette) {
             checkColours(content.ForcedPalette->Palette, "level palette");
             if (!paletteIds.insert(content.ForcedPalette->Id).second)
@@ -451,8 +562,12 @@ std::vector<std::string> CheckCampaign(const Campaign& campaign) {
             if (!why.empty()) problems.push_back("tutorial of " + content.LevelId + " " + why);
         }
     }
+    int tutorialSwaps = 0;
     for (const auto& cluster : campaign.Clusters) {
         if (!clusterIds.insert(cluster.Id).second) problems.push_back("duplicate cluster " + cluster.Id);
+        if (cluster.IsTutorial())
+            for (const auto& pack : cluster.Packs)
+                for (const auto& level : pack.Levels) tutorialSwaps += level.PerfectScore;
         for (const auto& pack : cluster.Packs) {
             if (!packIds.insert(pack.Id).second) problems.push_back("duplicate pack " + pack.Id);
             if (pack.ClusterId != cluster.Id) problems.push_back("pack " + pack.Id + " names another cluster");
@@ -472,12 +587,20 @@ std::vector<std::string> CheckCampaign(const Campaign& campaign) {
                 if (level.PaletteIndex >= 0 && (!it->second->ForcedPalette || it->second->ForcedPalette->Id != level.BoardPaletteName))
                     problems.push_back("level " + level.Id + " forces a palette that does not exist");
                 if (pack.IsTutorial && !it->second->Tutorial) problems.push_back("tutorial level " + level.Id + " has no tutorial");
+                if (it->second->Tutorial && it->second->Tutorial->TutorialType == TutorialType::PinchZoom &&
+                    level.PerfectScore > MaxPinchTutorialScore)
+                    problems.push_back("pinch tutorial " + level.Id + " takes " + std::to_string(level.PerfectScore) + " swaps");
             }
         }
     }
+    if (tutorialSwaps > MaxTutorialSwaps)
+        problems.push_back("the tutorial cluster takes " + std::to_string(tutorialSwaps) + " swaps");
     for (const auto& board : campaign.TitleBoards) {
         const std::string invalid = spectrel::data::BoardDefAsset::Validate(board);
         if (!invalid.empty()) problems.push_back("title board " + board.name + ": " + invalid);
+        for (const std::string& why : CheckTileSizes(TilingFromBoardDef(board)))
+            problems.push_back("title board " + board.name + ": " + why);
+        for (const std::string& why : CheckHitRegions(board, 5)) problems.push_back("title board " + board.name + ": " + why);
     }
     return problems;
 }

@@ -23,6 +23,8 @@ struct LevelContent {
     std::optional<spectrel::data::TutorialDef> Tutorial;
     std::optional<vantor::data::LevelPalette> ForcedPalette;
     std::array<float, VisionCount> Distances{};      // of the board's own palette
+    int ClusterIndex = 0;                            // campaign index of its cluster (0 = tutorial)
+    int ThemeIndex = -1;                             // the pack theme its colours come from
 };
 
 struct Campaign {
@@ -32,8 +34,9 @@ struct Campaign {
     std::vector<std::pair<std::string, int>> AverageScores; // level id -> built-in average moves
 };
 
-// Builds the whole campaign for a seed; the same seed always gives the same campaign.
-Campaign GenerateCampaign(uint64_t seed);
+// Builds the whole campaign for a seed; the same seed always gives the same campaign. Pack i takes
+// its colours from themes[i] (the whole colour wheel past the end of the list).
+Campaign GenerateCampaign(uint64_t seed, const std::vector<ThemePalette>& themes);
 
 // A board definition of the tiling with its palette, gradient rectangle and noise.
 spectrel::data::BoardDef MakeBoardDef(const std::string& assetName, const Tiling& tiling,
@@ -47,6 +50,16 @@ Tiling TilingFromBoardDef(const spectrel::data::BoardDef& board);
 // board's, malformed boards, tutorials that do not fit their boards, tile colours closer than
 // MinTileColorDistance. Empty when the campaign is sound.
 std::vector<std::string> CheckCampaign(const Campaign& campaign);
+
+// The first clusters (by campaign index, the tutorial being 0) lock at least the tiles at the corners.
+constexpr int AnchoredClusters = 3;
+// A new player's tutorial cluster takes at most this many swaps in all, a pinch tutorial at most
+// this many.
+constexpr int MaxTutorialSwaps = 60;
+constexpr int MaxPinchTutorialScore = 10;
+
+// Whether the tile nearest each corner of the board is locked.
+bool CornersLocked(const Tiling& tiling);
 
 // The problem with a tutorial on its board, or empty when it fits.
 std::string CheckTutorial(const spectrel::data::TutorialDef& tutorial, const spectrel::data::BoardDef& board);

@@ -24,6 +24,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kIconSize = 128;
 constexpr int kClusterPictureSize = 256;
+constexpr int kHandSize = 192;
 
 std::string Format(const char* fmt, double a, double b = 0, double c = 0) {
     char line[256];
@@ -89,6 +90,7 @@ engine::ArchiveWriter GameContentArchive(const Campaign& campaign) {
     for (size_t c = 0; c < campaign.Clusters.size(); ++c)
         pictures.push_back({campaign.Clusters[c].ImageId, PaintClusterPicture(static_cast<int>(c), kClusterPictureSize)});
     AddPng(archive, "ClusterAtlas", PackAtlas(pictures));
+    AddPng(archive, vantor::menu::TutorialAtlasName, PackAtlas(PaintHandIcons(kHandSize)));
     return archive;
 }
 
@@ -117,11 +119,45 @@ bool WriteContactSheet(const Campaign& campaign, const std::string& path) {
     return std::fclose(file) == 0 && ok;
 }
 
+// One level of every pack theme, in campaign order, 12 to a row; the legend names each cell's theme
+// and the mood its colours should have.
+bool WriteThemeSheet(const Campaign& campaign, const std::vector<ThemePalette>& themes, const std::string& path,
+                     const std::string& legendPath) {
+    std::vector<const LevelContent*> picks;
+    for (const LevelContent& level : campaign.Levels)
+        if (level.ThemeIndex >= static_cast<int>(picks.size())) picks.push_back(&level);
+    const int cellW = 150, cellH = 190, columns = 12;
+    const int rows = static_cast<int>((picks.size() + columns - 1) / columns);
+    Image sheet(cellW * columns, cellH * rows);
+    sheet.Fill({0.08f, 0.08f, 0.1f, 1});
+    std::string legend;
+    for (size_t i = 0; i < picks.size(); ++i) {
+        const LevelContent& level = *picks[i];
+        std::vector<engine::Color> colours;
+        for (const PlacedTile& tile : level.Tiles.Tiles)
+            colours.push_back(TileColor(*level.Board.Palette, level.Board.ColorRect, tile.Pos));
+        PaintBoard(sheet, static_cast<int>(i % columns) * cellW, static_cast<int>(i / columns) * cellH, cellW, cellH,
+                   level.Tiles, colours);
+        const size_t t = static_cast<size_t>(level.ThemeIndex);
+        legend += "row " + std::to_string(i / columns + 1) + " column " + std::to_string(i % columns + 1) + ": " +
+                  level.LevelId + " - " + (t < themes.size() ? themes[t].Title + " (" + themes[t].Mood + ")" : "?") + "\n";
+    }
+    std::FILE* text = std::fopen(legendPath.c_str(), "w");
+    if (!text) return false;
+    const bool wrote = std::fputs(legend.c_str(), text) >= 0;
+    if (std::fclose(text) != 0 || !wrote) return false;
+    const auto bytes = EncodePng(sheet);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
 std::string Summary(const Campaign& campaign) {
     size_t packs = 0, nonTutorialPacks = 0, bosses = 0, secrets = 0, palettes = 0, tutorials = 0, tiles = 0;
     size_t minTiles = SIZE_MAX, maxTiles = 0;
     std::map<std::string, int> families;
-    float worst = 1e9f;
+    float worst = 1e9f, worstDeficient = 1e9f;
     for (const auto& cluster : campaign.Clusters)
         for (const auto& pack : cluster.Packs) {
             ++packs;
@@ -136,7 +172,8 @@ std::string Summary(const Campaign& campaign) {
         minTiles = std::min(minTiles, level.Board.Tiles.size());
         maxTiles = std::max(maxTiles, level.Board.Tiles.size());
         ++families[FamilyName(level.Tiles.Kind)];
-        for (float d : level.Distances) worst = std::min(worst, d);
+        worst = std::min(worst, level.Distances[0]);
+        for (size_t v = 1; v < level.Distances.size(); ++v) worstDeficient = std::min(worstDeficient, level.Distances[v]);
     }
     std::string out = "vantor-content: " + std::to_string(campaign.Clusters.size()) + " clusters, " + std::to_string(packs) +
                       " packs (" + std::to_string(nonTutorialPacks) + " non-tutorial, " + std::to_string(bosses) +
@@ -146,7 +183,9 @@ std::string Summary(const Campaign& campaign) {
     out += "vantor-content: tiles per board " + std::to_string(minTiles) + ".." + std::to_string(maxTiles) + ", " +
            std::to_string(tiles) + " in all; " + std::to_string(families.size()) + " tiling families:";
     for (const auto& [name, count] : families) out += " " + name + "=" + std::to_string(count);
-    out += "\n" + Format("vantor-content: smallest tile colour distance %.4f (threshold %.4f)\n", worst, MinTileColorDistance);
+    out += "\n" + Format("vantor-content: closest movable tiles of one shape %.4f apart (floors %.3f early, %.3f later)",
+                         worst, MinTileColorDistanceEarly, MinTileColorDistance);
+    out += Format(", %.4f under a simulated deficiency (floor %.3f)\n", worstDeficient, MinTileColorDistanceDeficient);
     return out;
 }
 
@@ -171,7 +210,20 @@ GeneratorReport GenerateContent(const GeneratorOptions& options) {
         report.Problems.push_back("texts: " + error);
         return report;
     }
-    const Campaign campaign = GenerateCampaign(options.Seed);
+    std::optional<std::vector<ThemePalette>> themes = LoadThemePalettes(options.TextsFolder + "/theme_palettes.json", &error);
+    if (!themes) {
+        report.Problems.push_back("texts: " + error);
+        return report;
+    }
+    if (themes->size() != texts->PackThemes.size())
+        report.Problems.push_back("texts: " + std::to_string(themes->size()) + " theme palettes for " +
+                                  std::to_string(texts->PackThemes.size()) + " pack themes");
+    for (size_t i = 0; i < std::min(themes->size(), texts->PackThemes.size()); ++i)
+        if ((*themes)[i].Title != texts->PackThemes[i].Title[CountryCode::enUK])
+            report.Problems.push_back("texts: theme palette " + std::to_string(i) + " is for \"" + (*themes)[i].Title +
+                                      "\", not \"" + texts->PackThemes[i].Title[CountryCode::enUK] + "\"");
+    if (!report.Problems.empty()) return report;
+    const Campaign campaign = GenerateCampaign(options.Seed, *themes);
     report.Problems = CheckCampaign(campaign);
     AddCampaignTexts(*texts, campaign, report.Problems);
     for (const std::string& problem : CheckTextSources(*texts)) report.Problems.push_back("texts: " + problem);
@@ -189,8 +241,14 @@ GeneratorReport GenerateContent(const GeneratorOptions& options) {
                              Json(BuildLocalisedText(*texts, code)).dump(1));
     if (!game.Write(gamePath)) report.Problems.push_back("cannot write " + gamePath);
     if (!localisation.Write(textPath)) report.Problems.push_back("cannot write " + textPath);
-    if (!options.ContactSheet.empty() && !WriteContactSheet(campaign, options.ContactSheet))
-        report.Problems.push_back("cannot write contact sheet " + options.ContactSheet);
+    if (!options.ContactSheet.empty()) {
+        if (!WriteContactSheet(campaign, options.ContactSheet))
+            report.Problems.push_back("cannot write contact sheet " + options.ContactSheet);
+        // Beside it: one level per pack theme, with its legend.
+        const std::string stem = std::filesystem::path(options.ContactSheet).replace_extension().string();
+        if (!WriteThemeSheet(campaign, *themes, stem + "_themes.png", stem + "_themes.txt"))
+            report.Problems.push_back("cannot write the theme sheet beside " + options.ContactSheet);
+    }
     if (!report.Problems.empty()) return report;
 
     report.Summary = Summary(campaign);

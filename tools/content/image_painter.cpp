@@ -29,10 +29,10 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 using Shape = std::function<bool(double x, double y)>; // coordinates in -1..1, y up
 
-// Paints the shape white with anti-aliased edges. Pixels whose four corners agree are taken as
-// wholly in or out; only edge pixels are supersampled.
-Image Rasterise(int size, const Shape& inside) {
-    Image image(size, size);
+// Paints the shape (white unless told) with anti-aliased edges over what the image holds. Pixels
+// whose four corners agree are taken as wholly in or out; only edge pixels are supersampled.
+void RasteriseOnto(Image& image, const Shape& inside, engine::Color colour) {
+    const int size = image.Width;
     auto toX = [&](double px) { return px / size * 2 - 1; };
     auto toY = [&](double py) { return 1 - py / size * 2; };
     std::vector<char> corner(static_cast<size_t>((size + 1) * (size + 1)));
@@ -45,16 +45,81 @@ Image Rasterise(int size, const Shape& inside) {
                                 corner[c + static_cast<size_t>(size) + 2];
             if (corners == 0) continue;
             if (corners == 4) {
-                image.Blend(px, py, engine::Color::white(), 1);
+                image.Blend(px, py, colour, 1);
                 continue;
             }
             int hits = 0;
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx)
                     hits += inside(toX(px + (sx + 0.5) / kSamples), toY(py + (sy + 0.5) / kSamples)) ? 1 : 0;
-            if (hits) image.Blend(px, py, engine::Color::white(), static_cast<float>(hits) / (kSamples * kSamples));
+            if (hits) image.Blend(px, py, colour, static_cast<float>(hits) / (kSamples * kSamples));
         }
+}
+
+Image Rasterise(int size, const Shape& inside) {
+    Image image(size, size);
+    RasteriseOnto(image, inside, engine::Color::white());
     return image;
+}
+
+// Distance from p to the segment a-b.
+double SegmentDistance(double px, double py, P2 a, P2 b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+struct Capsule {
+    P2 a, b;
+    double r;
+};
+
+// A hand as capsules (fingers, thumb, wrist) over a rounded palm, in -1..1 with y up.
+struct Hand {
+    std::vector<Capsule> parts;
+    P2 palmCentre{0, -0.45};
+    double palmHalfW = 0.36, palmHalfH = 0.3, palmRound = 0.18;
+
+    bool Inside(double x, double y, double grow) const {
+        const double qx = std::fabs(x - palmCentre.x) - (palmHalfW - palmRound);
+        const double qy = std::fabs(y - palmCentre.y) - (palmHalfH - palmRound);
+        const double palm = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - palmRound;
+        if (palm <= grow) return true;
+        for (const Capsule& c : parts)
+            if (SegmentDistance(x, y, c.a, c.b) <= c.r + grow) return true;
+        return false;
+    }
+};
+
+// A white hand with a dark rim, so it reads on light and dark boards alike.
+Image PaintHandPicture(const Hand& hand, int size, const std::vector<Capsule>& marks = {}) {
+    Image image(size, size);
+    const double rim = 0.07;
+    auto markInside = [&](double x, double y, double grow) {
+        for (const Capsule& c : marks)
+            if (SegmentDistance(x, y, c.a, c.b) <= c.r + grow) return true;
+        return false;
+    };
+    RasteriseOnto(image, [&](double x, double y) { return hand.Inside(x, y, rim) || markInside(x, y, rim); },
+                  {0.12f, 0.12f, 0.14f, 0.9f});
+    RasteriseOnto(image, [&](double x, double y) { return hand.Inside(x, y, 0) || markInside(x, y, 0); },
+                  engine::Color::white());
+    return image;
+}
+
+// The folded fingers: knuckles along the top of the palm, right of the extended ones.
+void AddKnuckles(Hand& hand, double fromX, int count) {
+    for (int i = 0; i < count; ++i) {
+        const double x = fromX + 0.15 * i;
+        hand.parts.push_back({{x, -0.3}, {x, -0.12}, 0.085});
+    }
+}
+
+Hand WristAndPalm() {
+    Hand hand;
+    hand.parts.push_back({{-0.05, -0.74}, {-0.05, -0.62}, 0.2}); // the wrist
+    return hand;
 }
 
 Poly Star(int points, double outer, double inner, double rotation) {
@@ -165,6 +230,52 @@ Image PaintPackIcon(int index, int size) {
         default: return InRing(x, y, 0.7, 0.88) || PointInPolygon(middle, {x, y});
         }
     });
+}
+
+Image PaintHandIcon(HandPose pose, double spread, int size) {
+    Hand hand = WristAndPalm();
+    std::vector<Capsule> marks;
+    switch (pose) {
+    case HandPose::OneFinger:
+        hand.parts.push_back({{-0.2, -0.2}, {-0.2, 0.78}, 0.12}); // the pointing finger
+        AddKnuckles(hand, -0.02, 3);
+        hand.parts.push_back({{-0.34, -0.45}, {-0.62, -0.18}, 0.11}); // the thumb
+        break;
+    case HandPose::Pinch: {
+        // Thumb and finger in a V whose tips part as `spread` goes from 0 to 1.
+        const double a = (4 + 34 * spread) * kPi / 180, b = (8 + 34 * spread) * kPi / 180;
+        const P2 fingerBase{0.02, -0.22}, thumbBase{-0.3, -0.36};
+        hand.parts.push_back({fingerBase, {fingerBase.x + 0.98 * std::sin(a), fingerBase.y + 0.98 * std::cos(a)}, 0.12});
+        hand.parts.push_back({thumbBase, {thumbBase.x - 0.78 * std::sin(b), thumbBase.y + 0.78 * std::cos(b)}, 0.12});
+        AddKnuckles(hand, 0.16, 2);
+        break;
+    }
+    case HandPose::TwoFingerDrag:
+        hand.parts.push_back({{-0.24, -0.2}, {-0.24, 0.74}, 0.115});
+        hand.parts.push_back({{0.02, -0.2}, {0.02, 0.7}, 0.115});
+        AddKnuckles(hand, 0.2, 2);
+        hand.parts.push_back({{-0.36, -0.45}, {-0.6, -0.2}, 0.1});
+        // A four-way arrow beside the fingertips: the board follows the fingers.
+        marks = {{{0.38, 0.55}, {0.86, 0.55}, 0.035}, {{0.62, 0.31}, {0.62, 0.79}, 0.035},
+                 {{0.86, 0.55}, {0.76, 0.65}, 0.035}, {{0.86, 0.55}, {0.76, 0.45}, 0.035},
+                 {{0.38, 0.55}, {0.48, 0.65}, 0.035}, {{0.38, 0.55}, {0.48, 0.45}, 0.035},
+                 {{0.62, 0.79}, {0.52, 0.69}, 0.035}, {{0.62, 0.79}, {0.72, 0.69}, 0.035},
+                 {{0.62, 0.31}, {0.52, 0.41}, 0.035}, {{0.62, 0.31}, {0.72, 0.41}, 0.035}};
+        break;
+    }
+    return PaintHandPicture(hand, size, marks);
+}
+
+std::vector<std::pair<std::string, Image>> PaintHandIcons(int size) {
+    namespace hands = vantor::menu;
+    std::vector<std::pair<std::string, Image>> icons;
+    icons.push_back({hands::HandOneFinger, PaintHandIcon(HandPose::OneFinger, 0, size)});
+    icons.push_back({hands::HandZoomIn, PaintHandIcon(HandPose::Pinch, 0, size)});
+    icons.push_back({hands::HandZoomOut, PaintHandIcon(HandPose::Pinch, 1, size)});
+    icons.push_back({hands::HandTwoFingerDrag, PaintHandIcon(HandPose::TwoFingerDrag, 0, size)});
+    for (int i = 0; i < hands::HandPinchFrames; ++i)
+        icons.push_back({hands::HandPinchFrame(i), PaintHandIcon(HandPose::Pinch, double(i) / (hands::HandPinchFrames - 1), size)});
+    return icons;
 }
 
 Image PaintDefaultIcon(int size) {

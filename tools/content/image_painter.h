@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "game/menu/tutorial_hands.h"
 #include "tools/content/tiling.h"
 
 namespace vantor::content {
@@ -25,6 +26,13 @@ std::vector<uint8_t> EncodePng(const Image& image);
 
 // A white icon on transparent ground (tinted by the game), different for every index.
 Image PaintPackIcon(int index, int size);
+// The tutorial's hands, white with a dark rim (drawn untinted): one finger for taps and drags,
+// thumb and finger for pinches (`spread` 0 closed to 1 open), two fingers for panning.
+enum class HandPose { OneFinger, Pinch, TwoFingerDrag };
+Image PaintHandIcon(HandPose pose, double spread, int size);
+// Every hand of the tutorial atlas under its frame name (game/menu/tutorial_hands.h).
+std::vector<std::pair<std::string, Image>> PaintHandIcons(int size);
+
 // The default icon for packs whose icon is missing.
 Image PaintDefaultIcon(int size);
 // A round picture for a cluster, white on transparent.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <fstream>
 #include <map>
+
+#include <nlohmann/json.hpp>
 
 #include "lib/game/color_utils.h"
 
@@ -97,6 +100,8 @@ std::array<float, VisionCount> MinSameShapeDistances(const Tiling& tiling, const
     for (size_t i = 0; i < tiling.Tiles.size(); ++i) colours[i] = TileColor(palette, colorRect, tiling.Tiles[i].Pos);
     std::vector<ColorUtils::OKLabColor> lab(tiling.Tiles.size());
     for (int v = 0; v < VisionCount; ++v) {
+        // Normal vision stops at `stopBelow`, the simulated deficiencies at their own floor.
+        const float stop = v == 0 ? stopBelow : std::min(stopBelow, MinTileColorDistanceDeficient);
         for (size_t i = 0; i < colours.size(); ++i)
             lab[i] = ColorUtils::SRGBToOKLab(SimulateVision(colours[i], static_cast<Vision>(v)));
         float best = std::numeric_limits<float>::infinity();
@@ -104,7 +109,7 @@ std::array<float, VisionCount> MinSameShapeDistances(const Tiling& tiling, const
             // Sorted by lightness, a pair can only be closer than the best so far while its
             // lightness difference is.
             std::sort(members.begin(), members.end(), [&](size_t a, size_t b) { return lab[a].L < lab[b].L; });
-            for (size_t a = 0; a < members.size() && best >= stopBelow; ++a) {
+            for (size_t a = 0; a < members.size() && best >= stop; ++a) {
                 const auto& p = lab[members[a]];
                 for (size_t b = a + 1; b < members.size(); ++b) {
                     const auto& q = lab[members[b]];
@@ -116,45 +121,106 @@ std::array<float, VisionCount> MinSameShapeDistances(const Tiling& tiling, const
             }
         }
         result[static_cast<size_t>(v)] = best;
-        if (best < stopBelow) break;
+        if (best < stop) {
+            // Failed already: the rest are not measured.
+            for (int w = v + 1; w < VisionCount; ++w) result[static_cast<size_t>(w)] = 0;
+            break;
+        }
     }
     return result;
 }
 
-bool PassesThreshold(const std::array<float, VisionCount>& distances) {
-    return std::all_of(distances.begin(), distances.end(), [](float d) { return d >= MinTileColorDistance; });
+bool PassesThreshold(const std::array<float, VisionCount>& distances, float normalFloor) {
+    if (distances[0] < normalFloor) return false;
+    return std::all_of(distances.begin() + 1, distances.end(), [](float d) { return d >= MinTileColorDistanceDeficient; });
 }
 
-spectrel::data::Palette DrawPalette(Rng& rng) {
-    // Lightness runs along one board axis and chroma along the other, in a direction that has both a
-    // red-green and a blue-yellow part: each colour-vision deficiency keeps lightness and one of those
-    // parts, so tiles stay apart for every viewer.
-    const float dark = static_cast<float>(rng.Range(0.34, 0.48));
-    const float bright = static_cast<float>(rng.Range(0.84, 0.95));
-    const float centreHue = static_cast<float>(rng.Range(0.0, 360.0)) * engine::Deg2Rad;
-    const float centreChroma = static_cast<float>(rng.Range(0.0, 0.08));
-    // Half the palettes run their chroma along a diagonal of the a-b plane (safest for every viewer);
-    // the others take any direction and rely on the check below.
-    const float theta = (rng.Unit() < 0.5 ? 45.0f + 90.0f * static_cast<float>(rng.Range(0, 4)) +
-                                                static_cast<float>(rng.Range(-22.0, 22.0))
-                                          : static_cast<float>(rng.Range(0.0, 360.0))) *
-                        engine::Deg2Rad;
-    const float span = static_cast<float>(rng.Range(0.11, 0.19));
-    const float ca = centreChroma * std::cos(centreHue), cb = centreChroma * std::sin(centreHue);
-    const float da = span * std::cos(theta), db = span * std::sin(theta);
-    // (lightness side, chroma side) per corner 1..4 = top-left, top-right, bottom-left, bottom-right.
-    const bool lightnessAcross = rng.Unit() < 0.5;
-    const bool flipL = rng.Unit() < 0.5;
-    const int lside[4] = {0, lightnessAcross ? 1 : 0, lightnessAcross ? 0 : 1, 1};
-    const int cside[4] = {0, lightnessAcross ? 0 : 1, lightnessAcross ? 1 : 0, 1};
+float ThemePalette::HueSpan() const {
+    float span = std::fmod(Hue1 - Hue0 + 720.0f, 360.0f);
+    return span < 1.0f ? 360.0f : span;
+}
+
+bool ThemePalette::HoldsHue(float degrees, float slack) const {
+    const float span = HueSpan();
+    if (span >= 359.0f) return true;
+    const float from = std::fmod(degrees - Hue0 + 720.0f + slack, 360.0f);
+    return from <= span + 2 * slack;
+}
+
+std::optional<std::vector<ThemePalette>> LoadThemePalettes(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return std::nullopt;
+    }
+    const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    const auto list = json.is_object() ? json.find("themePalettes") : json.end();
+    if (json.is_discarded() || !json.is_object() || list == json.end() || !list->is_array()) {
+        if (error) *error = path + " needs the array themePalettes";
+        return std::nullopt;
+    }
+    std::vector<ThemePalette> themes;
+    for (const auto& entry : *list) {
+        ThemePalette t;
+        try {
+            t.Title = entry.at("title").get<std::string>();
+            t.Hue0 = entry.at("hues").at(0).get<float>();
+            t.Hue1 = entry.at("hues").at(1).get<float>();
+            t.Lightness0 = entry.at("lightness").at(0).get<float>();
+            t.Lightness1 = entry.at("lightness").at(1).get<float>();
+            t.Chroma = entry.at("chroma").get<float>();
+            t.Mood = entry.at("mood").get<std::string>();
+        } catch (const nlohmann::json::exception&) {
+            if (error) *error = path + ": theme palette " + std::to_string(themes.size()) + " is malformed";
+            return std::nullopt;
+        }
+        if (!(t.Lightness0 >= 0.1f && t.Lightness1 <= 1.0f && t.Lightness0 < t.Lightness1 && t.Chroma >= 0 && t.Chroma <= 0.3f)) {
+            if (error) *error = path + ": theme palette " + t.Title + " is out of range";
+            return std::nullopt;
+        }
+        themes.push_back(std::move(t));
+    }
+    return themes;
+}
+
+spectrel::data::Palette DrawThemePalette(const ThemePalette& theme, int stage, bool lightnessAlongHeight, Rng& rng) {
+    stage = std::clamp(stage, 0, MaxPaletteStage);
+    const float st = static_cast<float>(stage);
+    // A window of the theme's hue run, so the boards of one pack differ from one another; stronger
+    // stages reach a little past the run's ends for a longer colour axis.
+    const float span = theme.HueSpan();
+    const float window = span >= 359.0f ? static_cast<float>(rng.Range(90.0, 200.0))
+                                        : std::max(span * static_cast<float>(rng.Range(0.6, 1.0)), std::min(span, 25.0f));
+    const float start = theme.Hue0 + static_cast<float>(rng.Range(0.0, std::max(0.0, static_cast<double>(span - window))));
+    const float reach = span >= 359.0f ? 0.0f : 5.0f * st;
+    float hueA = start - reach, hueB = start + window + reach;
+    if (rng.Unit() < 0.5) std::swap(hueA, hueB);
+    // Pale themes cannot keep many columns apart on hue alone: their stronger stages gain colour.
+    const float chroma = std::min(std::max(theme.Chroma * (1.0f + 0.2f * st), 0.03f * st), 0.22f);
+    const float chromaA = chroma * static_cast<float>(rng.Range(0.85, 1.0));
+    // The colour axis also runs from full towards grey along the theme's own hues, further at
+    // stronger stages.
+    const float chromaB = chroma * static_cast<float>(rng.Range(0.35, 0.7) - 0.06 * st);
+    // Very dark and very bright colours hold little chroma: stronger stages draw the lightness run
+    // towards the middle, where the colour axis can be longest.
+    const float pull = st / static_cast<float>(MaxPaletteStage);
+    const float lo = theme.Lightness0 < 0.32f ? theme.Lightness0 + (0.32f - theme.Lightness0) * pull : theme.Lightness0;
+    const float hi = theme.Lightness1 > 0.86f ? theme.Lightness1 - (theme.Lightness1 - 0.86f) * pull : theme.Lightness1;
+    const float dark = lo + static_cast<float>(rng.Range(0.0, 0.04));
+    const float bright = hi - static_cast<float>(rng.Range(0.0, 0.04));
+    // A slight lightness tilt along the colour axis keeps rows apart for viewers who lose the hue
+    // difference; steep, it would bring diagonal neighbours together.
+    const float tilt = static_cast<float>(rng.Range(0.0, 0.05));
+    const bool darkFirst = rng.Unit() < 0.5;
+    // Corners 1..4 = top-left, top-right, bottom-left, bottom-right: (lightness side, colour side).
+    const int lside[4] = {0, lightnessAlongHeight ? 0 : 1, lightnessAlongHeight ? 1 : 0, 1};
+    const int cside[4] = {0, lightnessAlongHeight ? 1 : 0, lightnessAlongHeight ? 0 : 1, 1};
     spectrel::data::Palette palette;
     engine::Color* corners[4] = {&palette.Color1, &palette.Color2, &palette.Color3, &palette.Color4};
     for (int i = 0; i < 4; ++i) {
-        const float l = (lside[i] != flipL) ? bright : dark;
-        const float sign = cside[i] ? 1.0f : -1.0f;
-        const float a = ca + sign * da + static_cast<float>(rng.Range(-0.02, 0.02));
-        const float b = cb + sign * db + static_cast<float>(rng.Range(-0.02, 0.02));
-        *corners[i] = InGamut(l, std::hypot(a, b), std::atan2(b, a) * engine::Rad2Deg);
+        const float base = (lside[i] != 0) != darkFirst ? bright : dark;
+        const float l = std::clamp(base + (cside[i] ? tilt / 2 : -tilt / 2), 0.15f, 0.97f);
+        *corners[i] = InGamut(l, cside[i] ? chromaA : chromaB, cside[i] ? hueA : hueB);
     }
     return palette;
 }

@@ -65,25 +65,165 @@ Poly Translate(const Poly& poly, double dx, double dy) {
     return out;
 }
 
+bool Near(P2 a, P2 b) { return Dist(a, b) < 1e-7; }
+
+// The union of two anticlockwise polygons that share whole edges: the edges they share cancel and
+// the rest chain into one loop. Empty when they share none or the rest is not a single loop.
+Poly MergeAlongSharedEdges(const Poly& a, const Poly& b) {
+    struct Edge {
+        P2 from, to;
+        bool used = false;
+    };
+    std::vector<Edge> edges;
+    auto add = [&](const Poly& p, const Poly& other) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            const P2 u = p[i], v = p[(i + 1) % p.size()];
+            bool shared = false;
+            for (size_t j = 0; j < other.size() && !shared; ++j)
+                shared = Near(other[j], v) && Near(other[(j + 1) % other.size()], u);
+            if (!shared) edges.push_back({u, v});
+        }
+    };
+    add(a, b);
+    add(b, a);
+    if (edges.size() >= a.size() + b.size()) return {};
+    Poly loop{edges[0].from};
+    edges[0].used = true;
+    P2 at = edges[0].to;
+    for (size_t step = 1; step < edges.size(); ++step) {
+        auto next = std::find_if(edges.begin(), edges.end(), [&](const Edge& e) { return !e.used && Near(e.from, at); });
+        if (next == edges.end()) return {};
+        next->used = true;
+        loop.push_back(next->from);
+        at = next->to;
+    }
+    if (!Near(at, loop.front())) return {};
+    return CleanPolygon(loop);
+}
+
+double SharedLength(const Poly& a, const Poly& b) {
+    double length = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const P2 u = a[i], v = a[(i + 1) % a.size()];
+        for (size_t j = 0; j < b.size(); ++j)
+            if (Near(b[j], v) && Near(b[(j + 1) % b.size()], u)) length += Dist(u, v);
+    }
+    return length;
+}
+
+// Pieces a finger could not pick are merged into the neighbour they share most edge with; a piece
+// with no such neighbour is kept as decoration (always locked).
+std::vector<Poly> MergeSlivers(std::vector<Poly> pieces, double width, double height, std::vector<bool>& decoration) {
+    double minArea = 0; // follows the median as merges change it
+    const double minWidth = MinTilePixels / PixelsPerUnitAtMaxZoom(width, height);
+    auto tooSmall = [&](const Poly& p) {
+        return std::fabs(SignedArea(p)) < minArea || MinWidth(p) < minWidth || !PointInPolygon(p, Centroid(p));
+    };
+    decoration.assign(pieces.size(), false);
+    for (;;) {
+        minArea = MinTileAreaFraction * MedianTileArea(pieces);
+        // The smallest piece that is too small and not yet given up on.
+        size_t worst = pieces.size();
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (!decoration[i] && tooSmall(pieces[i]) &&
+                (worst == pieces.size() || std::fabs(SignedArea(pieces[i])) < std::fabs(SignedArea(pieces[worst]))))
+                worst = i;
+        if (worst == pieces.size()) return pieces;
+        size_t best = pieces.size();
+        double bestShared = 0;
+        Poly merged;
+        for (size_t j = 0; j < pieces.size(); ++j) {
+            if (j == worst) continue;
+            const double shared = SharedLength(pieces[worst], pieces[j]);
+            if (shared <= bestShared) continue;
+            Poly candidate = MergeAlongSharedEdges(pieces[worst], pieces[j]);
+            if (candidate.size() < 3 || !PointInPolygon(candidate, Centroid(candidate))) continue;
+            best = j;
+            bestShared = shared;
+            merged = candidate;
+        }
+        if (best == pieces.size()) {
+            decoration[worst] = true;
+            continue;
+        }
+        pieces[best] = merged;
+        decoration[best] = decoration[best] && tooSmall(merged);
+        pieces.erase(pieces.begin() + static_cast<long>(worst));
+        decoration.erase(decoration.begin() + static_cast<long>(worst));
+    }
+}
+
 } // namespace
+
+double PixelsPerUnitAtMaxZoom(double width, double height) {
+    return std::min(PhoneBoardAreaWidth / std::max(width, 1e-9), PhoneBoardAreaHeight / std::max(height, 1e-9)) *
+           PhoneMaxZoom;
+}
+
+double MinWidth(const Poly& poly) {
+    // Convex hull (monotone chain), then the smallest extent across any hull edge.
+    Poly points = poly;
+    std::sort(points.begin(), points.end(), [](P2 a, P2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    if (points.size() < 3) return 0;
+    Poly hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && Cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0) --k;
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k - 1);
+    double best = 1e300;
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const P2 a = hull[i], b = hull[(i + 1) % hull.size()];
+        const double len = Dist(a, b);
+        if (len < 1e-12) continue;
+        double far = 0;
+        for (P2 p : hull) far = std::max(far, std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / len);
+        best = std::min(best, far);
+    }
+    return best == 1e300 ? 0 : best;
+}
+
+double MedianTileArea(const std::vector<Poly>& outlines) {
+    if (outlines.empty()) return 0;
+    std::vector<double> areas;
+    for (const Poly& p : outlines) areas.push_back(std::fabs(SignedArea(p)));
+    std::nth_element(areas.begin(), areas.begin() + static_cast<long>(areas.size() / 2), areas.end());
+    return areas[areas.size() / 2];
+}
 
 Tiling FinishTiling(Family kind, double width, double height, const std::vector<Poly>& raw, const char* prefix) {
     Tiling tiling;
     tiling.Kind = kind;
     tiling.Width = width;
     tiling.Height = height;
+    // Pieces the edge leaves without area are dropped; the rest are anticlockwise.
     const double minArea = 1e-4 * width * height / std::max<size_t>(raw.size(), 1);
-    std::vector<double> shapeAreas;
+    std::vector<Poly> pieces;
     for (const Poly& outline : raw) {
         Poly clipped = ClipToRect(outline, 0, 0, width, height);
         if (clipped.size() < 3) continue;
         const double area = SignedArea(clipped);
         if (std::fabs(area) < minArea) continue;
         if (area < 0) std::reverse(clipped.begin(), clipped.end());
+        pieces.push_back(clipped);
+    }
+    std::vector<bool> decoration;
+    pieces = MergeSlivers(std::move(pieces), width, height, decoration);
+    std::vector<double> shapeAreas;
+    for (size_t piece = 0; piece < pieces.size(); ++piece) {
+        const Poly& clipped = pieces[piece];
+        const double area = SignedArea(clipped);
         const P2 c = Centroid(clipped);
         Poly local = Translate(clipped, -c.x, -c.y);
         PlacedTile tile;
         tile.Pos = c;
+        tile.Decoration = decoration[piece];
+        tile.Locked = tile.Decoration;
         int found = -1;
         for (size_t s = 0; s < tiling.Shapes.size() && found < 0; ++s) {
             if (tiling.Shapes[s].Vertices.size() != local.size()) continue;
@@ -313,18 +453,19 @@ size_t MovableCount(const Tiling& tiling) {
 
 } // namespace
 
-void ApplyLocks(Tiling& tiling, LockPattern pattern, Rng& rng) {
-    for (PlacedTile& tile : tiling.Tiles) tile.Locked = false;
+void ApplyLocks(Tiling& tiling, LockPattern pattern, Rng& rng, bool anchorCorners) {
+    for (PlacedTile& tile : tiling.Tiles) tile.Locked = tile.Decoration;
     LockByPattern(tiling, pattern, rng);
+    if (anchorCorners) LockByPattern(tiling, LockPattern::Corners, rng);
     LockLoneTiles(tiling);
     // A pattern that freezes most of a small board falls back to the corners.
     if (MovableCount(tiling) * 2 < tiling.Tiles.size() && pattern != LockPattern::Corners) {
-        for (PlacedTile& tile : tiling.Tiles) tile.Locked = false;
+        for (PlacedTile& tile : tiling.Tiles) tile.Locked = tile.Decoration;
         LockByPattern(tiling, LockPattern::Corners, rng);
         LockLoneTiles(tiling);
     }
     if (MovableCount(tiling) < 2) {
-        for (PlacedTile& tile : tiling.Tiles) tile.Locked = false;
+        for (PlacedTile& tile : tiling.Tiles) tile.Locked = tile.Decoration;
         LockLoneTiles(tiling);
     }
 }

@@ -63,7 +63,24 @@ struct PlacedTile {
     P2 Pos;           // centroid of the placed outline
     double Rot = 0;   // degrees, anticlockwise
     bool Locked = false;
+    bool Decoration = false; // a sliver no neighbour could take: always locked, never picked
 };
+
+// What a finger can pick on a phone: every movable tile is at least this share of its board's
+// median tile area and at least this many pixels across at the deepest zoom of a 540 x 960
+// screen. Smaller pieces are merged into a neighbour (or kept as locked decoration).
+constexpr double MinTileAreaFraction = 0.2;
+constexpr double MinTilePixels = 24;
+// The game screen's board area on a 540 x 960 screen (the 1080 x 1920 canvas less its top bar,
+// bottom margin and sides, at half scale) and the board input's deepest zoom.
+constexpr double PhoneBoardAreaWidth = 490, PhoneBoardAreaHeight = 790;
+constexpr double PhoneMaxZoom = 1.8;
+// Screen pixels per board unit of a board of this size at the deepest zoom.
+double PixelsPerUnitAtMaxZoom(double width, double height);
+// The smallest width of the polygon's convex hull (the narrowest gap a finger must hit).
+double MinWidth(const Poly& poly);
+// The median area of the tiling's tiles.
+double MedianTileArea(const std::vector<Poly>& outlines);
 
 // A rectangle [0, Width] x [0, Height] covered by tiles.
 struct Tiling {
@@ -86,7 +103,8 @@ Tiling MakeTiling(Family family, int targetCount, double aspect, Rng& rng);
 enum class LockPattern { None, Corners, Border, Stripes, Sparse };
 const char* LockPatternName(LockPattern pattern);
 // Locks tiles by the pattern; types left with a single tile are locked too (nothing to swap with).
-// Guarantees at least one type with two or more movable tiles.
-void ApplyLocks(Tiling& tiling, LockPattern pattern, Rng& rng);
+// Guarantees at least one type with two or more movable tiles. With `anchorCorners` the tiles at
+// the four corners are locked as well, whatever the pattern.
+void ApplyLocks(Tiling& tiling, LockPattern pattern, Rng& rng, bool anchorCorners = false);
 
 } // namespace vantor::content

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/game_menu_popup.h"
 #include "lib/ui/generic_popup.h"
@@ -97,6 +98,22 @@ protected:
     }
 
     spectrel::ui::MenuCanvas canvas;
+    // The shown buttons follow one another at one pitch and the card ends one margin below the last.
+    static void ExpectButtonsStackedWithoutGaps(GameMenuPopup* menu, int expectedShown)
+    {
+        engine::Node* card = menu->node()->Find("Card");
+        ASSERT_NE(card, nullptr);
+        std::vector<float> tops;
+        for (const auto& child : card->Find("Buttons")->children())
+            if (child->activeSelf()) tops.push_back(child->GetComponent<engine::RectTransform>()->anchoredPosition().y);
+        ASSERT_EQ(int(tops.size()), expectedShown);
+        const float pitch = tops[0] - tops[1];
+        for (size_t i = 1; i < tops.size(); ++i) EXPECT_FLOAT_EQ(tops[i - 1] - tops[i], pitch) << "gap before button " << i;
+        const float buttonHeight = card->Find("Buttons")->children().front()->GetComponent<engine::RectTransform>()->sizeDelta.y;
+        const float cardHeight = card->GetComponent<engine::RectTransform>()->sizeDelta.y;
+        EXPECT_FLOAT_EQ(cardHeight + tops.back() - buttonHeight, -tops.front()) << "bottom margin equals the top one";
+    }
+
     GameScreen* gameScreen = nullptr;
     ScreenMenus screenMenus;
     vantor::game::MainGameHelper* helper = nullptr;
@@ -125,6 +142,7 @@ TEST_F(GameScreenTest, TheSecretNoticeShowsOncePerPlayerAndSecretLevelsOfferNoHi
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->HintButton, nullptr);
     EXPECT_FALSE(menu->HintButton->activeSelf());
+    ExpectButtonsStackedWithoutGaps(menu, 4);
     menu->ClickClose();
     Run(0.5f);
 
@@ -138,6 +156,7 @@ TEST_F(GameScreenTest, TheSecretNoticeShowsOncePerPlayerAndSecretLevelsOfferNoHi
     menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->HintButton->activeSelf());
+    ExpectButtonsStackedWithoutGaps(menu, 5);
 }
 
 TEST_F(GameScreenTest, ARestartShowsTheSolvedPictureFirstExceptOnSecretLevels)

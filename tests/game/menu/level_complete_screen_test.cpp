@@ -23,6 +23,7 @@
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/pulse_button.h"
 #include "lib/ui/style_manager.h"
+#include "tests/lib/ui/menu_fixture.h"
 #include "tests/support/engine_state.h"
 
 namespace {
@@ -203,6 +204,51 @@ TEST_F(LevelCompleteScreenTest, UnknownAverageShowsADashAndNextHandsTheDataOn)
     EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 1);
     screen->OnClickNext();
     EXPECT_EQ(continued, std::vector<int>{6});
+}
+
+// Taps go through the real event system on a headless phone screen.
+class LevelCompleteTapTest : public spectrel::ui::testing::MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        BuildMenu([this](engine::Node* container) { screen = LevelCompleteScreen::Build(container); });
+        screen->Show();
+        Frame();
+        level.Id = "p1-0";
+        level.PerfectScore = 5;
+        level.Pack = &pack;
+        pack.UseScores = true;
+    }
+    static engine::Vector2 CentreOf(engine::Component* c)
+    {
+        engine::Rect r = c->node()->GetComponent<engine::RectTransform>()->worldRect();
+        return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    }
+    LevelCompleteScreen* screen = nullptr;
+    vantor::data::Level level;
+    vantor::data::Pack pack;
+};
+
+TEST_F(LevelCompleteTapTest, TheLookButtonTakesNoTapBeforeItShows)
+{
+    vantor::data::LevelCompleteData data;
+    data.Level = &level;
+    data.Moves = 7;
+    data.AverageMoves = 9;
+    screen->Init(data);
+    Frame();
+    const engine::Vector2 look = CentreOf(screen->PeekButton);
+    Tap(look);
+    RunFor(0.6f);
+    EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 1) << "a tap on the hidden button faded the screen out";
+    EXPECT_FALSE(screen->ExitPeekButton->activeSelf());
+
+    RunFor(8);
+    ASSERT_FLOAT_EQ(screen->PeekButton->alpha, 1);
+    Tap(look);
+    RunFor(0.6f);
+    EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 0) << "once shown, the same tap peeks";
 }
 
 } // namespace

@@ -41,6 +41,7 @@ TEST_F(LevelPlayTest, TapAndDragSwapTilesAndAKilledRunResumesWhereItStopped)
     EXPECT_EQ(resumed["moves"], 2);
     EXPECT_EQ(resumed["levelState"], played["levelState"]);
     for (const auto& tile : played["tiles"]) {
+        if (tile["locked"].get<bool>()) continue; // locked tiles keep their shape's name (not unique) and never move
         const Json* again = TileNamed(resumed, tile["name"]);
         ASSERT_NE(again, nullptr);
         EXPECT_EQ((*again)["currentIndex"], tile["currentIndex"]);

@@ -1,6 +1,7 @@
 #include "lib/game/board_cache.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/app/frame.h"
@@ -150,6 +151,22 @@ TEST_F(BoardCacheTest, LoadAndRegisterWaitsForTheLoaderAndReportsMissingDefiniti
     EXPECT_FALSE(cache->HasKey("L2"));
     EXPECT_TRUE(engine::Log::CapturedContains("BoardCache.LoadAndRegister: failed to load BoardDef nowhere"));
     EXPECT_EQ(loader.asked, (std::vector<std::string>{"grid", "nowhere"}));
+}
+
+TEST_F(BoardCacheTest, WithoutALoaderNothingIsReadFromTheWorkingFolder)
+{
+    // A definition lying in the working folder must not be picked up by a cache nobody gave a loader.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(::testing::TempDir());
+    ASSERT_TRUE(data::BoardDefAsset::Save(GridDef(2, 1), "stray_board.json"));
+    cache->Loader = nullptr;
+    engine::Log::ClearCaptured();
+    cache->StartRoutine(cache->LoadAndRegister("S", "stray_board", nullptr, false, nullptr));
+    RunFrames(2);
+    std::filesystem::remove("stray_board.json");
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(cache->HasKey("S"));
+    EXPECT_TRUE(engine::Log::CapturedContains("BoardCache.LoadAndRegister: no board loader for BoardDef stray_board"));
 }
 
 TEST_F(BoardCacheTest, FileLoaderReadsDefinitionFilesAndRefusesPaths)

@@ -207,10 +207,14 @@ TEST_F(BoardConstructionTest, UnknownShapeIsLoggedAndTheTileLeftOut)
 {
     data::BoardDef def = GridDef(2, 1);
     def.Tiles.push_back({"Nope", {5, 5}, 0, false});
+    def.Tiles.push_back({"Nope", {6, 5}, 0, false});
     Board* board = factory->Create(&def, nullptr, nullptr);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->BoardTiles().size(), 2u);
-    EXPECT_EQ(ErrorCount(), 1);
+    // The left-out tiles are not shuffled, so they add no swap: the definition alone would say 2.
+    EXPECT_EQ(def.CalculatePerfectScore(), 2);
+    EXPECT_EQ(board->PerfectScore, 1);
+    EXPECT_EQ(ErrorCount(), 2);
     EXPECT_TRUE(engine::Log::CapturedContains("names unknown shape Nope"));
 }
 

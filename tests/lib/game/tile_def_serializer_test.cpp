@@ -128,6 +128,33 @@ TEST_F(TileDefSerializerTest, GridOfSingleTilesLocksOnlyTheCorners)
     }
 }
 
+TEST_F(TileDefSerializerTest, SingleTileCentroidLandsOnItsCellPointInEveryTurn)
+{
+    // The square's outline is off its pivot, so a turned cell would carry it off the cell point.
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE("quarter turns " + std::to_string(turn));
+        data::TilemapDef def = Grid(3, 2, "Square");
+        std::vector<int32_t> rotations(def.CellCount(), turn);
+        def.SetGridData(std::vector<std::string>(def.CellCount(), "Square"), rotations, {});
+        Node* object = TileDefSerializer::Deserialize(&def, bindings);
+        ASSERT_NE(object, nullptr);
+        Board* board = object->GetComponent<Board>();
+        ASSERT_EQ(board->BoardTiles().size(), 6u);
+        const Vector3 origin = object->position();
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const Vector3 cell = origin + Vector3(float(x), float(-y), 0);
+                int here = 0;
+                for (BoardTile* tile : board->BoardTiles()) {
+                    const Vector3 c = DrawnCentroid(tile);
+                    if (std::fabs(c.x - cell.x) < 1e-4f && std::fabs(c.y - cell.y) < 1e-4f) ++here;
+                }
+                EXPECT_EQ(here, 1) << "cell " << x << "," << y;
+            }
+        Node::DestroyImmediate(object);
+    }
+}
+
 TEST_F(TileDefSerializerTest, MotifPiecesKeepTheirPlacesAndHiddenBitsHideSingleCopies)
 {
     data::TilemapDef def;

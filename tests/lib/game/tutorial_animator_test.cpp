@@ -181,8 +181,8 @@ TEST_F(TutorialAnimatorTest, PinchTutorialZoomsInPansAndEndsZoomedOut)
 {
     float lowest = camera->orthographicSize, farthest = 0;
     std::vector<std::string> frames;
-    engine::Image* pinchImage = animator->PinchAnim->TargetImage;
     float seconds = RunToEnd(animator->PlayTutorial(SwapTutorial(TutorialType::PinchZoom, 0, 0)), [&](float) {
+        const engine::Image* pinchImage = animator->PinchAnim->TargetImage;
         std::string shown = pinchImage->sprite ? pinchImage->sprite->name : "";
         if (!shown.empty() && (frames.empty() || frames.back() != shown)) frames.push_back(shown);
         lowest = std::min(lowest, camera->orthographicSize);
@@ -196,6 +196,9 @@ TEST_F(TutorialAnimatorTest, PinchTutorialZoomsInPansAndEndsZoomedOut)
     EXPECT_EQ(input->ZoomLerpSpeed, ZoomLerpSpeed::Default);
     // The pinching hand closes, then opens again for the zoom out.
     EXPECT_EQ(frames, (std::vector<std::string>{"open", "half", "closed", "half", "open"}));
+    // The frames played on the hand being shown: forwards on the zoom-in hand, back on the zoom-out one.
+    EXPECT_EQ(animator->ZoomInIcon->GetComponent<engine::Image>()->sprite->name, "closed");
+    EXPECT_EQ(animator->PinchAnim->TargetImage, animator->ZoomOutIcon->GetComponent<engine::Image>());
     EXPECT_TRUE(recorder.swaps.empty());
     ExpectReleased();
 }
