@@ -55,6 +55,11 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     }
     engine::ApplicationEvents::Install(loop);
     engine::AudioDevice::Open(options.Headless);
+    if (!options.AudioOut.empty() && !engine::AudioDevice::StartRecording(options.AudioOut)) {
+        loop.Shutdown();
+        engine::AudioDevice::Close();
+        return 1;
+    }
 
     // --board shows one definition file instead of the game; headless, one frame is enough for a picture.
     const bool viewingBoard = !boardViewer.BoardFile.empty();
