@@ -167,6 +167,11 @@ bool AudioDevice::IsRecording()
     return recording.file != nullptr;
 }
 
+long long AudioDevice::RecordedFrames()
+{
+    return recording.dataBytes / (2 * Channels);
+}
+
 void AudioDevice::Advance(double seconds)
 {
     if (state != State::Open && !recording.file) return; // nobody listens: the sources keep only their clocks

@@ -25,6 +25,8 @@ public:
     // when the file cannot be created.
     static bool StartRecording(const std::string& path);
     static bool IsRecording();
+    // Frames mixed since the recording started (its position; 0 without one).
+    static long long RecordedFrames();
 
     // Mixes `seconds` of sound (fractions of a frame carry over to the next call).
     static void Advance(double seconds);
