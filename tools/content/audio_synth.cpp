@@ -336,7 +336,7 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
         const int degree = progression[size_t(c) % progression.size()];
         // Pads: the chord in the middle register; every other section adds a hollow layer an octave up.
         std::vector<int> pad = ChordNotes(st, degree, st.Root - 7, kind != 'A' || c % 2 == 1);
-        for (int m : pad) Pad(mix, t0, span, m, 0.13, Warm(), rng);
+        for (int m : pad) Pad(mix, t0, span, m, 0.085, Warm(), rng);
         if (kind == 'C' || kind == 'D') Pad(mix, t0, span, pad.back() + 12, 0.05, Hollow(), rng, 2.0, 2.5, 0.8f);
         previousPad = pad;
         // Bass: the root twice a chord, the second time sometimes the fifth.
@@ -353,7 +353,7 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
             for (int e = 0; e < st.BarsPerChord * 8; ++e) {
                 if (rng.Chance(0.18)) continue;
                 const double swing = (e % 2 == 1) ? beat * 0.04 : 0.0;
-                Pluck(mix, t0 + e * beat / 2 + swing, arp[size_t(shapes[shape][e % 8])], e % 4 == 0 ? 0.16 : 0.11, 1.6, rng);
+                Pluck(mix, t0 + e * beat / 2 + swing, arp[size_t(shapes[shape][e % 8])], e % 4 == 0 ? 0.2 : 0.14, 1.6, rng);
             }
         }
         // Bell melody (C and D): the motif and its answer alternate, re-anchored on each chord.
@@ -362,7 +362,7 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
             const int anchor = degree + 7 + (c % 4 == 3 ? 2 : 0);
             for (size_t k = 0; k < ph.Slots.size(); ++k) {
                 const int note = DegreeNote(st, anchor + ph.Steps[k]);
-                Bell(mix, t0 + ph.Slots[k] * beat / 2, note + 12, 0.1, 1.6, rng, 3.5, 1.5);
+                Bell(mix, t0 + ph.Slots[k] * beat / 2, note + 12, 0.13, 1.6, rng, 3.5, 1.5);
             }
             if (c % 4 == 3) { // a new phrase now and then, so no two sections sing the same
                 motif = MakePhrase(rng, st.BarsPerChord * 8);
