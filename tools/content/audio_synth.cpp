@@ -56,11 +56,13 @@ public:
         for (float& v : table) v = float(v / peak);
         table[Size] = table[0];
     }
-    float At(double phase) const { // phase in cycles
-        const double p = (phase - std::floor(phase)) * Size;
-        const int i = int(p);
-        const float f = float(p - i);
-        return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * f;
+    float At(double phase) const { // phase in cycles, any value
+        const double p = phase * Size;
+        long i = long(p);
+        if (p < double(i)) --i;
+        const float f = float(p - double(i));
+        const size_t at = size_t(i) & (Size - 1);
+        return table[at] + (table[at + 1] - table[at]) * f;
     }
 
 private:
@@ -103,11 +105,16 @@ void Pad(Mix& mix, double start, double duration, double midi, double amp, const
     const double lfoRate = rng.Range(0.12, 0.25), lfoPhase = rng.Next();
     const size_t from = size_t(start * Rate);
     const size_t n = size_t((duration + release) * Rate);
+    const size_t held = size_t(duration * Rate);
+    const double fall = std::exp(-4.0 / (release * Rate)); // the release, one sample's worth
+    double releaseEnv = 1.0, lfo = lfoPhase;
+    const WaveTable& sine = Sine();
     for (size_t i = 0; i < n; ++i) {
         const double t = double(i) / Rate;
         double env = t < attack ? 0.5 - 0.5 * std::cos(Pi * t / attack) : 1.0;
-        if (t > duration) env *= std::exp(-4.0 * (t - duration) / release);
-        env *= 1.0 + 0.12 * std::sin(2 * Pi * (lfoRate * t + lfoPhase));
+        if (i > held) env *= (releaseEnv *= fall);
+        env *= 1.0 + 0.12 * sine.At(lfo);
+        lfo += lfoRate / Rate;
         double v = 0;
         for (int k = 0; k < 3; ++k) {
             v += table.At(phase[k]);
@@ -122,14 +129,20 @@ void Bell(Mix& mix, double start, double midi, double amp, double decay, Rng& rn
           double brightness = 2.2, float send = 0.7f) {
     const double hz = MidiHz(midi);
     const size_t from = size_t(start * Rate);
-    const size_t n = size_t(std::min(decay * 5.0, 9.0) * Rate);
+    const size_t n = size_t(std::min(decay * 4.0, 8.0) * Rate); // to -35 dB; the reverb carries it on
     double pc = rng.Next(), pm = 0, p2 = rng.Next();
     const WaveTable& s = Sine();
+    // Exponential envelopes as per-sample factors: the tone, its brightness and the upper partial.
+    const double kTone = std::exp(-1.0 / (decay * Rate)), kIndex = std::exp(-1.0 / (decay * 0.25 * Rate)),
+                 kUpper = std::exp(-1.0 / (decay * 0.5 * Rate));
+    double tone = 1, bright = brightness, upper = 0.3;
+    const size_t attack = size_t(0.004 * Rate);
     for (size_t i = 0; i < n; ++i) {
-        const double t = double(i) / Rate;
-        const double env = std::min(1.0, t / 0.004) * std::exp(-t / decay);
-        const double index = brightness * std::exp(-t / (decay * 0.25)) + 0.25;
-        const double v = s.At(pc + index * s.At(pm) / (2 * Pi)) + 0.3 * std::exp(-t / (decay * 0.5)) * s.At(p2);
+        const double env = (i < attack ? double(i) / double(attack) : 1.0) * tone;
+        const double v = s.At(pc + (bright + 0.25) * s.At(pm) / (2 * Pi)) + upper * s.At(p2);
+        tone *= kTone;
+        bright *= kIndex;
+        upper *= kUpper;
         pc += hz / Rate;
         pm += hz * ratio / Rate;
         p2 += hz * 2.756 / Rate;
@@ -152,7 +165,7 @@ void Pluck(Mix& mix, double start, double midi, double amp, double decay, Rng& r
     const size_t n = size_t(decay * 1.2 * Rate);
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {
-        const size_t next = (at + 1) % line.size();
+        const size_t next = at + 1 == line.size() ? 0 : at + 1;
         const float out = line[at];
         line[at] = float(0.5 * (line[at] + line[next]) * loss);
         at = next;
@@ -191,7 +204,7 @@ std::vector<float> Reverb(const std::vector<float>& in, double room = 0.86, doub
             const float y = line[at];
             store = float(y * (1 - damp) + store * damp);
             line[at] = float(in[i] + store * room);
-            at = (at + 1) % line.size();
+            if (++at == line.size()) at = 0;
             out[i] += y * 0.04f;
         }
     }
@@ -202,7 +215,7 @@ std::vector<float> Reverb(const std::vector<float>& in, double room = 0.86, doub
             const float buffered = line[at];
             line[at] = v + buffered * 0.5f;
             v = buffered - v;
-            at = (at + 1) % line.size();
+            if (++at == line.size()) at = 0;
         }
     }
     return out;
