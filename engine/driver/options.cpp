@@ -28,7 +28,7 @@ bool ParseSize(const std::string& text, int& width, int& height)
 void AddEngineOptions(CommandLine& cl, Options& o)
 {
     cl.AddFlag("--help", "show this list and exit", &o.Help);
-    cl.AddFlag("--headless", "run without a window: off-screen drawing, dummy audio, fixed time step", &o.Headless);
+    cl.AddFlag("--headless", "run without a window: off-screen drawing, no sound device, fixed time step", &o.Headless);
     cl.Add("--size", "WxH", "window or off-screen size in pixels (default 540x960)",
            [&o](const std::string& v) -> std::optional<std::string> {
                if (!ParseSize(v, o.Width, o.Height)) return "needs WIDTHxHEIGHT, for example 540x960";
