@@ -128,6 +128,7 @@ void Pad(Mix& mix, double start, double duration, double midi, double amp, const
 void Bell(Mix& mix, double start, double midi, double amp, double decay, Rng& rng, double ratio = 3.5,
           double brightness = 2.2, float send = 0.7f) {
     const double hz = MidiHz(midi);
+    brightness *= std::min(1.0, 1500.0 / hz); // high bells stay clear of the top of the band
     const size_t from = size_t(start * Rate);
     const size_t n = size_t(std::min(decay * 4.0, 8.0) * Rate); // to -35 dB; the reverb carries it on
     double pc = rng.Next(), pm = 0, p2 = rng.Next();
@@ -192,7 +193,7 @@ void Bass(Mix& mix, double start, double duration, double midi, double amp) {
 }
 
 // A small hall: eight damped combs in parallel, then four allpasses (the classic Schroeder-Moorer form).
-std::vector<float> Reverb(const std::vector<float>& in, double room = 0.86, double damp = 0.35) {
+std::vector<float> Reverb(const std::vector<float>& in, double room = 0.86, double damp = 0.5) {
     static const int combs[8] = {558, 594, 638, 678, 711, 745, 778, 808};
     static const int allpasses[4] = {278, 220, 170, 112};
     std::vector<float> out(in.size(), 0.0f);
@@ -357,7 +358,7 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
         Bass(mix, t0, span * 0.5 - 0.1, bass, 0.16);
         Bass(mix, t0 + span * 0.5, span * 0.5 - 0.1, rng.Chance(0.3) ? bass + 7 : bass, 0.14);
         // A bell on the chord change, high and soft.
-        if (kind != 'B' || c % 2 == 0) Bell(mix, t0 + 0.02, pad[size_t(rng.Below(int(pad.size())))] + 24, 0.07, 2.2, rng);
+        if (kind != 'B' || c % 2 == 0) Bell(mix, t0 + 0.02, pad[size_t(rng.Below(int(pad.size())))] + 12, 0.08, 2.2, rng);
         // Plucked arpeggios in eighths (B and D), with the odd note left out so it breathes.
         if (kind == 'B' || kind == 'D') {
             std::vector<int> arp = ChordNotes(st, degree, st.Root + 5, true);
@@ -375,7 +376,7 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
             const int anchor = degree + 7 + (c % 4 == 3 ? 2 : 0);
             for (size_t k = 0; k < ph.Slots.size(); ++k) {
                 const int note = DegreeNote(st, anchor + ph.Steps[k]);
-                Bell(mix, t0 + ph.Slots[k] * beat / 2, note + 12, 0.13, 1.6, rng, 3.5, 1.5);
+                Bell(mix, t0 + ph.Slots[k] * beat / 2, note, 0.13, 1.6, rng, 3.5, 1.5);
             }
             if (c % 4 == 3) { // a new phrase now and then, so no two sections sing the same
                 motif = MakePhrase(rng, st.BarsPerChord * 8);
@@ -391,7 +392,7 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
         const std::vector<int>& progression = st.Progressions[size_t(section) % st.Progressions.size()];
         const int degree = progression[size_t(c) % progression.size()];
         std::vector<int> notes = ChordNotes(st, degree, st.Root + 12, false);
-        for (size_t k = 0; k < notes.size(); ++k) Bell(mix, t + 0.03 * double(k), notes[k] + 12, 0.09, 2.6, rng, 3.5, 2.6);
+        for (size_t k = 0; k < notes.size(); ++k) Bell(mix, t + 0.03 * double(k), notes[k], 0.1, 2.6, rng, 3.5, 2.6);
         Pluck(mix, t, DegreeNote(st, degree), 0.2, 2.0, rng);
     }
     std::vector<float> out = Finish(mix, length, 0.55f);
