@@ -72,7 +72,8 @@ TEST_F(HeadlessAudioTest, LevelPlaysMusicEffectsOnTheirFramesAndMutesToSilence)
         script.push_back("audio-mark " + marks + " drag" + std::to_string(i));
         script.push_back("drag-tile " + swaps[i].from + " " + swaps[i].to + " 0.3");
     }
-    for (const std::string& line : {std::string("wait-screen LevelCompleteScreen 60"), std::string("wait 4"),
+    for (const std::string& line : {std::string("wait-screen LevelCompleteScreen 60"), "audio-mark " + marks + " complete",
+                                    std::string("wait 4"),
                                     std::string("mute sound off"), "audio-mark " + marks + " mute", std::string("wait 1"),
                                     "audio-mark " + marks + " muted", std::string("quit")})
         script.push_back(line);
@@ -80,7 +81,7 @@ TEST_F(HeadlessAudioTest, LevelPlaysMusicEffectsOnTheirFramesAndMutesToSilence)
 
     const std::vector<float> wav = ReadWav(PathFor("level.wav"));
     const auto m = ReadMarks("marks.txt");
-    ASSERT_EQ(m.size(), 4 + swaps.size());
+    ASSERT_EQ(m.size(), 5 + swaps.size());
     // In step with the fixed clock: every frame adds exactly 1/60 s of sound.
     for (const auto& [label, mark] : m) EXPECT_EQ(mark.recorded, mark.frame * FramesPerStep) << label;
 
@@ -100,6 +101,13 @@ TEST_F(HeadlessAudioTest, LevelPlaysMusicEffectsOnTheirFramesAndMutesToSilence)
         EXPECT_LE(onset - drag.recorded, 4 * FramesPerStep) << "effect of drag " << i << " is late";
     }
 
+    // The level-complete screen sounds its chime within its first seconds, far above the music.
+    const Mark& complete = m.at("complete");
+    double chime = -200;
+    for (long long at = complete.recorded; at < At(complete, 4.0); at += Rate / 40)
+        chime = std::max(chime, RmsDb(wav, at, at + Rate / 20));
+    EXPECT_GT(chime, music + 10);
+
     // Muting all sound fades out over 0.3 s; from then on the output is silent.
     const Mark& mute = m.at("mute");
     EXPECT_GT(RmsDb(wav, At(mute, -0.5), At(mute, 0)), -60);
@@ -112,12 +120,18 @@ TEST_F(HeadlessAudioTest, ANewTrackCrossFadesWithTheOld)
     // Two runs from the same fresh start; only the second asks for another track.
     ExtraArgs = "--audio-out '" + PathFor("plain.wav") + "'";
     const std::string marks = PathFor("marks.txt");
-    ASSERT_EQ(Play({"wait-ready 60", "wait 1", "audio-mark " + marks + " change", "wait 9.5", "quit"}), 0);
+    const std::vector<std::string> ending = {"mute music off", "audio-mark " + marks + " mute", "wait 1", "quit"};
+    std::vector<std::string> plainRun = {"wait-ready 60", "wait 1", "audio-mark " + marks + " change", "wait 9.5"};
+    plainRun.insert(plainRun.end(), ending.begin(), ending.end());
+    ASSERT_EQ(Play(plainRun), 0);
     fs::remove_all(DataDir());
     ExtraArgs = "--audio-out '" + PathFor("fade.wav") + "'";
-    ASSERT_EQ(Play({"wait-ready 60", "wait 1", "play-music 3 0 -1 -1", "wait 9.5", "quit"}), 0);
+    std::vector<std::string> fadeRun = {"wait-ready 60", "wait 1", "play-music 3 0 -1 -1", "wait 9.5"};
+    fadeRun.insert(fadeRun.end(), ending.begin(), ending.end());
+    ASSERT_EQ(Play(fadeRun), 0);
     const std::vector<float> plain = ReadWav(PathFor("plain.wav")), fade = ReadWav(PathFor("fade.wav"));
-    const Mark change = ReadMarks("marks.txt").at("change");
+    const auto m = ReadMarks("marks.txt");
+    const Mark change = m.at("change");
     ASSERT_EQ(plain.size(), fade.size());
     ASSERT_GT((long long)plain.size(), At(change, 9.4));
     for (long long i = 0; i < change.recorded; ++i) ASSERT_EQ(plain[size_t(i)], fade[size_t(i)]) << "runs differ at " << i;
@@ -147,6 +161,11 @@ TEST_F(HeadlessAudioTest, ANewTrackCrossFadesWithTheOld)
     };
     EXPECT_GT(newLevel(3.5), newLevel(0.5) + 10);
     for (double t = 0.25; t < 9.0; t += 0.5) EXPECT_GT(RmsDb(fade, At(change, t), At(change, t + 0.5)), -40) << t;
+
+    // Muting the music fades it out over 0.3 s, then nothing is heard.
+    const Mark& mute = m.at("mute");
+    EXPECT_GT(RmsDb(fade, At(mute, -0.3), At(mute, 0)), -40);
+    EXPECT_EQ(RmsDb(fade, At(mute, 0.3) + FramesPerStep, (long long)fade.size()), -200);
 }
 
 } // namespace
