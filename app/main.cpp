@@ -19,6 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "game/application/scenes.h"
+#include "game/debug/audio_commands.h"
 #include "game/debug/board_viewer.h"
 #include "game/debug/level_runner.h"
 
@@ -55,6 +56,11 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     }
     engine::ApplicationEvents::Install(loop);
     engine::AudioDevice::Open(options.Headless);
+    if (!options.AudioOut.empty() && !engine::AudioDevice::StartRecording(options.AudioOut)) {
+        loop.Shutdown();
+        engine::AudioDevice::Close();
+        return 1;
+    }
 
     // --board shows one definition file instead of the game; headless, one frame is enough for a picture.
     const bool viewingBoard = !boardViewer.BoardFile.empty();
@@ -80,6 +86,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     if (!options.Script.empty()) {
         engine::Driver driver(loop);
         vantor::debug::LevelRunner::RegisterCommands(driver);
+        vantor::debug::RegisterAudioCommands(driver);
         engine::Driver::Result result = driver.RunScriptFile(options.Script);
         if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
         exitCode = result.exitCode;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libfontconfig-dev fonts-dejavu-core fonts-wqy-zenhei
   nlohmann-json3-dev zlib1g-dev libzip-dev libboost-dev libcurl4-openssl-dev libvorbis-dev
   libcpp-httplib-dev libsqlite3-dev libssl-dev

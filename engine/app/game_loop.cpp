@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/app/frame.h"
+#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -127,6 +128,7 @@ bool GameLoop::RunFrame()
     if (frames == 0 || dt <= 0) dt = 1.0f / 60;
     dt = std::min(dt, 0.25f); // a stall (debugger, dragged window) must not fling time forward
     StepFrame(dt);
+    AudioDevice::Advance(Time::unscaledDeltaTime); // this frame's share of sound, in step with its clock
     Renderer::DrawFrame();
     FinishFrame();
     ++frames;

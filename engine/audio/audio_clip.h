@@ -1,11 +1,12 @@
 #pragma once
-// A sound: WAV or OGG bytes, or generated samples. Decoded for the mixer the first time it is played.
+// A sound: the bytes of a WAV or OGG Vorbis file (or generated samples). It stays encoded; every
+// playing source decodes its own stream from these bytes a block at a time.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-struct Mix_Chunk;
+#include "engine/audio/audio_stream.h"
 
 namespace engine {
 
@@ -13,12 +14,12 @@ class AudioClip {
 public:
     // nullptr (logged) when the file is missing or is neither WAV nor OGG Vorbis.
     static std::shared_ptr<AudioClip> LoadFile(const std::string& path);
+    // nullptr (logged) when the bytes do not open as a 16-bit PCM WAV or an OGG Vorbis file.
     static std::shared_ptr<AudioClip> FromBytes(const std::string& name, std::vector<uint8_t> bytes);
     // Interleaved samples in -1..1 (clipped); `channels` 1 or 2.
     static std::shared_ptr<AudioClip> FromSamples(const std::string& name, const std::vector<float>& samples,
                                                   int channels, int frequency);
 
-    ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
@@ -28,21 +29,21 @@ public:
     int frequency() const { return frequencyHz; }
     int channels() const { return channelCount; }
     int64_t samples() const { return sampleFrames; } // frames per channel
+    size_t encodedSize() const { return encoded ? encoded->size() : 0; }
 
-    // The decoded sound in the output's format; nullptr while the output is closed or silent.
-    Mix_Chunk* Chunk();
-    void ReleaseChunk();
+    // A new decoder over the clip's bytes, at its start.
+    std::unique_ptr<AudioStream> OpenStream() const;
 
 private:
     AudioClip() = default;
 
-    std::vector<uint8_t> encoded; // the WAV or OGG file
+    SoundBytes encoded; // the WAV or OGG file
     int frequencyHz = 0;
     int channelCount = 0;
     int64_t sampleFrames = 0;
-    Mix_Chunk* chunk = nullptr;
-    int chunkGeneration = 0;
-    bool decodeFailed = false;
 };
+
+// A 16-bit PCM WAV file holding the samples (interleaved, -1..1, clipped).
+std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int channels, int frequency);
 
 } // namespace engine

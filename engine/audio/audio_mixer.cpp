@@ -17,7 +17,9 @@ float AudioMixerGroup::Gain() const
     for (const AudioMixerGroup* g = this; g && depth < 64; g = g->parent.get(), ++depth) {
         if (g->volumeParameter.empty() || !g->parameters) continue;
         auto it = g->parameters->find(g->volumeParameter);
-        if (it != g->parameters->end()) gain *= AudioMixer::DecibelsToGain(it->second);
+        if (it == g->parameters->end()) continue;
+        if (it->second <= AudioMixer::MinDecibels) return 0.0f; // the bottom of the scale is silence
+        gain *= AudioMixer::DecibelsToGain(it->second);
     }
     return gain;
 }

@@ -17,7 +17,7 @@ public:
     std::string volumeParameter; // the exposed parameter that sets this group's volume; empty: 0 dB
     std::shared_ptr<AudioMixerGroup> parent;
 
-    // Linear gain of this group and every group above it.
+    // Linear gain of this group and every group above it; 0 when any of them is at -80 dB.
     float Gain() const;
 
 private:

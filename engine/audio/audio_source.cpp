@@ -1,53 +1,80 @@
 #include "engine/audio/audio_source.h"
 
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <map>
+#include <vector>
 
-#include "engine/app/game_loop.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/time.h"
 
 namespace engine {
 
+// A source's decoder and the state of its resampling between two decoded frames.
+struct AudioVoice {
+    std::unique_ptr<AudioStream> stream;
+    std::vector<float> buffer; // decoded frames, the clip's channels interleaved
+    int buffered = 0;
+    int next = 0;
+    bool ended = false;
+    float a[2] = {0, 0}, b[2] = {0, 0}; // the two decoded frames the output lies between
+    double phase = 0;
+    float gain = -1; // the gain the last block ended on; -1 before the first
+
+    bool NextFrame(float* frame, bool loop)
+    {
+        const int channels = stream->Channels();
+        if (next >= buffered && !ended) {
+            buffered = stream->Read(buffer.data(), int(buffer.size()) / channels);
+            if (buffered == 0 && loop && stream->Seek(0)) buffered = stream->Read(buffer.data(), int(buffer.size()) / channels);
+            next = 0;
+            if (buffered == 0) ended = true;
+        }
+        if (ended) {
+            frame[0] = frame[1] = 0;
+            return false;
+        }
+        frame[0] = buffer[size_t(next) * size_t(channels)];
+        frame[1] = channels > 1 ? buffer[size_t(next) * size_t(channels) + 1] : frame[0];
+        ++next;
+        return true;
+    }
+};
+
 namespace {
 
-int channelOwner[AudioDevice::ChannelCount] = {}; // source id holding each mixer channel, 0 for none
 int nextId = 1;
 
-std::set<AudioSource*>& LiveSources()
+std::map<int, AudioSource*>& LiveSources()
 {
-    // Never destroyed: sources owned by other statics may outlive any ordinary static.
-    static auto* sources = new std::set<AudioSource*>();
+    // Never destroyed: sources owned by other statics may outlive any ordinary static. Ordered by
+    // creation, so a mix adds its sources in the same order every run.
+    static auto* sources = new std::map<int, AudioSource*>();
     return *sources;
 }
 
 } // namespace
 
-// Called by AudioDevice::Close: every source lets go of its channel and its partial chunk.
-void AudioSourcesForgetChannels()
+void AudioSourcesMix(float* out, int frames)
 {
-    for (AudioSource* source : LiveSources()) source->StopOutput();
+    for (auto& [id, source] : LiveSources()) source->MixInto(out, frames);
 }
 
 AudioSource::AudioSource() : id(nextId++)
 {
-    LiveSources().insert(this);
+    LiveSources()[id] = this;
 }
 
 AudioSource::AudioSource(const AudioSource& other)
     : CloneableComponent<AudioSource>(other), clip(other.clip), loop(other.loop), volume(other.volume),
       outputAudioMixerGroup(other.outputAudioMixerGroup), id(nextId++)
 {
-    LiveSources().insert(this);
+    LiveSources()[id] = this;
 }
 
 AudioSource::~AudioSource()
 {
-    StopOutput();
-    LiveSources().erase(this);
+    LiveSources().erase(id);
 }
 
 float AudioSource::time() const
@@ -64,33 +91,28 @@ void AudioSource::SetTime(float seconds)
     }
     position = std::clamp(double(std::isnan(seconds) ? 0.0f : seconds), 0.0, double(clip->length()));
     timeSet = true;
-    if (isPlaying()) {
-        StopOutput();
-        StartOutput();
-    }
+    if (playing) StartVoice();
 }
 
 void AudioSource::Play()
 {
     if (!clip) return;
     if (clip != activeClip) {
-        StopOutput();
         activeClip = clip;
         position = 0;
     } else if (playing && !timeSet) {
         position = 0; // Play on a playing or paused source starts it again
     }
     timeSet = false;
-    StopOutput();
     playing = true;
     paused = false;
     startedFrame = Time::frameCount;
-    StartOutput();
+    StartVoice();
 }
 
 void AudioSource::Stop()
 {
-    StopOutput();
+    voice.reset();
     playing = false;
     paused = false;
     position = 0;
@@ -101,7 +123,6 @@ void AudioSource::Pause()
 {
     if (!playing || paused) return;
     paused = true;
-    if (OwnsChannel()) Mix_Pause(channel);
 }
 
 void AudioSource::UnPause()
@@ -109,8 +130,6 @@ void AudioSource::UnPause()
     if (!playing || !paused) return;
     paused = false;
     startedFrame = Time::frameCount;
-    if (OwnsChannel()) Mix_Resume(channel);
-    else StartOutput();
 }
 
 float AudioSource::EffectiveVolume() const
@@ -133,19 +152,8 @@ void AudioSource::Update()
             position = std::fmod(position, length);
         } else {
             Stop();
-            return;
         }
     }
-    // A loop that began part-way plays its tail once, then the whole clip over and over.
-    // (A loop started at its very end, or without a free channel, picks up the whole clip here too.)
-    if (loop && !loopedOnce && (!OwnsChannel() || !Mix_Playing(channel))) {
-        StopOutput();
-        double keep = position;
-        position = 0;
-        StartOutput();
-        position = keep;
-    }
-    ApplyVolume();
 }
 
 void AudioSource::OnDisable()
@@ -153,59 +161,54 @@ void AudioSource::OnDisable()
     Stop();
 }
 
-bool AudioSource::OwnsChannel() const
+void AudioSource::StartVoice()
 {
-    return channel >= 0 && channel < AudioDevice::ChannelCount && channelOwner[channel] == id &&
-           AudioDevice::IsOpen();
+    voice.reset();
+    if (!activeClip) return;
+    auto v = std::make_unique<AudioVoice>();
+    v->stream = activeClip->OpenStream();
+    if (!v->stream) return;
+    v->stream->Seek(int64_t(std::floor(position * v->stream->Frequency())));
+    v->buffer.resize(size_t(1024) * size_t(v->stream->Channels()));
+    v->NextFrame(v->a, loop);
+    v->NextFrame(v->b, loop);
+    voice = std::move(v);
 }
 
-void AudioSource::StartOutput()
+void AudioSource::MixInto(float* out, int frames)
 {
-    if (!activeClip) return;
-    if (!AudioDevice::IsOpen() && !AudioDevice::IsSilent()) {
-        // Opened on first use; outside a windowed loop (tests, tools) that is the dummy output.
-        GameLoop* loop = GameLoop::Current();
-        AudioDevice::Open(!loop || loop->IsHeadless());
-    }
-    Mix_Chunk* full = activeClip->Chunk();
-    if (!full) return;
-    Uint32 offset = Uint32(std::floor(position * AudioDevice::Frequency())) * Uint32(AudioDevice::BytesPerFrame());
-    if (offset >= full->alen) return;
-    Mix_Chunk* toPlay = full;
-    if (offset > 0) {
-        tail = Mix_QuickLoad_RAW(full->abuf + offset, full->alen - offset);
-        if (!tail) return;
-        toPlay = tail;
-    }
-    loopedOnce = loop && offset == 0;
-    int ch = Mix_PlayChannel(-1, toPlay, loopedOnce ? -1 : 0);
-    if (ch < 0 || ch >= AudioDevice::ChannelCount) {
-        // Every channel is busy: this source stays silent but keeps its clock.
-        if (ch >= 0) Mix_HaltChannel(ch);
-        if (tail) { Mix_FreeChunk(tail); tail = nullptr; }
+    if (!isPlaying() || !voice) return;
+    AudioVoice& v = *voice;
+    const float target = EffectiveVolume();
+    const float start = v.gain < 0 ? target : v.gain;
+    v.gain = target;
+    if (start <= 0 && target <= 0) {
+        // Silent: still keep the stream in step with the clock.
+        const double step = double(v.stream->Frequency()) / AudioDevice::Frequency;
+        v.phase += step * frames;
+        while (v.phase >= 1) {
+            v.phase -= 1;
+            v.a[0] = v.b[0];
+            v.a[1] = v.b[1];
+            v.NextFrame(v.b, loop);
+        }
         return;
     }
-    channel = ch;
-    channelOwner[ch] = id;
-    ApplyVolume();
-}
-
-void AudioSource::StopOutput()
-{
-    if (OwnsChannel()) {
-        Mix_HaltChannel(channel);
-        channelOwner[channel] = 0;
+    const double step = double(v.stream->Frequency()) / AudioDevice::Frequency;
+    for (int i = 0; i < frames; ++i) {
+        // A parameter change ramps over the block, so a fade never steps audibly.
+        const float gain = start + (target - start) * float(i + 1) / float(frames);
+        const float t = float(v.phase);
+        out[2 * i] += gain * (v.a[0] + (v.b[0] - v.a[0]) * t);
+        out[2 * i + 1] += gain * (v.a[1] + (v.b[1] - v.a[1]) * t);
+        v.phase += step;
+        while (v.phase >= 1) {
+            v.phase -= 1;
+            v.a[0] = v.b[0];
+            v.a[1] = v.b[1];
+            v.NextFrame(v.b, loop);
+        }
     }
-    channel = -1;
-    if (tail) {
-        if (AudioDevice::IsOpen()) Mix_FreeChunk(tail); // halts any channel still reading it
-        tail = nullptr;
-    }
-}
-
-void AudioSource::ApplyVolume()
-{
-    if (OwnsChannel()) Mix_Volume(channel, int(std::lround(EffectiveVolume() * MIX_MAX_VOLUME)));
 }
 
 } // namespace engine

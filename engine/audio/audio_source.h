@@ -1,21 +1,22 @@
 #pragma once
 // Plays one clip at a time through a mixer group. Its clock advances with the frames (real time), so
-// playback positions are the same in a headless run and when the output is silent.
+// playback positions are the same in a headless run and when the output is silent; the output mixes
+// the source's own decoder stream, kept at the clock's position.
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/scene/component.h"
 
-struct Mix_Chunk;
-
 namespace engine {
+
+struct AudioVoice;
 
 class AudioSource : public CloneableComponent<AudioSource> {
 public:
     std::shared_ptr<AudioClip> clip;
     bool loop = false;
-    float volume = 1;                                     // 0..1, times the group's gain
+    float volume = 1;                                       // 0..1, times the group's gain
     std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup; // none: straight to the output
 
     AudioSource();
@@ -38,27 +39,24 @@ public:
     // What the output hears: volume x the group chain's gain.
     float EffectiveVolume() const;
 
+    // Adds `frames` output frames of this source to `out` (stereo at the output's rate).
+    void MixInto(float* out, int frames);
+
 protected:
     void Update() override;
     void OnDisable() override;
 
 private:
-    friend void AudioSourcesForgetChannels();
-    void StartOutput();
-    void StopOutput();
-    void ApplyVolume();
-    bool OwnsChannel() const;
+    void StartVoice();
 
     std::shared_ptr<AudioClip> activeClip; // the clip `position` belongs to
     double position = 0;
     bool playing = false;
     bool paused = false;
-    int startedFrame = -1;     // the frame of Play, whose time does not count
-    int channel = -1;          // SDL_mixer channel, -1 when not sounding
-    int id = 0;                // marks the channels this source holds
-    bool timeSet = false;      // SetTime since the last Play
-    bool loopedOnce = false;   // the tail from the start position is done; the whole clip now loops
-    Mix_Chunk* tail = nullptr; // part of the clip from a start position
+    int startedFrame = -1; // the frame of Play, whose time does not count
+    int id = 0;            // mixing order
+    bool timeSet = false;  // SetTime since the last Play
+    std::unique_ptr<AudioVoice> voice;
 };
 
 } // namespace engine

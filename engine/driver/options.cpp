@@ -28,7 +28,7 @@ bool ParseSize(const std::string& text, int& width, int& height)
 void AddEngineOptions(CommandLine& cl, Options& o)
 {
     cl.AddFlag("--help", "show this list and exit", &o.Help);
-    cl.AddFlag("--headless", "run without a window: off-screen drawing, dummy audio, fixed time step", &o.Headless);
+    cl.AddFlag("--headless", "run without a window: off-screen drawing, no sound device, fixed time step", &o.Headless);
     cl.Add("--size", "WxH", "window or off-screen size in pixels (default 540x960)",
            [&o](const std::string& v) -> std::optional<std::string> {
                if (!ParseSize(v, o.Width, o.Height)) return "needs WIDTHxHEIGHT, for example 540x960";
@@ -38,6 +38,7 @@ void AddEngineOptions(CommandLine& cl, Options& o)
                 &o.FixedDt, 0.0001f, 10.0f);
     cl.AddInt("--frames", "N", "exit after N frames", &o.Frames, 0, 100000000);
     cl.AddString("--screenshot", "PATH", "write a PNG of the last frame to PATH", &o.Screenshot);
+    cl.AddString("--audio-out", "FILE.wav", "write what the run plays (44.1 kHz stereo, in step with its clock) to FILE.wav", &o.AudioOut);
     cl.AddString("--data-dir", "DIR", "keep saves and settings in DIR instead of the user's data folder", &o.DataDir);
     cl.AddString("--assets", "DIR", "read the content archives from DIR instead of StreamingAssets beside the executable",
                  &o.AssetsDir);

@@ -16,6 +16,7 @@ struct Options {
     float FixedDt = 0;        // seconds per frame; 0: real time in a window, 1/60 headless
     int Frames = -1;          // exit after this many frames; -1: run until quit
     std::string Screenshot;   // written after the last frame
+    std::string AudioOut;     // WAV file receiving everything the run plays
     std::string DataDir;      // overrides the data folder
     std::string Script;       // driver commands to play
     std::string AssetsDir;    // overrides the streaming-assets folder (the content archives)

@@ -17,6 +17,7 @@ using AnyAsset = std::shared_ptr<void>;
 struct AssetType {
     std::string Name;      // the folder inside the archive, e.g. "Cluster"
     bool IsSprite = false; // sprites are read at once; other assets take a frame
+    std::string Extension = ".json"; // of the files that name the assets of this type
     // Reads the named asset; none when the archive lacks it or it does not parse as this type.
     std::function<AnyAsset(engine::Archive& archive, const std::string& assetName)> Read;
 };
@@ -25,8 +26,9 @@ struct AssetType {
 template <typename T>
 const AssetType& AssetTypeOf();
 
-// Names of the assets of one type in the archive, in the archive's order (the ".json" files of the
-// type's folder, without folder and extension).
-std::vector<std::string> AssetNamesOfType(engine::Archive& archive, const std::string& typeName);
+// Names of the assets of one type in the archive, in the archive's order (the `extension` files of
+// the type's folder, without folder and extension).
+std::vector<std::string> AssetNamesOfType(engine::Archive& archive, const std::string& typeName,
+                                          const std::string& extension = ".json");
 
 } // namespace spectrel::application

@@ -44,11 +44,11 @@ engine::Routine BaseContentBackend::RunOnContentManager(engine::Routine routine)
     while (handle.IsRunning()) co_await engine::Wait::NextFrame();
 }
 
-std::vector<std::string> AssetNamesOfType(engine::Archive& archive, const std::string& typeName)
+std::vector<std::string> AssetNamesOfType(engine::Archive& archive, const std::string& typeName,
+                                          const std::string& extension)
 {
     std::vector<std::string> names;
     const std::string prefix = typeName + "/";
-    const std::string extension = ".json";
     for (const std::string& entry : archive.List(typeName)) {
         if (entry.size() <= prefix.size() + extension.size()) continue;
         if (entry.compare(0, prefix.size(), prefix) != 0) continue;
@@ -97,7 +97,7 @@ engine::Routine AssetBundleContentBackend::LoadAllAssets(LoadedAssetBundleMap& l
     co_await engine::Wait::NextFrame();
     std::vector<AnyAsset> assets;
     if (assetType.Read)
-        for (const std::string& name : AssetNamesOfType(*archive, assetType.Name))
+        for (const std::string& name : AssetNamesOfType(*archive, assetType.Name, assetType.Extension))
             if (AnyAsset asset = assetType.Read(*archive, name)) assets.push_back(std::move(asset));
     handlePostAssetLoad(loadedAssetBundles, assetBundleName, archive, unloadAssetBundle, unloadAllLoadedObjects);
     if (!callback) co_return;

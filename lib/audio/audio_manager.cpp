@@ -1,30 +1,383 @@
 #include "lib/audio/audio_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/archive.h"
 #include "engine/core/log.h"
-#include "engine/core/math.h"
+#include "engine/core/time.h"
+#include "engine/scene/node.h"
+#include "lib/application/content_manager.h"
 #include "lib/session/player_session.h"
 
 namespace spectrel::audio {
 
-void AudioManager::PlaySfx(const std::string& id) { engine::Log::Info("AudioManager.PlaySfx " + id); }
+namespace {
 
-void AudioManager::PlayMusic(int index, float startTime, float fadeInDuration, float fadeOutDuration)
+// Clips are OGG Vorbis files in a type folder of the "audio" archive; a clip keeps the entry's
+// compressed bytes and is decoded only while it plays.
+application::AssetType ClipAssetType(const std::string& folder)
 {
-    engine::Log::Info("AudioManager.PlayMusic " + std::to_string(index) + " start=" + engine::FormatFloat(startTime) +
-                      " fadeIn=" + engine::FormatFloat(fadeInDuration) + " fadeOut=" + engine::FormatFloat(fadeOutDuration));
+    application::AssetType type;
+    type.Name = folder;
+    type.Extension = ".ogg";
+    type.Read = [folder](engine::Archive& archive, const std::string& name) -> application::AnyAsset {
+        auto bytes = archive.LoadAsset(folder, name, ".ogg");
+        if (!bytes) return nullptr;
+        return engine::AudioClip::FromBytes(name, std::move(*bytes));
+    };
+    return type;
+}
+
+// Asset types outlive the load routines that hold them by reference.
+const application::AssetType& MusicClipType()
+{
+    static const application::AssetType type = ClipAssetType("AudioClip");
+    return type;
+}
+
+const application::AssetType& SfxClipType()
+{
+    static const application::AssetType type = ClipAssetType(AudioManager::SfxFolder);
+    return type;
+}
+
+// The effects the game plays, and how loud each is against the others.
+std::vector<Sfx> AuthoredSfx()
+{
+    return {{"PickUpTile", nullptr, 0.8f, false},  {"DropTile", nullptr, 0.8f, false},
+            {"ShuffleIn", nullptr, 0.9f, false},   {"ShuffleOut", nullptr, 0.9f, false},
+            {"Heart", nullptr, 1.0f, false},       {"Gong", nullptr, 1.0f, false},
+            {"Boom", nullptr, 1.0f, false},        {"LevelComplete1", nullptr, 1.0f, false},
+            {"LevelComplete2", nullptr, 1.0f, false}, {"CompleteCluster", nullptr, 1.0f, false},
+            {"RevealBoss", nullptr, 1.0f, false},  {"UnlockCluster", nullptr, 1.0f, false},
+            {"Click", nullptr, 0.7f, false}};
+}
+
+constexpr int SfxSourceCount = 6;
+
+} // namespace
+
+std::shared_ptr<engine::AudioMixer> AudioManager::CreateMixer()
+{
+    auto mixer = std::make_shared<engine::AudioMixer>();
+    auto master = mixer->AddGroup("Master", masterVolumeMixerParam);
+    auto music = mixer->AddGroup("Music", masterMusicVolumeMixerParam, master);
+    mixer->AddGroup("MusicA", musicAVolumeMixerParam, music);
+    mixer->AddGroup("MusicB", musicBVolumeMixerParam, music);
+    mixer->AddGroup("Sfx", masterSfxVolumeMixerParam, master);
+    mixer->SetFloat(masterMusicVolumeMixerParam, musicMasterMaxVolume);
+    return mixer;
+}
+
+void AudioManager::OnAwake()
+{
+    // The authored set-up; a test or another scene may replace any of it before the first frame.
+    if (!AudioMixer) AudioMixer = CreateMixer();
+    if (Sfx.empty()) Sfx = AuthoredSfx();
+    if (MusicNames.empty()) MusicNames = {"Music0", "Music1", "Music2", "Music3", "Music4"};
+    auto makeSource = [this](const std::string& name, const std::string& group) {
+        engine::Node* child = engine::Node::Create(name, node());
+        auto* s = child->AddComponent<engine::AudioSource>();
+        s->outputAudioMixerGroup = AudioMixer->FindGroup(group);
+        return s;
+    };
+    if (!MusicSourceA) MusicSourceA = makeSource("MusicSourceA", "MusicA");
+    if (!MusicSourceB) MusicSourceB = makeSource("MusicSourceB", "MusicB");
+    if (SfxAudioSources.empty())
+        for (int i = 0; i < SfxSourceCount; ++i) SfxAudioSources.push_back(makeSource("SfxSource" + std::to_string(i), "Sfx"));
+}
+
+void AudioManager::Start()
+{
+    SfxLookup.clear();
+    for (const audio::Sfx& entry : Sfx) SfxLookup[entry.Id] = entry;
+    muteSoundSequence = engine::Sequence::Create();
+    muteMusicSequence = engine::Sequence::Create();
+    currentMusicChannel = Channel::A;
+}
+
+void AudioManager::OnDestroy()
+{
+    for (auto* fades : {&fadeInTweens, &fadeOutTweens}) {
+        auto running = *fades;
+        fades->clear();
+        for (auto& [channel, tween] : running) tween.Kill();
+    }
+    muteSoundSequence.Kill();
+    muteMusicSequence.Kill();
+}
+
+engine::AudioSource* AudioManager::source(Channel channel) const
+{
+    return channel == Channel::A ? MusicSourceA : MusicSourceB;
+}
+
+const char* AudioManager::parameter(Channel channel)
+{
+    return channel == Channel::A ? musicAVolumeMixerParam : musicBVolumeMixerParam;
+}
+
+engine::AudioSource* AudioManager::CurrentMusicAudioSource() const
+{
+    return source(currentMusicChannel);
+}
+
+std::shared_ptr<engine::AudioClip> AudioManager::CurrentMusicClip() const
+{
+    engine::AudioSource* s = CurrentMusicAudioSource();
+    return s ? s->clip : nullptr;
+}
+
+float AudioManager::CurrentMusicTime() const
+{
+    engine::AudioSource* s = CurrentMusicAudioSource();
+    if (s && s->clip && s->isPlaying()) return s->time();
+    if (!musicClockRunning) return 0;
+    float t = musicClockOffset + (engine::Time::unscaledTime - musicClockStart);
+    // A known looping clip that is not sounding (no device decoded it, or it was cut) still wraps.
+    if (LastMusicClip && lastMusicLoop && LastMusicClip->length() > 0) t = std::fmod(t, LastMusicClip->length());
+    return t;
+}
+
+engine::Tween AudioManager::fadeParameter(const std::string& name, float to, float duration)
+{
+    std::weak_ptr<engine::AudioMixer> mixer = AudioMixer;
+    return engine::Tween::Float(
+               [mixer, name] {
+                   float v = 0;
+                   if (auto m = mixer.lock()) m->GetFloat(name, v);
+                   return v;
+               },
+               [mixer, name](float v) {
+                   if (auto m = mixer.lock()) m->SetFloat(name, v);
+               },
+               to, duration)
+        .SetTarget(this);
 }
 
 engine::Routine AudioManager::LoadAssets()
 {
-    engine::Log::Info("AudioManager.LoadAssets");
-    co_return;
+    auto* content = application::ContentManager::Instance();
+    if (!content) {
+        engine::Log::Warning("AudioManager: no content manager to load the \"audio\" archive with");
+        co_return;
+    }
+    const std::string archive = application::ContentManager::AudioMusicContentAssetBundleName;
+    co_await content->LoadAllAssetsOfType(
+        archive, MusicClipType(),
+        [this](std::vector<application::AnyAsset> assets) {
+            std::vector<std::shared_ptr<engine::AudioClip>> clips;
+            for (auto& a : assets) clips.push_back(std::static_pointer_cast<engine::AudioClip>(a));
+            return onLoadedMusic(std::move(clips));
+        },
+        false, false);
+    // The effects' clips, matched to the authored entries by id.
+    std::map<std::string, std::shared_ptr<engine::AudioClip>> effects;
+    co_await content->LoadAllAssetsOfType(
+        archive, SfxClipType(),
+        [&effects](std::vector<application::AnyAsset> assets) -> engine::Routine {
+            for (auto& a : assets)
+                if (auto clip = std::static_pointer_cast<engine::AudioClip>(a)) effects[clip->name] = clip;
+            co_return;
+        },
+        false, false);
+    for (audio::Sfx& entry : Sfx)
+        if (auto it = effects.find(entry.Id); it != effects.end()) entry.AudioClip = it->second;
+    for (auto& [id, entry] : SfxLookup)
+        if (auto it = effects.find(id); it != effects.end()) entry.AudioClip = it->second;
+    if (musicLookup.empty() && effects.empty())
+        engine::Log::Warning("AudioManager: the \"audio\" archive gave no clips; the game plays on silently");
 }
 
-void AudioManager::ApplySessionParameters(const session::PlayerSession* session, bool fade)
+engine::Routine AudioManager::onLoadedMusic(std::vector<std::shared_ptr<engine::AudioClip>> assets)
 {
-    if (session == nullptr) return;
-    engine::Log::Info(std::string("AudioManager.ApplySessionParameters muted=") + (session->SoundMuted ? "true" : "false") +
-                      " fade=" + (fade ? "true" : "false"));
+    co_await engine::Wait::NextFrame();
+    Music.clear();
+    musicLookup.clear();
+    for (const auto& clip : assets)
+        if (clip && !clip->name.empty()) musicLookup[clip->name] = clip;
+    for (const std::string& name : MusicNames) Music.push_back(GetMusic(name));
+    titleMusic = GetMusic(TitleMusicName);
+}
+
+std::shared_ptr<engine::AudioClip> AudioManager::GetMusic(const std::string& musicName) const
+{
+    if (musicName.empty()) return nullptr;
+    if (auto it = musicLookup.find(musicName); it != musicLookup.end()) return it->second;
+    for (const auto& clip : Music)
+        if (clip && clip->name == musicName) return clip;
+    return nullptr;
+}
+
+void AudioManager::ApplySessionParameters(const session::PlayerSession* playerSession, bool useTweens)
+{
+    if (!AudioMixer) {
+        engine::Log::Warning("AudioMixer not assigned");
+        return;
+    }
+    if (!playerSession) return;
+    const float master = playerSession->SoundMuted ? audioMinVolume : audioMaxVolume;
+    const float music = playerSession->MusicMuted ? musicMasterMinVolume : musicMasterMaxVolume;
+    if (useTweens) {
+        fadeParameter(masterVolumeMixerParam, master, toggleAudioFadeDuration);
+        fadeParameter(masterMusicVolumeMixerParam, music, toggleAudioFadeDuration);
+    } else {
+        AudioMixer->SetFloat(masterVolumeMixerParam, master);
+        AudioMixer->SetFloat(masterMusicVolumeMixerParam, music);
+    }
+    AudioMixer->SetFloat(masterSfxVolumeMixerParam, playerSession->SfxMuted ? sfxMasterMinVolume : sfxMasterMaxVolume);
+}
+
+void AudioManager::DoMuteSound(bool isSoundOn)
+{
+    soundMuted = !isSoundOn;
+    // The old fade stops where it is and the new one carries on from there.
+    muteSoundSequence.Kill();
+    engine::Log::Info(isSoundOn ? "Unmuting sound" : "Muting sound");
+    if (!AudioMixer) return;
+    muteSoundSequence = engine::Sequence::Create().Append(
+        fadeParameter(masterVolumeMixerParam, isSoundOn ? audioMaxVolume : audioMinVolume, toggleAudioFadeDuration));
+}
+
+void AudioManager::DoMuteMusic(bool isMusicOn)
+{
+    musicMuted = !isMusicOn;
+    muteMusicSequence.Kill();
+    engine::Log::Info(isMusicOn ? "Unmuting music" : "Muting music");
+    if (!AudioMixer) return;
+    muteMusicSequence = engine::Sequence::Create().Append(fadeParameter(
+        masterMusicVolumeMixerParam, isMusicOn ? musicMasterMaxVolume : musicMasterMinVolume, toggleAudioFadeDuration));
+}
+
+void AudioManager::DoMuteSfx(bool isSfxOn)
+{
+    sfxMuted = !isSfxOn;
+    if (AudioMixer) AudioMixer->SetFloat(masterSfxVolumeMixerParam, isSfxOn ? sfxMasterMaxVolume : sfxMasterMinVolume);
+}
+
+void AudioManager::PlaySfx(const std::string& id)
+{
+    if (id.empty() || soundMuted || sfxMuted) return;
+    auto it = SfxLookup.find(id);
+    if (it == SfxLookup.end()) return;
+    const audio::Sfx& entry = it->second;
+    if (entry.OnlyPlayIfNoMusic && !musicMuted) return;
+    if (SfxAudioSources.empty()) return;
+    currentSfxAudioSource = (currentSfxAudioSource + 1) % int(SfxAudioSources.size());
+    engine::AudioSource* s = SfxAudioSources[size_t(currentSfxAudioSource)];
+    if (!s) return;
+    s->Stop();
+    s->volume = entry.Volume;
+    s->clip = entry.AudioClip;
+    s->loop = false;
+    s->Play();
+}
+
+void AudioManager::PlayMusic(std::shared_ptr<engine::AudioClip> audioClip, float startTime, float fadeInDuration,
+                             float fadeOutDuration, bool loop)
+{
+    // The clock that stands in for the music's playback time starts with every request.
+    musicClockRunning = true;
+    musicClockStart = engine::Time::unscaledTime;
+    musicClockOffset = std::max(0.0f, startTime);
+    if (!audioClip) {
+        engine::Log::Warning("Missing audio clip");
+        return;
+    }
+    LastMusicClip = audioClip;
+    lastMusicLoop = loop;
+    lastMusicStartTime = startTime;
+    engine::Log::Info("Playing music " + audioClip->name);
+    if (fadeInDuration < 0) fadeInDuration = musicFadeInDuration;
+    if (fadeOutDuration < 0) fadeOutDuration = musicFadeOutDuration;
+
+    engine::AudioSource* current = source(currentMusicChannel);
+    if (current && current->clip == audioClip) {
+        auto fading = fadeOutTweens.find(currentMusicChannel);
+        if (fading == fadeOutTweens.end()) return; // the track simply continues
+        // Brought back while fading out: turn the fade round from where it is.
+        const Channel channel = currentMusicChannel;
+        engine::Tween fadeOut = fading->second;
+        fadeOutTweens.erase(fading);
+        fadeOut.Kill();
+        musicClockOffset = current->time();
+        fadeInTweens[channel] = fadeParameter(parameter(channel), musicChannelMaxVolume, fadeInDuration)
+                                    .OnComplete([this, channel] { fadeInTweens.erase(channel); });
+        return;
+    }
+    fadeOutChannel(currentMusicChannel, fadeOutDuration);
+    const Channel other = currentMusicChannel == Channel::A ? Channel::B : Channel::A;
+    startOnChannel(other, audioClip, startTime, fadeInDuration, loop);
+    currentMusicChannel = other;
+}
+
+void AudioManager::PlayMusic(int index, float startTime, float fadeInDuration, float fadeOutDuration)
+{
+    std::shared_ptr<engine::AudioClip> clip;
+    if (index >= 0 && size_t(index) < Music.size()) clip = Music[size_t(index)];
+    PlayMusic(clip, startTime, fadeInDuration, fadeOutDuration, true);
+}
+
+void AudioManager::PlayMusic(const std::string& musicName, float startTime, float fadeInDuration,
+                             float fadeOutDuration, bool loop)
+{
+    PlayMusic(GetMusic(musicName), startTime, fadeInDuration, fadeOutDuration, loop);
+}
+
+void AudioManager::ResumeMusic()
+{
+    if (LastMusicClip) PlayMusic(LastMusicClip, lastMusicStartTime, -1, -1, lastMusicLoop);
+}
+
+void AudioManager::FadeOutMusic(float fadeOutDuration)
+{
+    if (fadeOutDuration < 0) fadeOutDuration = musicFadeOutDuration;
+    fadeOutChannel(Channel::A, fadeOutDuration);
+    fadeOutChannel(Channel::B, fadeOutDuration);
+}
+
+void AudioManager::stopFades(Channel channel)
+{
+    for (auto* fades : {&fadeInTweens, &fadeOutTweens}) {
+        auto it = fades->find(channel);
+        if (it == fades->end()) continue;
+        engine::Tween tween = it->second;
+        fades->erase(it);
+        tween.Kill();
+    }
+}
+
+void AudioManager::startOnChannel(Channel channel, std::shared_ptr<engine::AudioClip> clip, float startTime,
+                                  float fadeIn, bool loop)
+{
+    engine::AudioSource* s = source(channel);
+    engine::Log::Info("Audio.playing " + clip->name + " on channel " + (channel == Channel::A ? "A" : "B"));
+    stopFades(channel);
+    if (!s || !AudioMixer) return;
+    s->Stop();
+    s->clip = clip;
+    s->loop = loop;
+    s->SetTime(std::clamp(startTime, 0.0f, clip->length()));
+    musicClockOffset = s->time();
+    AudioMixer->SetFloat(parameter(channel), musicChannelMinVolume);
+    s->Play();
+    fadeInTweens[channel] = fadeParameter(parameter(channel), musicChannelMaxVolume, fadeIn)
+                                .OnComplete([this, channel] { fadeInTweens.erase(channel); });
+}
+
+void AudioManager::fadeOutChannel(Channel channel, float duration)
+{
+    stopFades(channel);
+    if (!AudioMixer) return;
+    fadeOutTweens[channel] = fadeParameter(parameter(channel), musicChannelMinVolume, duration)
+                                 .SetEase(engine::Ease::InCirc)
+                                 .OnComplete([this, channel] {
+                                     engine::AudioSource* s = source(channel);
+                                     if (s) s->Stop();
+                                     fadeOutTweens.erase(channel);
+                                     if (s) s->clip = nullptr; // a later request of the same clip starts afresh
+                                 });
 }
 
 } // namespace spectrel::audio

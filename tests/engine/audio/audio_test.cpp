@@ -1,6 +1,5 @@
 #include "engine/audio/audio_clip.h"
 
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "engine/app/frame.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_mixer.h"
+#include "engine/audio/ogg_vorbis_encoder.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -26,27 +26,20 @@ std::shared_ptr<AudioClip> Tone(const std::string& name, float seconds, int freq
     return AudioClip::FromSamples(name, samples, 1, frequency);
 }
 
-// Builds the two pages an OGG Vorbis file starts and ends with: enough for the clip's format and length.
-std::vector<uint8_t> FakeOgg(int channels, uint32_t rate, uint64_t frames)
+std::vector<float> Sine(float seconds, int frequency, float hz, float amplitude)
 {
-    std::vector<uint8_t> b;
-    auto page = [&](uint64_t granule, const std::vector<uint8_t>& packet) {
-        const char head[] = "OggS";
-        b.insert(b.end(), head, head + 4);
-        b.push_back(0);
-        b.push_back(0);
-        for (int i = 0; i < 8; ++i) b.push_back(uint8_t(granule >> (8 * i)));
-        b.insert(b.end(), 12, 0); // serial, sequence, checksum
-        b.push_back(1);
-        b.push_back(uint8_t(packet.size()));
-        b.insert(b.end(), packet.begin(), packet.end());
-    };
-    std::vector<uint8_t> ident = {1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, uint8_t(channels)};
-    for (int i = 0; i < 4; ++i) ident.push_back(uint8_t(rate >> (8 * i)));
-    ident.resize(30, 0);
-    page(0, ident);
-    page(frames, std::vector<uint8_t>(20, 7));
-    return b;
+    std::vector<float> samples(size_t(seconds * float(frequency)));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = amplitude * std::sin(6.2831853f * hz * float(i) / float(frequency));
+    return samples;
+}
+
+// Root mean square of the left channel of stereo frames [from, to).
+float Rms(const std::vector<float>& stereo, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += double(stereo[2 * i]) * stereo[2 * i];
+    return to > from ? float(std::sqrt(sum / double(to - from))) : 0.0f;
 }
 
 class AudioTest : public ::testing::Test {
@@ -137,11 +130,30 @@ TEST_F(AudioTest, ClipsKnowTheirFormatAndRejectOtherBytes)
     EXPECT_EQ(tone->channels(), 1);
     EXPECT_NEAR(tone->length(), 0.5f, 1e-4);
 
-    auto ogg = AudioClip::FromBytes("Theme", FakeOgg(2, 44100, 44100 * 90));
+    std::vector<float> stereo;
+    for (float s : Sine(3.0f, 44100, 220, 0.3f)) stereo.insert(stereo.end(), {s, -s});
+    const std::vector<uint8_t> oggBytes = EncodeOggVorbis(stereo, 2, 44100, 0.2f);
+    auto ogg = AudioClip::FromBytes("Theme", oggBytes);
     ASSERT_NE(ogg, nullptr);
     EXPECT_EQ(ogg->channels(), 2);
     EXPECT_EQ(ogg->frequency(), 44100);
-    EXPECT_NEAR(ogg->length(), 90.0f, 1e-3);
+    EXPECT_NEAR(ogg->length(), 3.0f, 1e-3);
+    EXPECT_LT(ogg->encodedSize(), stereo.size() * 2 / 4); // it stays compressed
+
+    // Damaged bytes: refused at once, or a stream that ends early; never a crash.
+    std::vector<uint8_t> truncated(oggBytes.begin(), oggBytes.begin() + long(oggBytes.size() / 2));
+    std::vector<uint8_t> scrambled = oggBytes;
+    for (size_t i = 200; i < scrambled.size(); i += 37) scrambled[i] ^= 0x5a;
+    for (const auto& bad : {truncated, scrambled, std::vector<uint8_t>(oggBytes.begin(), oggBytes.begin() + 40)}) {
+        auto clip = AudioClip::FromBytes("Damaged", bad);
+        if (!clip) continue;
+        auto stream = clip->OpenStream();
+        ASSERT_NE(stream, nullptr);
+        std::vector<float> buffer(4096);
+        int64_t read = 0;
+        for (int n; (n = stream->Read(buffer.data(), 2048)) > 0;) read += n;
+        EXPECT_LE(read, 3 * 44100 + 4096);
+    }
 
     Log::ClearCaptured();
     EXPECT_EQ(AudioClip::FromBytes("Junk", std::vector<uint8_t>(100, 1)), nullptr);
@@ -153,8 +165,6 @@ TEST_F(AudioTest, ClipsKnowTheirFormatAndRejectOtherBytes)
 
 TEST_F(AudioTest, SourceClockPlaysPausesLoopsAndEnds)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_TRUE(AudioDevice::Open(true));
     AudioSource* source = MakeSource();
     source->clip = Tone("Short", 1.0f);
     source->Play();
@@ -200,42 +210,75 @@ TEST_F(AudioTest, SourceClockPlaysPausesLoopsAndEnds)
     EXPECT_FALSE(source->isPlaying());
 }
 
-TEST_F(AudioTest, OutputChannelFollowsTheMixedVolume)
+TEST_F(AudioTest, MixFollowsTheGroupGainsAndTheSourceStream)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_TRUE(AudioDevice::Open(true));
     AudioMixer mixer;
     auto master = mixer.AddGroup("Master", "MasterVolume");
     auto sfx = mixer.AddGroup("Sfx", "SfxVolume", master);
     AudioSource* source = MakeSource();
-    source->clip = Tone("Click", 2.0f);
+    // 22.05 kHz mono, resampled to the stereo 44.1 kHz output.
+    source->clip = AudioClip::FromSamples("Hum", Sine(2.0f, 22050, 441, 0.8f), 1, 22050);
     source->volume = 0.5f;
     source->outputAudioMixerGroup = sfx;
     mixer.SetFloat("SfxVolume", -6);
-
-    auto playingChannel = [] {
-        for (int ch = 0; ch < AudioDevice::ChannelCount; ++ch)
-            if (Mix_Playing(ch)) return ch;
-        return -1;
-    };
     source->Play();
-    int ch = playingChannel();
-    ASSERT_GE(ch, 0);
-    EXPECT_EQ(Mix_Volume(ch, -1), int(std::lround(128 * 0.5f * AudioMixer::DecibelsToGain(-6))));
-    mixer.SetFloat("MasterVolume", -80); // a parameter change reaches the output on the next frame
-    Frames(1);
-    EXPECT_EQ(Mix_Volume(ch, -1), 0);
-    source->Stop();
-    EXPECT_EQ(playingChannel(), -1);
 
-    // A second source gets its own channel; destroying a playing source frees it.
+    const int n = AudioDevice::Frequency / 10;
+    std::vector<float> out(size_t(n) * 2, 0.0f);
+    AudioDevice::Mix(out.data(), n);
+    const float expected = 0.8f / std::sqrt(2.0f) * 0.5f * AudioMixer::DecibelsToGain(-6);
+    EXPECT_NEAR(Rms(out, 0, size_t(n)), expected, expected * 0.02f);
+    for (int i = 0; i < n; ++i) ASSERT_FLOAT_EQ(out[2 * i], out[2 * i + 1]); // mono on both sides
+    // Still the sine after resampling: 441 Hz is 100 samples a period at the output rate.
+    EXPECT_NEAR(out[2 * 150], -out[2 * 200], 0.01f);
+
+    // A parameter change ramps over the next block: it starts near the old gain and ends at the new.
+    mixer.SetFloat("MasterVolume", -80);
+    std::fill(out.begin(), out.end(), 0.0f);
+    AudioDevice::Mix(out.data(), n);
+    EXPECT_GT(Rms(out, 0, 200), expected * 0.8f);
+    EXPECT_LT(Rms(out, size_t(n) - 200, size_t(n)), expected * 0.05f);
+    std::fill(out.begin(), out.end(), 0.0f);
+    AudioDevice::Mix(out.data(), n);
+    EXPECT_EQ(Rms(out, 0, size_t(n)), 0.0f); // -80 dB is silence
+
+    // Stopped, paused and destroyed sources add nothing; two sources add up.
+    mixer.SetFloat("MasterVolume", 0);
     AudioSource* other = MakeSource();
     other->clip = source->clip;
+    other->volume = 0.5f;
+    other->outputAudioMixerGroup = sfx;
     source->Play();
     other->Play();
-    EXPECT_EQ(Mix_Playing(-1), 2);
-    Node::DestroyImmediate(other->node());
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    std::fill(out.begin(), out.end(), 0.0f);
+    AudioDevice::Mix(out.data(), n);
+    EXPECT_NEAR(Rms(out, 0, size_t(n)), 2 * expected, expected * 0.04f);
+    other->Pause();
+    Node::DestroyImmediate(source->node());
+    std::fill(out.begin(), out.end(), 0.0f);
+    AudioDevice::Mix(out.data(), n);
+    EXPECT_EQ(Rms(out, 0, size_t(n)), 0.0f);
+}
+
+TEST_F(AudioTest, HeadlessRecordingHoldsExactlyTheMixedTime)
+{
+    const std::string path = ::testing::TempDir() + "audio_test_recording.wav";
+    EXPECT_FALSE(AudioDevice::Open(true)); // headless: no device
+    ASSERT_TRUE(AudioDevice::StartRecording(path));
+    AudioSource* source = MakeSource();
+    source->clip = AudioClip::FromSamples("Hum", Sine(1.0f, 44100, 441, 0.5f), 1, 44100);
+    source->Play();
+    for (int i = 0; i < 60; ++i) AudioDevice::Advance(1.0 / 60); // 735 frames each
+    AudioDevice::Close();
+    auto recorded = AudioClip::LoadFile(path);
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(recorded->channels(), 2);
+    EXPECT_EQ(recorded->samples(), 44100);
+    auto stream = recorded->OpenStream();
+    std::vector<float> frames(size_t(44100) * 2);
+    ASSERT_EQ(stream->Read(frames.data(), 44100), 44100);
+    EXPECT_NEAR(Rms(frames, 0, 44100), 0.5f / std::sqrt(2.0f), 0.01f);
+    std::remove(path.c_str());
 }
 
 TEST_F(AudioTest, FailedOutputIsSilentNotFatal)

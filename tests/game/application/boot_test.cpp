@@ -7,6 +7,7 @@
 #include "game/menu/game_screen.h"
 #include "game/session/session_manager.h"
 #include "game/ui/loading_widget.h"
+#include "lib/audio/audio_manager.h"
 #include "lib/application/keyboard_and_android_button_handler.h"
 #include "lib/application/safe_area.h"
 #include "lib/game/game_manager.h"
@@ -64,6 +65,16 @@ TEST_F(BootTest, BootstrapLoadsTheMenuSceneAndGetsReady)
         EXPECT_GT(LineIndex(stage), previous) << stage;
         previous = LineIndex(stage);
     }
+    // The "Audio" stage loaded every track and effect of the generated archive, then the session's switches.
+    auto* audio = spectrel::audio::AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->Music.size(), audio->MusicNames.size());
+    for (size_t i = 0; i < audio->Music.size(); ++i) EXPECT_NE(audio->Music[i], nullptr) << audio->MusicNames[i];
+    EXPECT_NE(audio->TitleMusic(), nullptr);
+    for (const auto& sfx : audio->Sfx) EXPECT_NE(sfx.AudioClip, nullptr) << sfx.Id;
+    float master = 1;
+    ASSERT_TRUE(audio->AudioMixer->GetFloat("MasterVolume", master));
+    EXPECT_EQ(master, vantor::session::SessionManager::Instance()->PlayerSession->SoundMuted ? -80 : 0);
     // A desktop build starts windowed at 960 x 720 (full screen was never chosen), and the safe area
     // is fitted to that after the menu scene has loaded.
     EXPECT_GT(LineIndex("Screen dimensions=960 x 720"), LineIndex("LoadingWidget (4) Scene"));

@@ -212,7 +212,7 @@ TEST_F(DailyPuzzleGameHelperTest, FutureHasNoLimitIsNeverSavedAndCanOnlyBeWonOrL
     helper->HandleUserExit();
     EXPECT_FALSE(UiVisible());
     EXPECT_FALSE(manager->BoardInputManager->InputEnabled);
-    EXPECT_TRUE(engine::Log::CapturedContains("AudioManager.PlaySfx ShuffleOut"));
+    EXPECT_TRUE(flowtest::SfxSounding("ShuffleOut"));
     EXPECT_EQ(menus.dailyReturns, 0); // the tiles fly out first
     RunFor(10);
     EXPECT_EQ(menus.dailyReturns, 1);

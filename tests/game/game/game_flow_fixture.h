@@ -26,6 +26,16 @@
 
 namespace flowtest {
 
+// True while an effect source of the audio manager plays the clip of this effect id.
+inline bool SfxSounding(const std::string& id)
+{
+    auto* audio = spectrel::audio::AudioManager::Instance();
+    if (!audio) return false;
+    for (auto* source : audio->SfxAudioSources)
+        if (source && source->isPlaying() && source->clip && source->clip->name == id) return true;
+    return false;
+}
+
 using spectrel::game::Board;
 using spectrel::game::BoardTile;
 using spectrel::game::GameManager;
@@ -149,7 +159,14 @@ protected:
         manager = managerNode->AddComponent<GameManager>();
         manager->GameTimer = managerNode->AddComponent<spectrel::game::GameTimer>();
         manager->BoardInputManager = managerNode->AddComponent<spectrel::game::BoardInputManager>();
-        engine::Node::Create("Audio")->AddComponent<spectrel::audio::AudioManager>();
+        // The real manager with short stand-in clips for every effect and track (5 s, so a test can
+        // see what is sounding for a while after it started).
+        auto* audio = engine::Node::Create("Audio")->AddComponent<spectrel::audio::AudioManager>();
+        auto clip = [](const std::string& name) {
+            return engine::AudioClip::FromSamples(name, std::vector<float>(8000 * 5, 0.1f), 1, 8000);
+        };
+        for (auto& sfx : audio->Sfx) sfx.AudioClip = clip(sfx.Id);
+        for (const auto& name : audio->MusicNames) audio->Music.push_back(clip(name));
         auto* scoresNode = engine::Node::Create("Scores");
         scores = scoresNode->AddComponent<spectrel::scores::AverageScoresManager>();
         table = scoresNode->AddComponent<spectrel::scores::CachedAverageScoresService>();

@@ -90,7 +90,10 @@ TEST_F(MainGameHelperTest, NewGameSavesEveryMoveAndResumesAfterExit)
     EXPECT_EQ(manager->LevelState, onDisk.at("p1-0"));
 
     helper->PlayMusic();
-    EXPECT_TRUE(engine::Log::CapturedContains("AudioManager.PlayMusic 2 start=0 fadeIn=-1 fadeOut=-1"));
+    auto* audio = spectrel::audio::AudioManager::Instance();
+    ASSERT_NE(audio->CurrentMusicClip(), nullptr); // the cluster's track
+    EXPECT_EQ(audio->CurrentMusicClip()->name, "Music2");
+    EXPECT_TRUE(audio->CurrentMusicAudioSource()->isPlaying());
 }
 
 TEST_F(MainGameHelperTest, PerfectFirstSolveWinsOneXpAndReplayWinsNone)

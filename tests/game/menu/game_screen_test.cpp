@@ -132,9 +132,9 @@ TEST_F(GameScreenTest, TheSecretNoticeShowsOncePerPlayerAndSecretLevelsOfferNoHi
     engine::Log::ClearCaptured();
     notice->OnAndroidBack();
     Run(0.8f);
-    EXPECT_FALSE(engine::Log::CapturedContains("AudioManager.PlaySfx ShuffleIn")) << "the shuffle waits a second";
+    EXPECT_FALSE(flowtest::SfxSounding("ShuffleIn")) << "the shuffle waits a second";
     Run(0.6f);
-    EXPECT_TRUE(engine::Log::CapturedContains("AudioManager.PlaySfx ShuffleIn"));
+    EXPECT_TRUE(flowtest::SfxSounding("ShuffleIn"));
     ASSERT_TRUE(RunUntil([this] { return !gameScreen->IsIntroRunning(); }, 10));
     EXPECT_FALSE(AllHome());
 
