@@ -34,6 +34,12 @@ bool CanvasGroup::EffectiveInteractable(const Node* node)
     return on;
 }
 
+Tween CanvasGroup::Fade(float to, float duration)
+{
+    TweenManager::KillTarget(this);
+    return Tween::Alpha([this] { return alpha; }, [this](float a) { alpha = a; }, to, duration).SetTarget(this);
+}
+
 bool CanvasGroup::EffectiveBlocksRaycasts(const Node* node)
 {
     bool on = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Opacity and touch switches for a subtree; nested groups multiply alpha and AND their switches.
 #include "engine/scene/component.h"
+#include "engine/tween/tween.h"
 
 namespace engine {
 
@@ -17,6 +18,10 @@ public:
     static float EffectiveAlpha(const Node* node);
     static bool EffectiveInteractable(const Node* node);
     static bool EffectiveBlocksRaycasts(const Node* node);
+
+    // Tweens alpha to `to`. The fade's target is this group, so it dies with the group (or its node)
+    // and KillTarget(group) stops it; a new fade replaces the one before it, so two never fight.
+    Tween Fade(float to, float duration);
 };
 
 } // namespace engine
