@@ -139,7 +139,7 @@ protected:
             for (const auto& line : script) text += line + "\n";
             return text;
         }();
-        const std::string command = "'" + Executable() + "' --headless --size " + size + " --seed 7 --level '" +
+        const std::string command = environment + "'" + Executable() + "' --headless --size " + size + " --seed 7 --level '" +
                                     levelId + "' --data-dir '" + DataDir() + "' --script '" + scriptPath + "' > '" +
                                     logPath + "' 2>&1";
         const int status = std::system(command.c_str());
@@ -178,6 +178,7 @@ protected:
 
     fs::path folder;
     int runs = 0;
+    std::string environment; // put before the command: "LANG=zh_TW.UTF-8 "
 };
 
 } // namespace levelplay
