@@ -55,7 +55,8 @@ protected:
 };
 
 // The settings and controls tweens and sequences share; each returns the handle it was called on,
-// so calls chain with the caller's own type. Control calls are ignored on a tween inside a sequence.
+// so calls chain with the caller's own type. Play, Pause, Restart, Rewind and Complete are ignored on a
+// tween inside a sequence: the sequence drives it.
 template <class Self>
 class TweenControls : public TweenHandle {
 public:
@@ -148,6 +149,8 @@ public:
     static int KillTarget(const Component* component);
     // The target as given to SetLink.
     static int KillTarget(const void* target);
+    // Only those that play on their own; the ones inside sequences are left to their sequence.
+    static int KillFreeTweens(const void* target);
     // Tweens and sequences that are alive (playing or paused), not counting those inside sequences.
     static int ActiveCount();
 };

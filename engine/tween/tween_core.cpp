@@ -433,6 +433,21 @@ int TweenManager::KillTarget(const void* target)
     return count;
 }
 
+int TweenManager::KillFreeTweens(const void* target)
+{
+    if (!target) return 0;
+    auto& r = Reg();
+    int count = 0;
+    auto all = r.roots;
+    all.insert(all.end(), r.pending.begin(), r.pending.end());
+    for (auto& c : all) {
+        if (c->nested || c->killed || c->target != target) continue;
+        c->MarkKilled(true);
+        ++count;
+    }
+    return count;
+}
+
 int TweenManager::ActiveCount()
 {
     auto& r = Reg();

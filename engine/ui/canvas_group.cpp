@@ -36,7 +36,7 @@ bool CanvasGroup::EffectiveInteractable(const Node* node)
 
 Tween CanvasGroup::Fade(float to, float duration)
 {
-    TweenManager::KillTarget(this);
+    TweenManager::KillFreeTweens(static_cast<const Component*>(this));
     return Tween::Alpha([this] { return alpha; }, [this](float a) { alpha = a; }, to, duration).SetTarget(this);
 }
 

@@ -20,7 +20,8 @@ public:
     static bool EffectiveBlocksRaycasts(const Node* node);
 
     // Tweens alpha to `to`. The fade's target is this group, so it dies with the group (or its node)
-    // and KillTarget(group) stops it; a new fade replaces the one before it, so two never fight.
+    // and KillTarget(group) stops it. A new fade replaces the group's earlier fades that play on their
+    // own, so two owners never fight over the alpha; fades inside a sequence keep to its timeline.
     Tween Fade(float to, float duration);
 };
 

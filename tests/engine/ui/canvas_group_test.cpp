@@ -52,6 +52,16 @@ TEST_F(CanvasGroupFadeTest, ANewFadeReplacesTheOneBefore)
     EXPECT_FLOAT_EQ(group->alpha, 0.0f);
     EXPECT_FALSE(firstCompleted);
 
+    // A sequence that fades the group in and out again keeps both steps on its timeline.
+    group->alpha = 0;
+    Sequence::Create().Append(group->Fade(1, 1.0f).SetEase(Ease::Linear)).Append(group->Fade(0, 1.0f).SetEase(Ease::Linear));
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(group->alpha, 0.5f);
+    Step(1.0f);
+    EXPECT_FLOAT_EQ(group->alpha, 0.5f); // on the way out
+    Step(1.0f);
+    EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+
     // The group is the target, so its owner stops every fade of it by the group alone.
     Tween again = group->Fade(1, 1.0f);
     EXPECT_EQ(TweenManager::KillTarget(group), 1);
