@@ -99,15 +99,23 @@ bool LaunchBrowser(const std::string& url)
     return true;
 }
 
-std::string LanguageFromLocaleName(const std::string& locale)
+// "zh_TW.UTF-8" -> "zh_TW", "zh-Hant-HK" -> "zh_Hant_HK": the language in lower case, then the script
+// and region as given (they tell Traditional from Simplified Chinese); encoding and modifier go.
+// Empty for C, POSIX and anything that is no locale.
+std::string LocaleFromName(const std::string& name)
 {
-    std::string code;
-    for (char c : locale) {
-        if (!std::isalpha(static_cast<unsigned char>(c))) break;
-        code += char(std::tolower(static_cast<unsigned char>(c)));
+    auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    size_t i = 0;
+    std::string locale;
+    for (; i < name.size() && alpha(name[i]); ++i) locale += char(std::tolower(static_cast<unsigned char>(name[i])));
+    if (locale.size() < 2 || locale.size() > 3 || locale == "posix") return "";
+    while (i + 1 < name.size() && (name[i] == '_' || name[i] == '-') && alnum(name[i + 1])) {
+        const size_t start = ++i;
+        while (i < name.size() && alnum(name[i])) ++i;
+        locale += '_' + name.substr(start, i - start);
     }
-    if (code.size() < 2 || code.size() > 3 || code == "c" || code == "posix") return "";
-    return code;
+    return locale;
 }
 
 } // namespace
@@ -189,19 +197,20 @@ void Platform::SetUrlLauncher(std::function<bool(const std::string&)> launcher)
     urlLauncher = std::move(launcher);
 }
 
-std::string Platform::SystemLanguage()
+std::string Platform::SystemLocale()
 {
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        std::string code;
-        for (SDL_Locale* l = locales; l->language && code.empty(); ++l) code = LanguageFromLocaleName(l->language);
+        std::string locale;
+        for (SDL_Locale* l = locales; l->language && locale.empty(); ++l)
+            locale = LocaleFromName(l->country ? std::string(l->language) + "_" + l->country : l->language);
         SDL_free(locales);
-        if (!code.empty()) return code;
+        if (!locale.empty()) return locale;
     }
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(var);
         if (value && *value) {
-            std::string code = LanguageFromLocaleName(value);
-            if (!code.empty()) return code;
+            std::string locale = LocaleFromName(value);
+            if (!locale.empty()) return locale;
         }
     }
     return "en";

@@ -27,8 +27,9 @@ public:
     // Tests replace the browser launch; an empty function restores xdg-open.
     static void SetUrlLauncher(std::function<bool(const std::string&)> launcher);
 
-    // The user's preferred language as an ISO 639-1 code ("en", "ja", ...), "en" when unknown.
-    static std::string SystemLanguage();
+    // The user's preferred locale: the language code, then script and region when known ("en",
+    // "zh_TW", "zh_Hant_HK", "pt_BR"), without encoding or modifier; "en" when unknown.
+    static std::string SystemLocale();
 
     // Asks the game loop to stop after the current frame.
     static void Quit();

@@ -130,114 +130,12 @@ Sequence& Sequence::InsertCallback(float atTime, std::function<void()> callback)
     return *this;
 }
 
-Sequence& Sequence::SetEase(Ease e)
-{
-    if (core) core->ease = e;
-    return *this;
-}
-
-Sequence& Sequence::SetDelay(float seconds)
-{
-    if (core) core->delay = Sanitize(seconds);
-    return *this;
-}
-
 Sequence& Sequence::SetLoops(int loops, LoopType type)
 {
     if (!core) return *this;
     // The length may still grow, so an endless loop is checked again when the sequence first plays.
     core->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     core->loopType = type;
-    return *this;
-}
-
-Sequence& Sequence::SetUpdate(bool unscaledTime)
-{
-    if (core) core->unscaled = unscaledTime;
-    return *this;
-}
-
-Sequence& Sequence::SetAutoKill(bool autoKill)
-{
-    if (core) core->autoKill = autoKill;
-    return *this;
-}
-
-Sequence& Sequence::SetTarget(const Node* node)
-{
-    if (node) SetLink(node->Lifetime(), node);
-    return *this;
-}
-
-Sequence& Sequence::SetTarget(const Component* component)
-{
-    if (component) SetLink(component->Lifetime(), component);
-    return *this;
-}
-
-Sequence& Sequence::SetLink(std::weak_ptr<void> lifetime, const void* target)
-{
-    if (!core) return *this;
-    core->link = std::move(lifetime);
-    core->linked = true;
-    core->target = target;
-    return *this;
-}
-
-Sequence& Sequence::OnComplete(std::function<void()> callback)
-{
-    if (core) core->onComplete = std::move(callback);
-    return *this;
-}
-
-Sequence& Sequence::OnUpdate(std::function<void()> callback)
-{
-    if (core) core->onUpdate = std::move(callback);
-    return *this;
-}
-
-Sequence& Sequence::OnStart(std::function<void()> callback)
-{
-    if (core) core->onStart = std::move(callback);
-    return *this;
-}
-
-Sequence& Sequence::OnKill(std::function<void()> callback)
-{
-    if (core) core->onKill = std::move(callback);
-    return *this;
-}
-
-Sequence& Sequence::Play()
-{
-    if (core && !core->nested && !core->killed && !core->complete) core->playing = true;
-    return *this;
-}
-
-Sequence& Sequence::Pause()
-{
-    if (core && !core->nested) core->playing = false;
-    return *this;
-}
-
-Sequence& Sequence::Restart()
-{
-    if (core && !core->nested && !core->killed) {
-        core->Rewind();
-        if (!core->killed) core->playing = true;
-    }
-    return *this;
-}
-
-Sequence& Sequence::Rewind()
-{
-    if (core && !core->nested) core->Rewind();
-    return *this;
-}
-
-Sequence& Sequence::Complete()
-{
-    if (core && !core->nested) core->CompleteNow();
     return *this;
 }
 
@@ -255,13 +153,6 @@ Sequence& Sequence::Goto(float seconds, bool andPlay)
     core->SetTime(core->elapsed, false);
     core->playing = andPlay;
     return *this;
-}
-
-void Sequence::Kill(bool complete)
-{
-    if (!core || core->killed) return;
-    if (complete && !core->nested) core->CompleteNow();
-    core->MarkKilled(true);
 }
 
 } // namespace engine

@@ -8,10 +8,10 @@ namespace engine {
 
 // Built with chained calls; a tween put into a sequence no longer plays on its own.
 // Nested tweens read their start values when the playhead first reaches them.
-class Sequence : public TweenHandle {
+class Sequence : public TweenControls<Sequence> {
 public:
     Sequence() = default;
-    explicit Sequence(std::shared_ptr<detail::TweenCore> c) : TweenHandle(std::move(c)) {}
+    explicit Sequence(std::shared_ptr<detail::TweenCore> c) : TweenControls(std::move(c)) {}
 
     // A new, empty sequence that plays from the next tick unless paused.
     static Sequence Create();
@@ -30,36 +30,13 @@ public:
     Sequence& AppendCallback(std::function<void()> callback);
     Sequence& InsertCallback(float atTime, std::function<void()> callback);
 
-    // --- settings
-    // Eases the sequence's own timeline as a whole; nested tweens keep their own eases too.
-    Sequence& SetEase(Ease ease);
-    Sequence& SetDelay(float seconds);
+    // --- settings (SetEase eases the sequence's own timeline as a whole; nested tweens keep theirs too)
     // loops -1 is endless; an endless loop of zero length is refused.
     Sequence& SetLoops(int loops, LoopType type = LoopType::Restart);
-    Sequence& SetUpdate(bool unscaledTime);
-    // On by default: killed once complete.
-    Sequence& SetAutoKill(bool autoKill);
-    Sequence& SetTarget(const Node* node);
-    Sequence& SetTarget(const Component* component);
-    Sequence& SetLink(std::weak_ptr<void> lifetime, const void* target = nullptr);
-    Sequence& OnComplete(std::function<void()> callback);
-    Sequence& OnUpdate(std::function<void()> callback);
-    Sequence& OnStart(std::function<void()> callback);
-    Sequence& OnKill(std::function<void()> callback);
 
     // --- control
-    Sequence& Play();
-    Sequence& Pause();
-    // Back to the start values and playing again.
-    Sequence& Restart();
-    // Back to the start values (every nested tween that has started), paused.
-    Sequence& Rewind();
-    // Jumps to the end values, running the callbacks not yet passed and OnComplete.
-    Sequence& Complete();
     // Moves the playhead to a time of the first loop without running callbacks.
     Sequence& Goto(float seconds, bool andPlay = false);
-    // Stops for good; with complete, jumps to the end first.
-    void Kill(bool complete = false);
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/component.h"
 #include "engine/scene/node.h"
+#include "engine/tween/sequence.h"
 #include "engine/tween/tween_core.h"
 
 namespace engine {
@@ -311,18 +312,6 @@ Tween Tween::LocalRotate(Node* node, Quaternion to, float duration)
 
 // ---------------------------------------------------------------- settings
 
-Tween& Tween::SetEase(Ease e)
-{
-    if (core) core->ease = e;
-    return *this;
-}
-
-Tween& Tween::SetDelay(float seconds)
-{
-    if (core) core->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f;
-    return *this;
-}
-
 Tween& Tween::SetLoops(int loops, LoopType type)
 {
     if (!core) return *this;
@@ -353,103 +342,136 @@ Tween& Tween::From(TweenValue from, bool setNow)
     return *this;
 }
 
-Tween& Tween::SetUpdate(bool unscaledTime)
+// ---------------------------------------------------------------- settings and control shared with sequences
+
+template <class Self>
+Self& TweenControls<Self>::SetEase(Ease e)
+{
+    if (core) core->ease = e;
+    return Me();
+}
+
+template <class Self>
+Self& TweenControls<Self>::SetDelay(float seconds)
+{
+    if (core) core->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f;
+    return Me();
+}
+
+template <class Self>
+Self& TweenControls<Self>::SetUpdate(bool unscaledTime)
 {
     if (core) core->unscaled = unscaledTime;
-    return *this;
+    return Me();
 }
 
-Tween& Tween::SetAutoKill(bool autoKill)
+template <class Self>
+Self& TweenControls<Self>::SetAutoKill(bool autoKill)
 {
     if (core) core->autoKill = autoKill;
-    return *this;
+    return Me();
 }
 
-Tween& Tween::SetTarget(const Node* node)
+template <class Self>
+Self& TweenControls<Self>::SetTarget(const Node* node)
 {
     if (node) SetLink(node->Lifetime(), node);
-    return *this;
+    return Me();
 }
 
-Tween& Tween::SetTarget(const Component* component)
+template <class Self>
+Self& TweenControls<Self>::SetTarget(const Component* component)
 {
     if (component) SetLink(component->Lifetime(), component);
-    return *this;
+    return Me();
 }
 
-Tween& Tween::SetLink(std::weak_ptr<void> lifetime, const void* target)
+template <class Self>
+Self& TweenControls<Self>::SetLink(std::weak_ptr<void> lifetime, const void* target)
 {
-    if (!core) return *this;
+    if (!core) return Me();
     core->link = std::move(lifetime);
     core->linked = true;
     core->target = target;
-    return *this;
+    return Me();
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback)
+template <class Self>
+Self& TweenControls<Self>::OnComplete(std::function<void()> callback)
 {
     if (core) core->onComplete = std::move(callback);
-    return *this;
+    return Me();
 }
 
-Tween& Tween::OnUpdate(std::function<void()> callback)
+template <class Self>
+Self& TweenControls<Self>::OnUpdate(std::function<void()> callback)
 {
     if (core) core->onUpdate = std::move(callback);
-    return *this;
+    return Me();
 }
 
-Tween& Tween::OnStart(std::function<void()> callback)
+template <class Self>
+Self& TweenControls<Self>::OnStart(std::function<void()> callback)
 {
     if (core) core->onStart = std::move(callback);
-    return *this;
+    return Me();
 }
 
-Tween& Tween::OnKill(std::function<void()> callback)
+template <class Self>
+Self& TweenControls<Self>::OnKill(std::function<void()> callback)
 {
     if (core) core->onKill = std::move(callback);
-    return *this;
+    return Me();
 }
 
-// ---------------------------------------------------------------- control (ignored inside a sequence)
-
-Tween& Tween::Play()
+// A sequence drives the tweens it holds, so their own controls are ignored.
+template <class Self>
+Self& TweenControls<Self>::Play()
 {
     if (core && !core->nested && !core->killed && !core->complete) core->playing = true;
-    return *this;
+    return Me();
 }
 
-Tween& Tween::Pause()
+template <class Self>
+Self& TweenControls<Self>::Pause()
 {
     if (core && !core->nested) core->playing = false;
-    return *this;
+    return Me();
 }
 
-Tween& Tween::Restart()
+template <class Self>
+Self& TweenControls<Self>::Restart()
 {
     if (core && !core->nested && !core->killed) {
         core->Rewind();
         if (!core->killed) core->playing = true;
     }
-    return *this;
+    return Me();
 }
 
-Tween& Tween::Rewind()
+template <class Self>
+Self& TweenControls<Self>::Rewind()
 {
     if (core && !core->nested) core->Rewind();
-    return *this;
+    return Me();
 }
 
-Tween& Tween::Complete()
+template <class Self>
+Self& TweenControls<Self>::Complete()
 {
     if (core && !core->nested) core->CompleteNow();
-    return *this;
+    return Me();
 }
 
-void Tween::Kill(bool complete)
+template <class Self>
+void TweenControls<Self>::Kill(bool complete)
 {
     if (!core || core->killed) return;
     if (complete && !core->nested) core->CompleteNow();
     core->MarkKilled(true);
 }
+
+template class TweenControls<Tween>;
+template class TweenControls<Sequence>;
 
 } // namespace engine

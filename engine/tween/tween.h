@@ -54,12 +54,53 @@ protected:
     std::shared_ptr<detail::TweenCore> core;
 };
 
+// The settings and controls tweens and sequences share; each returns the handle it was called on,
+// so calls chain with the caller's own type. Play, Pause, Restart, Rewind and Complete are ignored on a
+// tween inside a sequence: the sequence drives it.
+template <class Self>
+class TweenControls : public TweenHandle {
+public:
+    TweenControls() = default;
+    explicit TweenControls(std::shared_ptr<detail::TweenCore> c) : TweenHandle(std::move(c)) {}
+
+    // --- settings (before it starts)
+    Self& SetEase(Ease ease);
+    Self& SetDelay(float seconds);
+    // Unscaled time ignores Time::timeScale.
+    Self& SetUpdate(bool unscaledTime);
+    // On by default: killed once complete.
+    Self& SetAutoKill(bool autoKill);
+    // Killed (never touched again) once the owner is gone; KillTarget finds it by this pointer.
+    Self& SetTarget(const Node* node);
+    Self& SetTarget(const Component* component);
+    Self& SetLink(std::weak_ptr<void> lifetime, const void* target = nullptr);
+    Self& OnComplete(std::function<void()> callback);
+    Self& OnUpdate(std::function<void()> callback);
+    Self& OnStart(std::function<void()> callback);
+    Self& OnKill(std::function<void()> callback);
+
+    // --- control
+    Self& Play();
+    Self& Pause();
+    // Back to the start values (of everything that has started) and playing again.
+    Self& Restart();
+    // Back to the start values, paused.
+    Self& Rewind();
+    // Jumps to the end values, running the callbacks not yet passed and OnComplete.
+    Self& Complete();
+    // Stops for good; with complete, jumps to the end first.
+    void Kill(bool complete = false);
+
+private:
+    Self& Me() { return static_cast<Self&>(*this); }
+};
+
 // A single animated value. Chain its settings: Tween::Move(node, to, 0.2f).SetEase(Ease::OutSine).
 // A tween plays on its own from creation unless paused or put into a sequence.
-class Tween : public TweenHandle {
+class Tween : public TweenControls<Tween> {
 public:
     Tween() = default;
-    explicit Tween(std::shared_ptr<detail::TweenCore> c) : TweenHandle(std::move(c)) {}
+    explicit Tween(std::shared_ptr<detail::TweenCore> c) : TweenControls(std::move(c)) {}
 
     // --- values through getter and setter. Bind them to their owner with SetTarget.
     static Tween Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
@@ -89,38 +130,12 @@ public:
     static Tween LocalRotate(Node* node, Quaternion to, float duration);
 
     // --- settings (before the tween starts)
-    Tween& SetEase(Ease ease);
-    Tween& SetDelay(float seconds);
     // loops -1 is endless; an endless loop of zero length is refused.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     // The end value is added to the start value.
     Tween& SetRelative(bool relative = true);
     // Start from this value instead of reading the target; setNow applies it at once.
     Tween& From(TweenValue from, bool setNow = false);
-    // Unscaled time ignores Time::timeScale.
-    Tween& SetUpdate(bool unscaledTime);
-    // On by default: killed once complete.
-    Tween& SetAutoKill(bool autoKill);
-    // Killed (never touched again) once the owner is gone; KillTarget finds it by this pointer.
-    Tween& SetTarget(const Node* node);
-    Tween& SetTarget(const Component* component);
-    Tween& SetLink(std::weak_ptr<void> lifetime, const void* target = nullptr);
-    Tween& OnComplete(std::function<void()> callback);
-    Tween& OnUpdate(std::function<void()> callback);
-    Tween& OnStart(std::function<void()> callback);
-    Tween& OnKill(std::function<void()> callback);
-
-    // --- control
-    Tween& Play();
-    Tween& Pause();
-    // Back to the start values and playing again.
-    Tween& Restart();
-    // Back to the start values, paused.
-    Tween& Rewind();
-    // Jumps to the end values and runs OnComplete.
-    Tween& Complete();
-    // Stops for good; with complete, jumps to the end first.
-    void Kill(bool complete = false);
 };
 
 // Advances every playing tween and sequence once a frame.
@@ -134,6 +149,8 @@ public:
     static int KillTarget(const Component* component);
     // The target as given to SetLink.
     static int KillTarget(const void* target);
+    // Only those that play on their own; the ones inside sequences are left to their sequence.
+    static int KillFreeTweens(const void* target);
     // Tweens and sequences that are alive (playing or paused), not counting those inside sequences.
     static int ActiveCount();
 };

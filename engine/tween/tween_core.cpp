@@ -414,7 +414,9 @@ void TweenManager::KillAll(bool complete)
 int TweenManager::KillTarget(const Node* node) { return KillTarget(static_cast<const void*>(node)); }
 int TweenManager::KillTarget(const Component* component) { return KillTarget(static_cast<const void*>(component)); }
 
-int TweenManager::KillTarget(const void* target)
+namespace {
+// Kills the root tweens and sequences bound to the target and, with insideSequences, nested ones too.
+int KillBound(const void* target, bool insideSequences)
 {
     if (!target) return 0;
     auto& r = Reg();
@@ -426,12 +428,16 @@ int TweenManager::KillTarget(const void* target)
         if (c->target == target) {
             c->MarkKilled(true);
             ++count;
-        } else {
+        } else if (insideSequences) {
             c->KillTargetNested(target, count);
         }
     }
     return count;
 }
+} // namespace
+
+int TweenManager::KillTarget(const void* target) { return KillBound(target, true); }
+int TweenManager::KillFreeTweens(const void* target) { return KillBound(target, false); }
 
 int TweenManager::ActiveCount()
 {

@@ -34,6 +34,12 @@ bool CanvasGroup::EffectiveInteractable(const Node* node)
     return on;
 }
 
+Tween CanvasGroup::Fade(float to, float duration)
+{
+    TweenManager::KillFreeTweens(static_cast<const Component*>(this));
+    return Tween::Alpha([this] { return alpha; }, [this](float a) { alpha = a; }, to, duration).SetTarget(this);
+}
+
 bool CanvasGroup::EffectiveBlocksRaycasts(const Node* node)
 {
     bool on = true;

@@ -1,31 +1,140 @@
 #include "game/data/cluster.h"
 #include "game/data/level_palette.h"
 
+#include <concepts>
+#include <type_traits>
+
 namespace vantor::data {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-template <typename T>
-void Read(const Json& j, const char* key, T& field)
+template <class T, class Record>
+concept Is = std::same_as<std::remove_const_t<T>, Record>;
+
+// One field list per record, walked by the writer and the reader alike, so the two cannot drift.
+// Members are written in list order; a missing or null member leaves the field's default.
+
+template <class V, Is<Level> L>
+void VisitFields(V& v, L& level)
 {
-    auto it = j.find(key);
-    if (it != j.end() && !it->is_null()) it->get_to(field);
+    v("Id", level.Id);
+    v("IsSecret", level.IsSecret);
+    v("PerfectScore", level.PerfectScore);
+    v("BaseBoardId", level.BaseBoardId);
+    v("BoardAssetName", level.BoardAssetName);
+    v("BoardPaletteName", level.BoardPaletteName);
+    v("PaletteComplexity", level.PaletteComplexity);
+    v("PaletteIndex", level.PaletteIndex);
 }
 
-Json ColorToJson(const engine::Color& c)
+template <class V, Is<Pack> P>
+void VisitFields(V& v, P& pack)
 {
-    return Json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
+    v("Levels", pack.Levels);
+    v("Id", pack.Id);
+    v("ClusterId", pack.ClusterId);
+    v("Name", pack.Name);
+    v("IconId", pack.IconId);
+    v("IsTutorial", pack.IsTutorial);
+    v("UseScores", pack.UseScores);
+    v("IsBoss", pack.IsBoss);
 }
 
-void ColorFromJson(const Json& j, const char* key, engine::Color& c)
+template <class V, Is<Cluster> C>
+void VisitFields(V& v, C& cluster)
 {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return;
-    Read(*it, "r", c.r);
-    Read(*it, "g", c.g);
-    Read(*it, "b", c.b);
-    Read(*it, "a", c.a);
+    v("Index", cluster.Index);
+    v("Id", cluster.Id);
+    v("XpRequired", cluster.XpRequired);
+    v("Packs", cluster.Packs);
+    v("IsAvailable", cluster.IsAvailable);
+    v("ImageId", cluster.ImageId);
+    v("IsAvailableForDivination", cluster.IsAvailableForDivination);
+    v("MusicIndex", cluster.MusicIndex);
+}
+
+template <class V, Is<LevelPalette> P>
+void VisitFields(V& v, P& palette)
+{
+    v("Id", palette.Id);
+    v("Palette", palette.Palette);
+}
+
+template <class V, Is<spectrel::data::Palette> P>
+void VisitFields(V& v, P& palette)
+{
+    v("Color1", palette.Color1);
+    v("Color2", palette.Color2);
+    v("Color3", palette.Color3);
+    v("Color4", palette.Color4);
+}
+
+template <class V, Is<engine::Color> C>
+void VisitFields(V& v, C& c)
+{
+    v("r", c.r);
+    v("g", c.g);
+    v("b", c.b);
+    v("a", c.a);
+}
+
+// Colours and palettes are nested objects; records in lists go through their own to_json/from_json.
+template <class T>
+concept Nested = std::same_as<T, engine::Color> || std::same_as<T, spectrel::data::Palette>;
+
+struct JsonOut {
+    Json& j;
+    template <class T>
+    void operator()(const char* key, const T& field)
+    {
+        if constexpr (Nested<T>) {
+            Json sub = Json::object();
+            JsonOut out{sub};
+            VisitFields(out, field);
+            j[key] = std::move(sub);
+        } else if constexpr (std::is_enum_v<T>) {
+            j[key] = int(field);
+        } else {
+            j[key] = field;
+        }
+    }
+};
+
+struct JsonIn {
+    const Json& j;
+    template <class T>
+    void operator()(const char* key, T& field) const
+    {
+        auto it = j.find(key);
+        if (it == j.end() || it->is_null()) return;
+        if constexpr (Nested<T>) {
+            // Not an object: nothing in it is found, the defaults stay.
+            if (!it->is_object()) return;
+            JsonIn in{*it};
+            VisitFields(in, field);
+        } else if constexpr (std::is_same_v<T, PaletteComplexity>) {
+            field = it->template get<int>() == 1 ? PaletteComplexity::Hi : PaletteComplexity::Lo;
+        } else {
+            it->get_to(field);
+        }
+    }
+};
+
+template <class T>
+void Write(Json& j, const T& record)
+{
+    j = Json::object();
+    JsonOut out{j};
+    VisitFields(out, record);
+}
+
+template <class T>
+void Read(const Json& j, T& record)
+{
+    record = T{};
+    JsonIn in{j};
+    VisitFields(in, record);
 }
 
 } // namespace
@@ -33,103 +142,13 @@ void ColorFromJson(const Json& j, const char* key, engine::Color& c)
 std::string Pack::TitleKey() const { return "pack_" + (IsTutorial ? Id : Name) + "_title"; }
 std::string Pack::BodyKey() const { return "pack_" + Name + "_body"; }
 
-void to_json(Json& j, const Level& level)
-{
-    j = Json{{"Id", level.Id},
-             {"IsSecret", level.IsSecret},
-             {"PerfectScore", level.PerfectScore},
-             {"BaseBoardId", level.BaseBoardId},
-             {"BoardAssetName", level.BoardAssetName},
-             {"BoardPaletteName", level.BoardPaletteName},
-             {"PaletteComplexity", int(level.PaletteComplexity)},
-             {"PaletteIndex", level.PaletteIndex}};
-}
-
-void from_json(const Json& j, Level& level)
-{
-    level = Level{};
-    Read(j, "Id", level.Id);
-    Read(j, "IsSecret", level.IsSecret);
-    Read(j, "PerfectScore", level.PerfectScore);
-    Read(j, "BaseBoardId", level.BaseBoardId);
-    Read(j, "BoardAssetName", level.BoardAssetName);
-    Read(j, "BoardPaletteName", level.BoardPaletteName);
-    int complexity = 0;
-    Read(j, "PaletteComplexity", complexity);
-    level.PaletteComplexity = complexity == 1 ? PaletteComplexity::Hi : PaletteComplexity::Lo;
-    Read(j, "PaletteIndex", level.PaletteIndex);
-}
-
-void to_json(Json& j, const Pack& pack)
-{
-    j = Json{{"Levels", pack.Levels},
-             {"Id", pack.Id},
-             {"ClusterId", pack.ClusterId},
-             {"Name", pack.Name},
-             {"IconId", pack.IconId},
-             {"IsTutorial", pack.IsTutorial},
-             {"UseScores", pack.UseScores},
-             {"IsBoss", pack.IsBoss}};
-}
-
-void from_json(const Json& j, Pack& pack)
-{
-    pack = Pack{};
-    Read(j, "Levels", pack.Levels);
-    Read(j, "Id", pack.Id);
-    Read(j, "ClusterId", pack.ClusterId);
-    Read(j, "Name", pack.Name);
-    Read(j, "IconId", pack.IconId);
-    Read(j, "IsTutorial", pack.IsTutorial);
-    Read(j, "UseScores", pack.UseScores);
-    Read(j, "IsBoss", pack.IsBoss);
-}
-
-void to_json(Json& j, const Cluster& cluster)
-{
-    j = Json{{"Index", cluster.Index},
-             {"Id", cluster.Id},
-             {"XpRequired", cluster.XpRequired},
-             {"Packs", cluster.Packs},
-             {"IsAvailable", cluster.IsAvailable},
-             {"ImageId", cluster.ImageId},
-             {"IsAvailableForDivination", cluster.IsAvailableForDivination},
-             {"MusicIndex", cluster.MusicIndex}};
-}
-
-void from_json(const Json& j, Cluster& cluster)
-{
-    cluster = Cluster{};
-    Read(j, "Index", cluster.Index);
-    Read(j, "Id", cluster.Id);
-    Read(j, "XpRequired", cluster.XpRequired);
-    Read(j, "Packs", cluster.Packs);
-    Read(j, "IsAvailable", cluster.IsAvailable);
-    Read(j, "ImageId", cluster.ImageId);
-    Read(j, "IsAvailableForDivination", cluster.IsAvailableForDivination);
-    Read(j, "MusicIndex", cluster.MusicIndex);
-}
-
-void to_json(Json& j, const LevelPalette& palette)
-{
-    j = Json{{"Id", palette.Id},
-             {"Palette",
-              Json{{"Color1", ColorToJson(palette.Palette.Color1)},
-                   {"Color2", ColorToJson(palette.Palette.Color2)},
-                   {"Color3", ColorToJson(palette.Palette.Color3)},
-                   {"Color4", ColorToJson(palette.Palette.Color4)}}}};
-}
-
-void from_json(const Json& j, LevelPalette& palette)
-{
-    palette = LevelPalette{};
-    Read(j, "Id", palette.Id);
-    auto it = j.find("Palette");
-    if (it == j.end() || !it->is_object()) return;
-    ColorFromJson(*it, "Color1", palette.Palette.Color1);
-    ColorFromJson(*it, "Color2", palette.Palette.Color2);
-    ColorFromJson(*it, "Color3", palette.Palette.Color3);
-    ColorFromJson(*it, "Color4", palette.Palette.Color4);
-}
+void to_json(Json& j, const Level& level) { Write(j, level); }
+void from_json(const Json& j, Level& level) { Read(j, level); }
+void to_json(Json& j, const Pack& pack) { Write(j, pack); }
+void from_json(const Json& j, Pack& pack) { Read(j, pack); }
+void to_json(Json& j, const Cluster& cluster) { Write(j, cluster); }
+void from_json(const Json& j, Cluster& cluster) { Read(j, cluster); }
+void to_json(Json& j, const LevelPalette& palette) { Write(j, palette); }
+void from_json(const Json& j, LevelPalette& palette) { Read(j, palette); }
 
 } // namespace vantor::data

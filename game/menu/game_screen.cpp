@@ -418,7 +418,7 @@ void GameScreen::FadeZoomButton(float to)
 {
     if (!ZoomButtonFade) return;
     if (zoomFade.Valid()) zoomFade.Kill();
-    zoomFade = FadeGroup(ZoomButtonFade, to, 0.1f);
+    zoomFade = ZoomButtonFade->Fade(to, 0.1f);
     // A hidden button must not take the taps meant for the board's corner.
     ZoomButtonFade->blocksRaycasts = to > 0;
 }

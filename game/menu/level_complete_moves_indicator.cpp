@@ -44,9 +44,7 @@ void LevelCompleteMovesIndicator::FadeIn(float duration)
 {
     if (!CanvasGroup) return;
     if (fade.Valid()) fade.Kill();
-    engine::CanvasGroup* group = CanvasGroup;
-    fade = engine::Tween::Alpha([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1, duration)
-               .SetTarget(this);
+    fade = CanvasGroup->Fade(1, duration);
 }
 
 LevelCompleteMovesIndicator* LevelCompleteMovesIndicator::Build(const std::string& name, engine::Node* parent,

@@ -124,7 +124,7 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
 
 engine::Routine LevelCompleteScreen::doShowTopPanel()
 {
-    if (TopPanel) co_await FadeGroup(TopPanel, 1, 0.5f);
+    if (TopPanel) co_await TopPanel->Fade(1, 0.5f);
     co_await engine::Wait::Seconds(1);
     if (WillAwardHeart) {
         if (XpText) XpText->SetText(std::to_string(levelCompleteData.CurrentXp));
@@ -147,7 +147,7 @@ engine::Routine LevelCompleteScreen::doLevelCompleteSequence()
     PlaySfx("LevelComplete1");
     for (LevelCompleteMovesIndicator* indicator : {Moves, MovesAverage, MovesPerfect})
         if (indicator) indicator->FadeIn(1);
-    if (ScoresPanel) co_await FadeGroup(ScoresPanel, 1, 1);
+    if (ScoresPanel) co_await ScoresPanel->Fade(1, 1);
     co_await engine::Wait::Seconds(2);
 
     PlaySfx(levelCompleteOutcome == LevelCompleteOutcome::Normal ? "LevelComplete1" : "LevelComplete2");
@@ -155,7 +155,7 @@ engine::Routine LevelCompleteScreen::doLevelCompleteSequence()
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
-    if (PeekButton) FadeGroup(PeekButton, 1, 0.5f);
+    if (PeekButton) PeekButton->Fade(1, 0.5f);
     co_await engine::Wait::NextFrame();
     if (NextButton) NextButton->PlayAnimation(true);
 }
@@ -167,7 +167,7 @@ engine::Routine LevelCompleteScreen::doTutorialCompleteSequence()
     co_await doShowTopPanel();
 
     PlaySfx("LevelComplete1");
-    if (TutorialPanel) FadeGroup(TutorialPanel, 1, 1);
+    if (TutorialPanel) TutorialPanel->Fade(1, 1);
     co_await engine::Wait::NextFrame();
     if (MovesTutorial) MovesTutorial->FadeIn(1);
     co_await engine::Wait::Seconds(2);
@@ -177,7 +177,7 @@ engine::Routine LevelCompleteScreen::doTutorialCompleteSequence()
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
-    if (PeekButton) FadeGroup(PeekButton, 1, 0.5f);
+    if (PeekButton) PeekButton->Fade(1, 0.5f);
     co_await engine::Wait::NextFrame();
     if (NextButton) NextButton->PlayAnimation(true);
 }
@@ -217,7 +217,7 @@ void LevelCompleteScreen::OnClickPeek()
 {
     if (!ScreenCanvas) return;
     if (peekFade.Valid()) peekFade.Kill();
-    peekFade = FadeGroup(ScreenCanvas, 0, 0.5f);
+    peekFade = ScreenCanvas->Fade(0, 0.5f);
     if (ExitPeekButton) ExitPeekButton->SetActive(true);
 }
 
@@ -225,7 +225,7 @@ void LevelCompleteScreen::OnClickExitPeek()
 {
     if (!ScreenCanvas) return;
     if (peekFade.Valid()) peekFade.Kill();
-    peekFade = FadeGroup(ScreenCanvas, 1, 0.5f);
+    peekFade = ScreenCanvas->Fade(1, 0.5f);
     if (ExitPeekButton) ExitPeekButton->SetActive(false);
 }
 

@@ -8,7 +8,6 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/scene/node.h"
-#include "engine/ui/canvas_group.h"
 #include "engine/ui/label.h"
 
 namespace vantor::menu {
@@ -58,12 +57,6 @@ std::shared_ptr<engine::Sprite> DiscSprite()
         return x * x + y * y <= 0.25f;
     });
     return disc;
-}
-
-engine::Tween FadeGroup(engine::CanvasGroup* group, float to, float duration)
-{
-    return engine::Tween::Alpha([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, duration)
-        .SetTarget(group->node());
 }
 
 engine::Tween FadeLabel(engine::Label* label, float to, float duration)

@@ -1,12 +1,11 @@
 #pragma once
 // Small helpers of the game's screens: white pictures drawn in code (tinted by the image colour),
-// a heart for experience points and a disc for fingertips and dots, and fades of groups and labels.
+// a heart for experience points and a disc for fingertips and dots, and fades of labels.
 #include <memory>
 
 #include "engine/tween/tween.h"
 
 namespace engine {
-class CanvasGroup;
 class Label;
 class Sprite;
 } // namespace engine
@@ -16,8 +15,6 @@ namespace vantor::menu {
 std::shared_ptr<engine::Sprite> HeartSprite();
 std::shared_ptr<engine::Sprite> DiscSprite();
 
-// Fades a group's alpha; the tween dies with the group's object.
-engine::Tween FadeGroup(engine::CanvasGroup* group, float to, float duration);
 // Fades a label's colour alpha.
 engine::Tween FadeLabel(engine::Label* label, float to, float duration);
 

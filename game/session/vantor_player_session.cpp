@@ -1,12 +1,8 @@
 #include "game/session/vantor_player_session.h"
 
-#include <nlohmann/json.hpp>
-
-#include "lib/save/record_io.h"
+#include "lib/save/record_fields.h"
 
 namespace vantor::session {
-
-using spectrel::save::Json;
 
 void VantorPlayerSession::ResetProgress()
 {
@@ -20,78 +16,43 @@ void VantorPlayerSession::ResetProgress()
     LastVisitedCluster.reset();
 }
 
-void VantorPlayerSession::WriteFields(spectrel::save::RecordWriter& w) const
-{
-    w.StringList("OpenedClusters", OpenedClusters);
-    w.StringList("OpenedPacks", OpenedPacks);
-    w.BeginArray("PlayerLevelScores");
-    for (const auto& score : PlayerLevelScores) {
-        w.BeginObject();
-        w.String("LevelId", std::string_view(score.LevelId));
-        w.Int("Score", score.Score);
-        w.End();
-    }
-    w.End();
-    w.BeginObject("DailyPuzzleState");
-    DailyPuzzleState.WriteFields(w);
-    w.End();
-    w.BeginArray("LastVisitedLevelPerPack");
-    for (const auto& entry : LastVisitedLevelPerPack) {
-        w.BeginObject();
-        w.String("LevelId", std::string_view(entry.LevelId));
-        w.String("PackId", std::string_view(entry.PackId));
-        w.End();
-    }
-    w.End();
-    w.String("CurrentLevelInProgress", CurrentLevelInProgress);
-    w.String("LastVisitedCluster", LastVisitedCluster);
-    w.Bool("HasSeenAtt", HasSeenAtt);
-    w.Bool("HasSeenSecretLevelPopup", HasSeenSecretLevelPopup);
-    w.Bool("ScoresHidden", ScoresHidden);
-    w.Bool("HasRatedGame", HasRatedGame);
-    w.DateTime("LastRatePopupTime", LastRatePopupTime);
-    WriteBaseFields(w);
-}
-
 namespace {
-// Arrays of small records; null entries are skipped.
-template <typename Item, typename ReadItem>
-void ReadRecordList(const Json* source, const char* name, std::vector<Item>& items, ReadItem read)
+// The game record's members, in the order they are saved.
+template <class V, class S>
+void VisitFields(V& v, S& s)
 {
-    if (source == nullptr) return;
-    if (!source->is_array()) throw spectrel::save::SaveFormatError(std::string("member \"") + name + "\" is not an array");
-    items.clear();
-    for (const auto& entry : *source) {
-        if (entry.is_null()) continue;
-        Item item;
-        read(spectrel::save::RecordReader(entry), item);
-        items.push_back(std::move(item));
-    }
+    v.StringList("OpenedClusters", s.OpenedClusters);
+    v.StringList("OpenedPacks", s.OpenedPacks);
+    v.List("PlayerLevelScores", s.PlayerLevelScores, [](auto& e, auto& score) {
+        e.String("LevelId", score.LevelId);
+        e.Int("Score", score.Score);
+    });
+    v.Object("DailyPuzzleState", s.DailyPuzzleState);
+    v.List("LastVisitedLevelPerPack", s.LastVisitedLevelPerPack, [](auto& e, auto& entry) {
+        e.String("LevelId", entry.LevelId);
+        e.String("PackId", entry.PackId);
+    });
+    v.String("CurrentLevelInProgress", s.CurrentLevelInProgress);
+    v.String("LastVisitedCluster", s.LastVisitedCluster);
+    v.Bool("HasSeenAtt", s.HasSeenAtt);
+    v.Bool("HasSeenSecretLevelPopup", s.HasSeenSecretLevelPopup);
+    v.Bool("ScoresHidden", s.ScoresHidden);
+    v.Bool("HasRatedGame", s.HasRatedGame);
+    v.DateTime("LastRatePopupTime", s.LastRatePopupTime, spectrel::utils::DateTimeKind::Utc);
 }
 } // namespace
 
+void VantorPlayerSession::WriteFields(spectrel::save::RecordWriter& w) const
+{
+    spectrel::save::FieldWriter fields(w);
+    VisitFields(fields, *this);
+    WriteBaseFields(w);
+}
+
 void VantorPlayerSession::ReadFields(const spectrel::save::RecordReader& r)
 {
-    r.StringList("OpenedClusters", OpenedClusters);
-    r.StringList("OpenedPacks", OpenedPacks);
-    ReadRecordList(r.Find("PlayerLevelScores"), "PlayerLevelScores", PlayerLevelScores,
-                   [](const spectrel::save::RecordReader& e, PlayerLevelScore& s) {
-                       e.String("LevelId", s.LevelId);
-                       e.Int("Score", s.Score);
-                   });
-    if (auto daily = r.Object("DailyPuzzleState")) DailyPuzzleState.ReadFields(*daily);
-    ReadRecordList(r.Find("LastVisitedLevelPerPack"), "LastVisitedLevelPerPack", LastVisitedLevelPerPack,
-                   [](const spectrel::save::RecordReader& e, LevelPerPack& v) {
-                       e.String("LevelId", v.LevelId);
-                       e.String("PackId", v.PackId);
-                   });
-    r.String("CurrentLevelInProgress", CurrentLevelInProgress);
-    r.String("LastVisitedCluster", LastVisitedCluster);
-    r.Bool("HasSeenAtt", HasSeenAtt);
-    r.Bool("HasSeenSecretLevelPopup", HasSeenSecretLevelPopup);
-    r.Bool("ScoresHidden", ScoresHidden);
-    r.Bool("HasRatedGame", HasRatedGame);
-    r.DateTime("LastRatePopupTime", LastRatePopupTime, spectrel::utils::DateTimeKind::Utc);
+    spectrel::save::FieldReader fields(r);
+    VisitFields(fields, *this);
     ReadBaseFields(r);
 }
 

@@ -1,12 +1,14 @@
 #include "lib/data/board_def_asset.h"
 
 #include <cmath>
+#include <concepts>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -74,84 +76,195 @@ const Json* Member(const Json& object, const char* key)
     return &*it;
 }
 
-const Json& ArrayMember(const Json& object, const char* key, const std::string& where)
+constexpr bool Required = true;
+
+// The members of each record in file order, once: the reader and the writer both walk these lists.
+template <class T, class Record>
+concept Is = std::same_as<std::remove_const_t<T>, Record>;
+
+template <class V, Is<ShapeDefDto> S>
+void VisitMembers(V& v, S& s)
 {
-    static const Json empty = Json::array();
-    const Json* j = Member(object, key);
-    if (!j) return empty;
-    if (!j->is_array()) throw BadAsset(where + key + " is not an array");
-    return *j;
+    v.Text("Type", s.Type, Required);
+    v.Floats("Offset", s.Offset, 2, 3);
+    v.FloatsList("Vertices", s.Vertices, "vertex ", 2, 2);
+    v.Int("RotationaSymmetry", s.RotationaSymmetry);
 }
+
+template <class V, Is<TileDefDto> T>
+void VisitMembers(V& v, T& t)
+{
+    v.Text("Shape", t.Shape, Required);
+    v.Floats("Pos", t.Pos, 2, 2, Required);
+    v.Float("Rot", t.Rot);
+    v.Bool("Locked", t.Locked);
+}
+
+template <class V, Is<PaletteDto> P>
+void VisitMembers(V& v, P& p)
+{
+    v.Floats("Color1", p.Color1, 3, 4, Required);
+    v.Floats("Color2", p.Color2, 3, 4, Required);
+    v.Floats("Color3", p.Color3, 3, 4, Required);
+    v.Floats("Color4", p.Color4, 3, 4, Required);
+}
+
+template <class V, Is<BoardDefDto> B>
+void VisitMembers(V& v, B& b)
+{
+    v.Text("Name", b.Name);
+    v.Floats("Position", b.Position, 2, 3);
+    v.Records("Shapes", b.Shapes, "shape ");
+    v.Records("Tiles", b.Tiles, "tile ");
+    v.Floats("BoundsCenter", b.BoundsCenter, 3, 3);
+    v.Floats("BoundsSize", b.BoundsSize, 3, 3);
+    v.Bool("IsSecret", b.IsSecret);
+    v.Optional("Palette", b.Palette); // written as null when there is none
+    v.Floats("ColorRect", b.ColorRect, 4, 4);
+    v.Float("VoronoiNoise", b.VoronoiNoise);
+    v.Texts("Tags", b.Tags, "tag ");
+}
+
+// Reads one object; `where` starts every reason ("shape 2 ", "Palette ", "" at the top).
+// A missing or null member keeps the default unless it is required.
+class MemberReader {
+public:
+    MemberReader(const Json& object, std::string where) : in(object), where(std::move(where)) {}
+
+    void Text(const char* key, std::string& field, bool required = false) const
+    {
+        if (const Json* j = Find(key, required)) field = ReadString(*j, where + key);
+    }
+    void Floats(const char* key, std::vector<float>& field, size_t minCount, size_t maxCount,
+                bool required = false) const
+    {
+        if (const Json* j = Find(key, required)) field = ReadFloats(*j, where + key, minCount, maxCount);
+    }
+    void Float(const char* key, float& field) const
+    {
+        if (const Json* j = Find(key, false)) field = ReadFloat(*j, where + key);
+    }
+    void Int(const char* key, int32_t& field) const
+    {
+        if (const Json* j = Find(key, false)) field = ReadInt(*j, where + key);
+    }
+    void Bool(const char* key, bool& field) const
+    {
+        if (const Json* j = Find(key, false)) field = ReadBool(*j, where + key);
+    }
+    void FloatsList(const char* key, std::vector<std::vector<float>>& field, const char* item, size_t minCount,
+                    size_t maxCount) const
+    {
+        const Json& list = Array(key);
+        for (size_t i = 0; i < list.size(); ++i)
+            field.push_back(ReadFloats(list[i], where + item + std::to_string(i), minCount, maxCount));
+    }
+    void Texts(const char* key, std::vector<std::string>& field, const char* item) const
+    {
+        const Json& list = Array(key);
+        for (size_t i = 0; i < list.size(); ++i) field.push_back(ReadString(list[i], where + item + std::to_string(i)));
+    }
+    template <class T>
+    void Records(const char* key, std::vector<T>& field, const char* item) const
+    {
+        const Json& list = Array(key);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = where + item + std::to_string(i) + " ";
+            if (!list[i].is_object()) throw BadAsset(at + "is not an object");
+            T record;
+            MemberReader reader(list[i], at);
+            VisitMembers(reader, record);
+            field.push_back(std::move(record));
+        }
+    }
+    template <class T>
+    void Optional(const char* key, std::optional<T>& field) const
+    {
+        const Json* j = Find(key, false);
+        if (!j) return;
+        if (!j->is_object()) throw BadAsset(where + key + " is not an object");
+        T record;
+        MemberReader reader(*j, where + key + " ");
+        VisitMembers(reader, record);
+        field = std::move(record);
+    }
+
+private:
+    const Json* Find(const char* key, bool required) const
+    {
+        const Json* j = Member(in, key);
+        if (!j && required) throw BadAsset(where + "has no " + key);
+        return j;
+    }
+    const Json& Array(const char* key) const
+    {
+        static const Json empty = Json::array();
+        const Json* j = Member(in, key);
+        if (!j) return empty;
+        if (!j->is_array()) throw BadAsset(where + key + " is not an array");
+        return *j;
+    }
+
+    const Json& in;
+    std::string where;
+};
+
+Json FloatArray(const std::vector<float>& v)
+{
+    Json a = Json::array();
+    for (float f : v) a.push_back(f);
+    return a;
+}
+
+// Writes every member, defaults included, in list order.
+struct MemberWriter {
+    Json& out;
+
+    void Text(const char* key, const std::string& field, bool = false) { out[key] = field; }
+    void Floats(const char* key, const std::vector<float>& field, size_t, size_t, bool = false)
+    {
+        out[key] = FloatArray(field);
+    }
+    void Float(const char* key, float field) { out[key] = field; }
+    void Int(const char* key, int32_t field) { out[key] = field; }
+    void Bool(const char* key, bool field) { out[key] = field; }
+    void FloatsList(const char* key, const std::vector<std::vector<float>>& field, const char*, size_t, size_t)
+    {
+        Json list = Json::array();
+        for (const auto& v : field) list.push_back(FloatArray(v));
+        out[key] = std::move(list);
+    }
+    void Texts(const char* key, const std::vector<std::string>& field, const char*) { out[key] = field; }
+    template <class T>
+    void Records(const char* key, const std::vector<T>& field, const char*)
+    {
+        Json list = Json::array();
+        for (const T& record : field) list.push_back(Write(record));
+        out[key] = std::move(list);
+    }
+    template <class T>
+    void Optional(const char* key, const std::optional<T>& field)
+    {
+        out[key] = field ? Write(*field) : Json(nullptr);
+    }
+
+    template <class T>
+    static Json Write(const T& record)
+    {
+        Json object = Json::object();
+        MemberWriter writer{object};
+        VisitMembers(writer, record);
+        return object;
+    }
+};
 
 BoardDefDto ReadDto(const Json& root)
 {
     if (!root.is_object()) throw BadAsset("the document is not an object");
     BoardDefDto dto;
-    if (const Json* j = Member(root, "Name")) dto.Name = ReadString(*j, "Name");
-    if (const Json* j = Member(root, "Position")) dto.Position = ReadFloats(*j, "Position", 2, 3);
-
-    const Json& shapes = ArrayMember(root, "Shapes", "");
-    for (size_t i = 0; i < shapes.size(); ++i) {
-        const std::string where = "shape " + std::to_string(i) + " ";
-        const Json& s = shapes[i];
-        if (!s.is_object()) throw BadAsset(where + "is not an object");
-        ShapeDefDto sd;
-        const Json* type = Member(s, "Type");
-        if (!type) throw BadAsset(where + "has no Type");
-        sd.Type = ReadString(*type, where + "Type");
-        if (const Json* j = Member(s, "Offset")) sd.Offset = ReadFloats(*j, where + "Offset", 2, 3);
-        const Json& verts = ArrayMember(s, "Vertices", where);
-        for (size_t k = 0; k < verts.size(); ++k)
-            sd.Vertices.push_back(ReadFloats(verts[k], where + "vertex " + std::to_string(k), 2, 2));
-        if (const Json* j = Member(s, "RotationaSymmetry"))
-            sd.RotationaSymmetry = ReadInt(*j, where + "RotationaSymmetry");
-        dto.Shapes.push_back(std::move(sd));
-    }
-
-    const Json& tiles = ArrayMember(root, "Tiles", "");
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const std::string where = "tile " + std::to_string(i) + " ";
-        const Json& t = tiles[i];
-        if (!t.is_object()) throw BadAsset(where + "is not an object");
-        TileDefDto td;
-        const Json* shape = Member(t, "Shape");
-        if (!shape) throw BadAsset(where + "has no Shape");
-        td.Shape = ReadString(*shape, where + "Shape");
-        const Json* pos = Member(t, "Pos");
-        if (!pos) throw BadAsset(where + "has no Pos");
-        td.Pos = ReadFloats(*pos, where + "Pos", 2, 2);
-        if (const Json* j = Member(t, "Rot")) td.Rot = ReadFloat(*j, where + "Rot");
-        if (const Json* j = Member(t, "Locked")) td.Locked = ReadBool(*j, where + "Locked");
-        dto.Tiles.push_back(std::move(td));
-    }
-
-    if (const Json* j = Member(root, "BoundsCenter")) dto.BoundsCenter = ReadFloats(*j, "BoundsCenter", 3, 3);
-    if (const Json* j = Member(root, "BoundsSize")) dto.BoundsSize = ReadFloats(*j, "BoundsSize", 3, 3);
-    if (const Json* j = Member(root, "IsSecret")) dto.IsSecret = ReadBool(*j, "IsSecret");
-    if (const Json* j = Member(root, "Palette")) {
-        if (!j->is_object()) throw BadAsset("Palette is not an object");
-        PaletteDto p;
-        std::vector<float>* colours[] = {&p.Color1, &p.Color2, &p.Color3, &p.Color4};
-        const char* keys[] = {"Color1", "Color2", "Color3", "Color4"};
-        for (int c = 0; c < 4; ++c) {
-            const Json* col = Member(*j, keys[c]);
-            if (!col) throw BadAsset(std::string("Palette has no ") + keys[c]);
-            *colours[c] = ReadFloats(*col, std::string("Palette ") + keys[c], 3, 4);
-        }
-        dto.Palette = p;
-    }
-    if (const Json* j = Member(root, "ColorRect")) dto.ColorRect = ReadFloats(*j, "ColorRect", 4, 4);
-    if (const Json* j = Member(root, "VoronoiNoise")) dto.VoronoiNoise = ReadFloat(*j, "VoronoiNoise");
-    const Json& tags = ArrayMember(root, "Tags", "");
-    for (size_t i = 0; i < tags.size(); ++i) dto.Tags.push_back(ReadString(tags[i], "tag " + std::to_string(i)));
+    MemberReader reader(root, "");
+    VisitMembers(reader, dto);
     return dto;
-}
-
-Json Floats(const std::vector<float>& v)
-{
-    Json a = Json::array();
-    for (float f : v) a.push_back(f);
-    return a;
 }
 
 double Cross(engine::Vector2 a, engine::Vector2 b, engine::Vector2 c)
@@ -273,42 +386,7 @@ std::optional<BoardDef> BoardDefAsset::Read(const std::string& json, const std::
 
 std::string BoardDefAsset::Write(const BoardDef& def)
 {
-    const BoardDefDto dto = ToDto(def);
-    Json root;
-    root["Name"] = dto.Name;
-    root["Position"] = Floats(dto.Position);
-    root["Shapes"] = Json::array();
-    for (const ShapeDefDto& s : dto.Shapes) {
-        Json js;
-        js["Type"] = s.Type;
-        js["Offset"] = Floats(s.Offset);
-        js["Vertices"] = Json::array();
-        for (const auto& v : s.Vertices) js["Vertices"].push_back(Floats(v));
-        js["RotationaSymmetry"] = s.RotationaSymmetry;
-        root["Shapes"].push_back(std::move(js));
-    }
-    root["Tiles"] = Json::array();
-    for (const TileDefDto& t : dto.Tiles) {
-        Json jt;
-        jt["Shape"] = t.Shape;
-        jt["Pos"] = Floats(t.Pos);
-        jt["Rot"] = t.Rot;
-        jt["Locked"] = t.Locked;
-        root["Tiles"].push_back(std::move(jt));
-    }
-    root["BoundsCenter"] = Floats(dto.BoundsCenter);
-    root["BoundsSize"] = Floats(dto.BoundsSize);
-    root["IsSecret"] = dto.IsSecret;
-    if (dto.Palette) {
-        root["Palette"] = {{"Color1", Floats(dto.Palette->Color1)}, {"Color2", Floats(dto.Palette->Color2)},
-                           {"Color3", Floats(dto.Palette->Color3)}, {"Color4", Floats(dto.Palette->Color4)}};
-    } else {
-        root["Palette"] = nullptr;
-    }
-    root["ColorRect"] = Floats(dto.ColorRect);
-    root["VoronoiNoise"] = dto.VoronoiNoise;
-    root["Tags"] = dto.Tags;
-    return root.dump(1, '\t');
+    return MemberWriter::Write(ToDto(def)).dump(1, '\t');
 }
 
 std::optional<BoardDef> BoardDefAsset::Load(const std::string& path)

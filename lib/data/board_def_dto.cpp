@@ -1,5 +1,8 @@
 #include "lib/data/board_def_dto.h"
 
+#include <concepts>
+#include <type_traits>
+
 namespace spectrel::data {
 namespace {
 
@@ -15,56 +18,141 @@ engine::Vector2 Vec2(const std::vector<float>& v) { return {At(v, 0), At(v, 1)};
 engine::Color Col(const std::vector<float>& v) { return {At(v, 0), At(v, 1), At(v, 2), At(v, 3, 1)}; }
 engine::Rect Rct(const std::vector<float>& v) { return {At(v, 0), At(v, 1), At(v, 2), At(v, 3)}; }
 
+// Each member beside its plain-array form, in one list per record that both directions walk.
+template <class T, class Record>
+concept Is = std::same_as<std::remove_const_t<T>, Record>;
+
+template <class V, Is<ShapeDef> S, Is<ShapeDefDto> D>
+void VisitFields(V& v, S& s, D& d)
+{
+    v(s.Type, d.Type);
+    v(s.Offset, d.Offset);
+    v(s.Vertices, d.Vertices);
+    v(s.RotationaSymmetry, d.RotationaSymmetry);
+}
+
+template <class V, Is<TileDef> T, Is<TileDefDto> D>
+void VisitFields(V& v, T& t, D& d)
+{
+    v(t.Shape, d.Shape);
+    v(t.Pos, d.Pos);
+    v(t.Rot, d.Rot);
+    v(t.Locked, d.Locked);
+}
+
+template <class V, Is<Palette> P, Is<PaletteDto> D>
+void VisitFields(V& v, P& p, D& d)
+{
+    v(p.Color1, d.Color1);
+    v(p.Color2, d.Color2);
+    v(p.Color3, d.Color3);
+    v(p.Color4, d.Color4);
+}
+
+// The asset's own name (`name`) is not carried.
+template <class V, Is<BoardDef> B, Is<BoardDefDto> D>
+void VisitFields(V& v, B& b, D& d)
+{
+    v(b.Name, d.Name);
+    v(b.Position, d.Position);
+    v(b.Shapes, d.Shapes);
+    v(b.Tiles, d.Tiles);
+    v.Bounds(b.Bounds, d.BoundsCenter, d.BoundsSize);
+    v(b.IsSecret, d.IsSecret);
+    v(b.Palette, d.Palette);
+    v(b.ColorRect, d.ColorRect);
+    v(b.VoronoiNoise, d.VoronoiNoise);
+    v(b.Tags, d.Tags);
+}
+
+// Value conversions either way: out, in.
+template <class T>
+void Convert(T& out, const T& in)
+{
+    out = in;
+}
+template <class V>
+    requires requires(V v) { Arr(v); }
+void Convert(std::vector<float>& out, const V& in)
+{
+    out = Arr(in);
+}
+void Convert(engine::Vector3& out, const std::vector<float>& in) { out = Vec3(in); }
+void Convert(engine::Vector2& out, const std::vector<float>& in) { out = Vec2(in); }
+void Convert(engine::Color& out, const std::vector<float>& in) { out = Col(in); }
+void Convert(engine::Rect& out, const std::vector<float>& in) { out = Rct(in); }
+template <class A, class B>
+    requires(!std::same_as<A, B>)
+void Convert(std::vector<A>& out, const std::vector<B>& in);
+template <class A, class B>
+    requires(!std::same_as<A, B>)
+void Convert(std::optional<A>& out, const std::optional<B>& in);
+template <class A, class B>
+    requires(!std::same_as<A, B> && !std::same_as<A, std::vector<float>>)
+void Convert(A& out, const B& in);
+
+struct ToDtoVisitor {
+    template <class Def, class Dto>
+    void operator()(const Def& def, Dto& dto) { Convert(dto, def); }
+    void Bounds(const engine::Bounds& bounds, std::vector<float>& center, std::vector<float>& size)
+    {
+        center = Arr(bounds.center);
+        size = Arr(bounds.size()); // full size, not extents
+    }
+};
+
+struct FromDtoVisitor {
+    template <class Def, class Dto>
+    void operator()(Def& def, const Dto& dto) { Convert(def, dto); }
+    void Bounds(engine::Bounds& bounds, const std::vector<float>& center, const std::vector<float>& size)
+    {
+        bounds = engine::Bounds(Vec3(center), Vec3(size));
+    }
+};
+
+template <class A, class B>
+    requires(!std::same_as<A, B>)
+void Convert(std::vector<A>& out, const std::vector<B>& in)
+{
+    out.clear();
+    for (const B& item : in) Convert(out.emplace_back(), item);
+}
+
+template <class A, class B>
+    requires(!std::same_as<A, B>)
+void Convert(std::optional<A>& out, const std::optional<B>& in)
+{
+    out.reset();
+    if (in) Convert(out.emplace(), *in);
+}
+
+// Records: a definition into its plain form, or back.
+template <class A, class B>
+    requires(!std::same_as<A, B> && !std::same_as<A, std::vector<float>>)
+void Convert(A& out, const B& in)
+{
+    if constexpr (requires(ToDtoVisitor v) { VisitFields(v, in, out); }) {
+        ToDtoVisitor v;
+        VisitFields(v, in, out);
+    } else {
+        FromDtoVisitor v;
+        VisitFields(v, out, in);
+    }
+}
+
 } // namespace
 
 BoardDefDto ToDto(const BoardDef& def)
 {
     BoardDefDto dto;
-    dto.Name = def.Name;
-    dto.Position = Arr(def.Position);
-    for (const ShapeDef& s : def.Shapes) {
-        ShapeDefDto sd;
-        sd.Type = s.Type;
-        sd.Offset = Arr(s.Offset);
-        for (engine::Vector2 p : s.Vertices) sd.Vertices.push_back(Arr(p));
-        sd.RotationaSymmetry = s.RotationaSymmetry;
-        dto.Shapes.push_back(std::move(sd));
-    }
-    for (const TileDef& t : def.Tiles) dto.Tiles.push_back({t.Shape, Arr(t.Pos), t.Rot, t.Locked});
-    dto.BoundsCenter = Arr(def.Bounds.center);
-    dto.BoundsSize = Arr(def.Bounds.size());
-    dto.IsSecret = def.IsSecret;
-    if (def.Palette)
-        dto.Palette = PaletteDto{Arr(def.Palette->Color1), Arr(def.Palette->Color2), Arr(def.Palette->Color3),
-                                 Arr(def.Palette->Color4)};
-    dto.ColorRect = Arr(def.ColorRect);
-    dto.VoronoiNoise = def.VoronoiNoise;
-    dto.Tags = def.Tags;
+    Convert(dto, def);
     return dto;
 }
 
 BoardDef FromDto(const BoardDefDto& dto)
 {
     BoardDef def;
-    def.Name = dto.Name;
-    def.Position = Vec3(dto.Position);
-    for (const ShapeDefDto& sd : dto.Shapes) {
-        ShapeDef s;
-        s.Type = sd.Type;
-        s.Offset = Vec3(sd.Offset);
-        for (const auto& p : sd.Vertices) s.Vertices.push_back(Vec2(p));
-        s.RotationaSymmetry = sd.RotationaSymmetry;
-        def.Shapes.push_back(std::move(s));
-    }
-    for (const TileDefDto& t : dto.Tiles) def.Tiles.push_back({t.Shape, Vec2(t.Pos), t.Rot, t.Locked});
-    def.Bounds = engine::Bounds(Vec3(dto.BoundsCenter), Vec3(dto.BoundsSize));
-    def.IsSecret = dto.IsSecret;
-    if (dto.Palette)
-        def.Palette = data::Palette{Col(dto.Palette->Color1), Col(dto.Palette->Color2), Col(dto.Palette->Color3),
-                                    Col(dto.Palette->Color4)};
-    def.ColorRect = Rct(dto.ColorRect);
-    def.VoronoiNoise = dto.VoronoiNoise;
-    def.Tags = dto.Tags;
+    Convert(def, dto);
     return def;
 }
 

@@ -30,12 +30,6 @@ using engine::Vector3;
 
 namespace {
 
-Tween FadeGroup(engine::CanvasGroup* group, float to, float duration)
-{
-    return Tween::Alpha([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, duration)
-        .SetTarget(group);
-}
-
 } // namespace
 
 void TutorialAnimator::Start()
@@ -119,7 +113,7 @@ void TutorialAnimator::SendTouch(TouchPhase phase, Vector2 position)
 Sequence TutorialAnimator::CreateHandFadeSequence(bool isFadingIn, bool doZoom)
 {
     Sequence sequence = Sequence::Create().SetTarget(this);
-    if (HandFader) sequence.Insert(0, FadeGroup(HandFader, isFadingIn ? 1.0f : 0.0f, 0.3f));
+    if (HandFader) sequence.Insert(0, HandFader->Fade(isFadingIn ? 1.0f : 0.0f, 0.3f));
     // A finger pressing: the hand shrinks a little while it fades in.
     if (doZoom && HandTransform) sequence.Insert(0, Tween::Scale(HandTransform->node(), isFadingIn ? 0.9f : 1.0f, 0.3f));
     if (!HandFader && !(doZoom && HandTransform)) sequence.AppendInterval(0.3f); // same timing without a hand
@@ -423,13 +417,13 @@ void TutorialAnimator::ShowTutorialText(const std::string& textId, std::shared_p
     if (TooltipImage) TooltipImage->sprite = std::move(iconSprite);
     Tooltip->node()->SetActive(true);
     Tooltip->alpha = 0;
-    FadeGroup(Tooltip, 1, 1);
+    Tooltip->Fade(1, 1);
 }
 
 engine::Routine TutorialAnimator::HideTutorialText()
 {
     if (!Tooltip) co_return;
-    co_await FadeGroup(Tooltip, 0, 1);
+    co_await Tooltip->Fade(0, 1);
 }
 
 } // namespace spectrel::game

@@ -1,5 +1,6 @@
 #include "lib/localisation/localisation_manager.h"
 
+#include "engine/core/log.h"
 #include "engine/scene/scene_manager.h"
 #include "lib/application/content_manager.h"
 #include "lib/settings/game_config.h"
@@ -17,9 +18,15 @@ engine::Routine LocalisationManager::Init()
 localisation::CountryCode LocalisationManager::getSystemLanguageAsCountryCode() const
 {
     if (auto* config = settings::GameConfigManager::Instance())
-        if (auto gameSettings = config->GameSettings(); gameSettings && gameSettings->OverrideLanguage)
+        if (auto gameSettings = config->GameSettings(); gameSettings && gameSettings->OverrideLanguage) {
+            engine::Log::Info("LocalisationManager: text set " + ToString(gameSettings->Language) +
+                              " from the language setting");
             return gameSettings->Language;
-    return CountryCodeForSystemLanguage(SystemLanguageSource ? SystemLanguageSource() : SystemLanguage::Unknown);
+        }
+    const std::string locale = SystemLocaleSource ? SystemLocaleSource() : std::string();
+    const localisation::CountryCode code = CountryCodeForSystemLanguage(SystemLanguageFromLocale(locale));
+    engine::Log::Info("LocalisationManager: text set " + ToString(code) + " for the system locale \"" + locale + "\"");
+    return code;
 }
 
 engine::Routine LocalisationManager::loadLocalisedText()

@@ -21,8 +21,8 @@ class LocalisationManager : public engine::SingletonComponent<LocalisationManage
 public:
     application::ContentManager* ContentManager = nullptr; // empty: ContentManager::Instance()
     localisation::CountryCode CountryCode = localisation::CountryCode::enUK;
-    // The device language; tests replace it.
-    std::function<SystemLanguage()> SystemLanguageSource = DeviceSystemLanguage;
+    // The device locale ("zh_TW"); tests replace it.
+    std::function<std::string()> SystemLocaleSource = DeviceLocale;
 
     // Chooses the language, then loads its text set and waits for it.
     engine::Routine Init();

@@ -57,6 +57,6 @@ CountryCode CountryCodeForSystemLanguage(SystemLanguage language)
     }
 }
 
-SystemLanguage DeviceSystemLanguage() { return SystemLanguageFromLocale(engine::Platform::SystemLanguage()); }
+std::string DeviceLocale() { return engine::Platform::SystemLocale(); }
 
 } // namespace spectrel::localisation

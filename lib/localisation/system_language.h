@@ -29,7 +29,7 @@ enum class SystemLanguage {
 SystemLanguage SystemLanguageFromLocale(const std::string& locale);
 // The game language shown for a device language; English for any language the game lacks.
 CountryCode CountryCodeForSystemLanguage(SystemLanguage language);
-// The device's language as the platform reports it.
-SystemLanguage DeviceSystemLanguage();
+// The device's locale as the platform reports it, region kept ("zh_TW").
+std::string DeviceLocale();
 
 } // namespace spectrel::localisation

@@ -1,8 +1,6 @@
 #include "lib/session/player_session.h"
 
-#include <nlohmann/json.hpp>
-
-#include "lib/save/record_io.h"
+#include "lib/save/record_fields.h"
 
 namespace spectrel::session {
 
@@ -15,26 +13,31 @@ void PlayerSession::ResetProgress()
 void PlayerSession::WriteFields(save::RecordWriter& writer) const { WriteBaseFields(writer); }
 void PlayerSession::ReadFields(const save::RecordReader& reader) { ReadBaseFields(reader); }
 
+namespace {
+// The members every game's record ends with, in the order they are saved.
+template <class V, class S>
+void VisitBaseFields(V& v, S& s)
+{
+    v.Int("Xp", s.Xp);
+    v.Bool("SoundMuted", s.SoundMuted);
+    v.Bool("MusicMuted", s.MusicMuted);
+    v.Bool("SfxMuted", s.SfxMuted);
+    v.Int("NumResets", s.NumResets);
+    v.DateTime("SessionStartTime", s.SessionStartTime, utils::DateTimeKind::Local);
+    v.Duration("TotalPlayTime", s.TotalPlayTime);
+}
+} // namespace
+
 void PlayerSession::WriteBaseFields(save::RecordWriter& w) const
 {
-    w.Int("Xp", Xp);
-    w.Bool("SoundMuted", SoundMuted);
-    w.Bool("MusicMuted", MusicMuted);
-    w.Bool("SfxMuted", SfxMuted);
-    w.Int("NumResets", NumResets);
-    w.DateTime("SessionStartTime", SessionStartTime);
-    w.Duration("TotalPlayTime", TotalPlayTime);
+    save::FieldWriter fields(w);
+    VisitBaseFields(fields, *this);
 }
 
 void PlayerSession::ReadBaseFields(const save::RecordReader& r)
 {
-    r.Int("Xp", Xp);
-    r.Bool("SoundMuted", SoundMuted);
-    r.Bool("MusicMuted", MusicMuted);
-    r.Bool("SfxMuted", SfxMuted);
-    r.Int("NumResets", NumResets);
-    r.DateTime("SessionStartTime", SessionStartTime, utils::DateTimeKind::Local);
-    r.Duration("TotalPlayTime", TotalPlayTime);
+    save::FieldReader fields(r);
+    VisitBaseFields(fields, *this);
 }
 
 } // namespace spectrel::session

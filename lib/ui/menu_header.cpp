@@ -13,15 +13,6 @@ namespace spectrel::ui {
 
 using engine::Ease;
 using engine::Node;
-using engine::Tween;
-
-namespace {
-Tween FadeGroup(engine::CanvasGroup* group, float to, float duration)
-{
-    return Tween::Alpha([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, duration)
-        .SetTarget(group);
-}
-} // namespace
 
 void MenuHeader::Show(bool showBack, bool showXp, bool showDecoDivider, float fadeDuration)
 {
@@ -31,7 +22,7 @@ void MenuHeader::Show(bool showBack, bool showXp, bool showDecoDivider, float fa
     if (CanvasGroup) {
         CanvasGroup->interactable = true;
         CanvasGroup->blocksRaycasts = true;
-        uiFade = FadeGroup(CanvasGroup, 1, fadeDuration).SetEase(Ease::InSine);
+        uiFade = CanvasGroup->Fade(1, fadeDuration).SetEase(Ease::InSine);
     }
     SetBackButtonVisible(showBack);
     SetXpVisible(showXp);
@@ -43,7 +34,7 @@ void MenuHeader::Hide()
     isShowing = false;
     uiFade.Kill();
     if (CanvasGroup) {
-        uiFade = FadeGroup(CanvasGroup, 0, 0.5f); // the tweening library's default ease
+        uiFade = CanvasGroup->Fade(0, 0.5f); // the tweening library's default ease
         CanvasGroup->interactable = false;
         CanvasGroup->blocksRaycasts = false;
     }
@@ -93,10 +84,10 @@ void MenuHeader::setElementVisible(Node* element, bool visible)
     if (visible) {
         if (!element->activeSelf()) group->alpha = 0;
         element->SetActive(true);
-        state.fade = FadeGroup(group, 1, 0.2f);
+        state.fade = group->Fade(1, 0.2f);
     } else {
         group->alpha = 1;
-        state.fade = FadeGroup(group, 0, 0.2f).OnComplete([element] { element->SetActive(false); });
+        state.fade = group->Fade(0, 0.2f).OnComplete([element] { element->SetActive(false); });
     }
 }
 

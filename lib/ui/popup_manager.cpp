@@ -15,15 +15,6 @@ using engine::CanvasGroup;
 using engine::Ease;
 using engine::Tween;
 
-namespace {
-Tween FadeGroup(CanvasGroup* group, float to, float duration, Ease ease)
-{
-    return Tween::Alpha([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, duration)
-        .SetEase(ease)
-        .SetTarget(group);
-}
-} // namespace
-
 void PopupManager::Start()
 {
     if (PopupContainer) {
@@ -122,13 +113,13 @@ engine::Routine PopupManager::DoShow(Popup* popup)
         // The dimming is already up (a popup was just closed or replaced): only the popup fades in.
         if (PopupContainerFade) {
             PopupContainerFade->alpha = 0;
-            containerFadeTween = fade = FadeGroup(PopupContainerFade, 1, fadeDuration, Ease::InSine);
+            containerFadeTween = fade = PopupContainerFade->Fade(1, fadeDuration).SetEase(Ease::InSine);
         }
     } else if (PopupMasterFade) {
         if (PopupContainerFade) PopupContainerFade->alpha = 1;
         PopupMasterFade->alpha = 0;
         PopupMasterFade->node()->SetActive(true);
-        masterFadeTween = fade = FadeGroup(PopupMasterFade, 1, fadeDuration, Ease::InSine);
+        masterFadeTween = fade = PopupMasterFade->Fade(1, fadeDuration).SetEase(Ease::InSine);
     }
     if (fade.Valid()) co_await fade;
     SetInputBlocker(false);
@@ -147,7 +138,7 @@ engine::Routine PopupManager::DoClose(Action callback)
     SetInputBlocker(true);
     if (PopupContainerFade) {
         containerFadeTween.Kill();
-        containerFadeTween = FadeGroup(PopupContainerFade, 0, fadeDuration, Ease::OutSine);
+        containerFadeTween = PopupContainerFade->Fade(0, fadeDuration).SetEase(Ease::OutSine);
         co_await containerFadeTween;
     }
     SetInputBlocker(false);
@@ -167,7 +158,7 @@ engine::Routine PopupManager::DoClose(Action callback)
     engine::Log::Info("PopupMasterFade fading out");
     masterFadeTween.Kill();
     CanvasGroup* master = PopupMasterFade;
-    masterFadeTween = FadeGroup(master, 0, fadeDuration, Ease::OutSine).OnComplete([this, master] {
+    masterFadeTween = master->Fade(0, fadeDuration).SetEase(Ease::OutSine).OnComplete([this, master] {
         engine::Log::Info("PopupMasterFade faded out");
         SetInputBlocker(false);
         master->blocksRaycasts = false;

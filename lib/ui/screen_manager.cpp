@@ -60,10 +60,7 @@ void ScreenManager::SetCoverTakesTouches(bool takes)
 
 Tween ScreenManager::FadeTransitioner(float to, float duration, engine::Ease ease)
 {
-    engine::CanvasGroup* cover = ScreenTransitioner;
-    return Tween::Alpha([cover] { return cover->alpha; }, [cover](float a) { cover->alpha = a; }, to, duration)
-        .SetEase(ease)
-        .SetTarget(cover);
+    return ScreenTransitioner->Fade(to, duration).SetEase(ease);
 }
 
 void ScreenManager::Transition(Action midPointAction, Action endpointAction)

@@ -174,7 +174,7 @@ TEST_F(PlatformTest, OnlyWebAndMailAddressesReachTheBrowser)
     }
 }
 
-TEST_F(PlatformTest, SystemLanguageComesFromTheLocale)
+TEST_F(PlatformTest, SystemLocaleKeepsLanguageAndRegion)
 {
     const char* vars[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -187,9 +187,11 @@ TEST_F(PlatformTest, SystemLanguageComesFromTheLocale)
         const char* lang;
         const char* expected;
     };
-    for (const Case& c : {Case{"ja_JP.UTF-8", "ja"}, Case{"pt_BR", "pt"}, Case{"C", "en"}, Case{"POSIX", "en"}}) {
+    for (const Case& c : {Case{"ja_JP.UTF-8", "ja_JP"}, Case{"pt_BR", "pt_BR"}, Case{"zh_TW.UTF-8", "zh_TW"},
+                          Case{"zh_HK.Big5HKSCS@stroke", "zh_HK"}, Case{"zh", "zh"}, Case{"C", "en"}, Case{"POSIX", "en"},
+                          Case{"C.UTF-8", "en"}}) {
         setenv("LANG", c.lang, 1);
-        EXPECT_EQ(Platform::SystemLanguage(), c.expected) << c.lang;
+        EXPECT_EQ(Platform::SystemLocale(), c.expected) << c.lang;
     }
     for (const auto& [name, value] : saved)
         if (value) setenv(name.c_str(), value->c_str(), 1);

@@ -380,4 +380,55 @@ TEST(CatalogueRecordsTest, RecordsRoundTripWithTheirFieldNamesAsKeys)
     EXPECT_EQ(sparse.PerfectScore, 0);
 }
 
+// Dropping any member changes what reads back: every member written is also read.
+template <class T>
+void ExpectEveryMemberIsRead(const T& record)
+{
+    const Json json = record;
+    EXPECT_EQ(Json(json.get<T>()), json);
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        Json without = json;
+        without.erase(it.key());
+        EXPECT_NE(Json(without.get<T>()), json) << it.key() << " is not read";
+    }
+}
+
+TEST(CatalogueRecordsTest, FullyPopulatedRecordsReadBackEveryMember)
+{
+    Level level = MakeLevel("L1", 7);
+    level.IsSecret = true;
+    level.BaseBoardId = "base";
+    level.BoardPaletteName = "warm";
+    level.PaletteComplexity = PaletteComplexity::Hi;
+    level.PaletteIndex = 2;
+    Pack pack = MakePack("p", {level}, true, true);
+    pack.ClusterId = "c";
+    pack.UseScores = true;
+    Cluster cluster = MakeCluster("c", 4, true, {pack});
+    cluster.XpRequired = 12;
+    cluster.IsAvailableForDivination = true;
+    cluster.MusicIndex = 3;
+    LevelPalette palette = MakePalette("warm", 0.75f);
+    palette.Palette.Color4 = engine::Color(0.1f, 0.2f, 0.3f, 0.4f);
+    {
+        SCOPED_TRACE("Level");
+        ExpectEveryMemberIsRead(level);
+    }
+    {
+        SCOPED_TRACE("Pack");
+        ExpectEveryMemberIsRead(pack);
+    }
+    {
+        SCOPED_TRACE("Cluster");
+        ExpectEveryMemberIsRead(cluster);
+    }
+    {
+        SCOPED_TRACE("LevelPalette");
+        ExpectEveryMemberIsRead(palette);
+        EXPECT_EQ(Json(palette).dump(), R"({"Id":"warm","Palette":{"Color1":{"r":0.75,"g":0.5,"b":0.25,"a":1.0},)"
+                                        R"("Color2":{"r":1.0,"g":0.0,"b":0.0,"a":1.0},"Color3":{"r":1.0,"g":0.0,"b":0.0,"a":1.0},)"
+                                        R"("Color4":{"r":0.10000000149011612,"g":0.20000000298023224,"b":0.30000001192092896,"a":0.4000000059604645}}})");
+    }
+}
+
 } // namespace

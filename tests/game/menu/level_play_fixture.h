@@ -139,9 +139,9 @@ protected:
             for (const auto& line : script) text += line + "\n";
             return text;
         }();
-        const std::string command = "'" + Executable() + "' --headless --size " + size + " --seed 7 --level '" +
-                                    levelId + "' --data-dir '" + DataDir() + "' --script '" + scriptPath + "' " +
-                                    ExtraArgs + " > '" +
+        const std::string command = environment + "'" + Executable() + "' --headless --size " + size +
+                                    " --seed 7 --level '" + levelId + "' --data-dir '" + DataDir() + "' --script '" +
+                                    scriptPath + "' " + ExtraArgs + " > '" +
                                     logPath + "' 2>&1";
         const int status = std::system(command.c_str());
         // A run killed by a signal counts as the shell reports it: 128 + the signal number.
@@ -180,6 +180,7 @@ protected:
     fs::path folder;
     int runs = 0;
     std::string ExtraArgs; // more options for every run
+    std::string environment; // put before the command: "LANG=zh_TW.UTF-8 "
 };
 
 } // namespace levelplay

@@ -84,4 +84,34 @@ TEST(SessionFormatTest, UnknownDailyTypesAreSkippedAndNumbersAccepted)
     EXPECT_EQ(ids.at(DailyPuzzleType::Future), "b");
 }
 
+// Every member is read back, and every member written is one that reading uses: dropping any of
+// them changes the record that comes back.
+TEST(SessionFormatTest, AFullyPopulatedRecordRoundTripsAndEveryMemberIsRead)
+{
+    savetest::ScopedTimeZone tz("CET-1");
+    auto file = SmallSession();
+    auto& s = *file.SessionData;
+    s.OpenedPacks = {"p1", "p2"};
+    s.DailyPuzzleState.HasRevealedDivination = true;
+    s.DailyPuzzleState.HasSeenADivination = true;
+    s.CurrentLevelInProgress = "l2";
+    s.HasSeenAtt = s.HasSeenSecretLevelPopup = s.HasRatedGame = true;
+    s.LastRatePopupTime = *DateTime::FromParts(2026, 5, 6, 7, 8, 9, 0, DateTimeKind::Utc);
+    s.SoundMuted = s.MusicMuted = s.SfxMuted = true;
+    s.NumResets = 2;
+    s.SessionStartTime = *DateTime::FromParts(2026, 5, 6, 9, 0, 0, 0, DateTimeKind::Local);
+
+    for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
+        SCOPED_TRACE(encoding == Encoding::Bson ? "BSON" : "JSON");
+        const Json tree = Decode(file.ToBytes(encoding), encoding);
+        EXPECT_EQ(*SaveFile<VantorPlayerSession>::FromTree(tree)->SessionData, s);
+        const Json& members = tree["SessionData"];
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            Json without = tree;
+            without["SessionData"].erase(it.key());
+            EXPECT_NE(*SaveFile<VantorPlayerSession>::FromTree(without)->SessionData, s) << it.key() << " is not read";
+        }
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,31 @@ TEST_F(BoardDefAssetTest, WriteThenReadGivesTheSameDefinition)
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"Name", "Position", "Shapes", "Tiles", "BoundsCenter", "BoundsSize",
                                               "IsSecret", "Palette", "ColorRect", "VoronoiNoise", "Tags"}));
+}
+
+// Every member written is read: dropping it (from the board, from every shape, from every tile or
+// from the palette) changes the definition that comes back, or is refused when it is required.
+TEST_F(BoardDefAssetTest, EveryWrittenMemberIsRead)
+{
+    const BoardDef def = SampleDef();
+    const auto full = nlohmann::ordered_json::parse(BoardDefAsset::Write(def));
+    const auto expected = BoardDefAsset::Read(full.dump(), "x");
+    ASSERT_TRUE(expected.has_value());
+    auto dropChanges = [&](const std::string& where, const std::function<void(nlohmann::ordered_json&)>& drop) {
+        nlohmann::ordered_json without = full;
+        drop(without);
+        const auto back = BoardDefAsset::Read(without.dump(), "x");
+        EXPECT_TRUE(!back.has_value() || !(*back == *expected)) << where << " is not read";
+    };
+    for (auto it = full.begin(); it != full.end(); ++it)
+        dropChanges(it.key(), [key = it.key()](auto& j) { j.erase(key); });
+    for (const char* list : {"Shapes", "Tiles"})
+        for (auto it = full[list][0].begin(); it != full[list][0].end(); ++it)
+            dropChanges(std::string(list) + " " + it.key(), [list, key = it.key()](auto& j) {
+                for (auto& record : j[list]) record.erase(key);
+            });
+    for (auto it = full["Palette"].begin(); it != full["Palette"].end(); ++it)
+        dropChanges("Palette " + it.key(), [key = it.key()](auto& j) { j["Palette"].erase(key); });
 }
 
 TEST_F(BoardDefAssetTest, MissingOptionalMembersTakeDefaults)

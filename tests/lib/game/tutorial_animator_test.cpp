@@ -148,9 +148,13 @@ TEST_F(TutorialAnimatorTest, DragSwapTutorialPerformsExactlyOneSwapWithInputBloc
 {
     EXPECT_FALSE(animator->InputBlocker->activeSelf());
     bool blockedThroughout = true;
+    float mostVisible = 0; // the hand fades in and out again within one sequence
     float seconds = RunToEnd(animator->PlayTutorial(SwapTutorial(TutorialType::DragSwap, 11, 13)), [&](float) {
         if (recorder.swaps.empty()) blockedThroughout &= !input->InputEnabled && animator->InputBlocker->activeSelf();
+        mostVisible = std::max(mostVisible, animator->HandFader->alpha);
     });
+    EXPECT_FLOAT_EQ(mostVisible, 1.0f);
+    EXPECT_FLOAT_EQ(animator->HandFader->alpha, 0.0f);
     ASSERT_GT(seconds, 0);
     ASSERT_EQ(recorder.swaps.size(), 1u);
     EXPECT_EQ(recorder.swaps[0], std::make_pair(Tile(11), Tile(13)));

@@ -1,6 +1,8 @@
 #include "lib/localisation/localisation_manager.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -121,7 +123,7 @@ TEST(LocalisedTextTest, LookupIsExactAndTheFirstDuplicateWins)
 TEST_F(LocalisationTest, TheDeviceLanguageChoosesTheSetAndItsTextsAreFound)
 {
     WriteSets({{"enUK", "Hello"}, {"esMX", "Hola"}, {"koKR", "안녕하세요"}});
-    manager->SystemLanguageSource = [] { return SystemLanguage::Catalan; };
+    manager->SystemLocaleSource = [] { return "ca_ES"; };
     RunInit();
     EXPECT_EQ(manager->CountryCode, CountryCode::esMX);
     EXPECT_EQ(manager->GetValueByKey("greeting"), "Hola");
@@ -133,7 +135,7 @@ TEST_F(LocalisationTest, AnOverrideInTheSettingsWinsOverTheDevice)
     WriteSets({{"enUK", "Hello"}, {"koKR", "안녕하세요"}});
     provider->settings->OverrideLanguage = true;
     provider->settings->Language = CountryCode::koKR;
-    manager->SystemLanguageSource = [] { return SystemLanguage::Dutch; };
+    manager->SystemLocaleSource = [] { return "nl_NL"; };
     RunInit();
     EXPECT_EQ(manager->CountryCode, CountryCode::koKR);
     EXPECT_EQ(manager->GetValueByKey("greeting"), "안녕하세요");
@@ -143,7 +145,7 @@ TEST_F(LocalisationTest, MarkedTextsStartWithAStarAndMissingTextsDoNot)
 {
     WriteSets({{"enUK", "Hello"}});
     provider->settings->MarkLocalizedText = true;
-    manager->SystemLanguageSource = [] { return SystemLanguage::Dutch; };
+    manager->SystemLocaleSource = [] { return "nl_NL"; };
     RunInit();
     EXPECT_EQ(manager->GetValueByKey("greeting"), "*Hello");
     EXPECT_EQ(manager->GetValueByKey("nope"), "enUK - nope MISSING");
@@ -152,7 +154,7 @@ TEST_F(LocalisationTest, MarkedTextsStartWithAStarAndMissingTextsDoNot)
 TEST_F(LocalisationTest, WithoutASetForTheLanguageLookupsShowTheKeyAsMissing)
 {
     WriteSets({{"enUK", "Hello"}}); // no German set in the archive
-    manager->SystemLanguageSource = [] { return SystemLanguage::German; };
+    manager->SystemLocaleSource = [] { return "de_DE"; };
     RunInit();
     EXPECT_EQ(manager->GetLocalisedText(), nullptr);
     EXPECT_EQ(manager->GetValueByKey("greeting"), "deDE - greeting MISSING");
@@ -161,7 +163,7 @@ TEST_F(LocalisationTest, WithoutASetForTheLanguageLookupsShowTheKeyAsMissing)
 TEST_F(LocalisationTest, LabelsShowTheirKeysTextAndChangeAtOnceWithSetKey)
 {
     WriteSets({{"ruRU", "Привет"}});
-    manager->SystemLanguageSource = [] { return SystemLanguage::Russian; };
+    manager->SystemLocaleSource = [] { return "ru_RU.UTF-8"; };
     RunInit();
 
     engine::Node* labelNode = engine::Node::Create("Title");
@@ -213,7 +215,7 @@ TEST_F(LocalisationTest, CjkLabelsKeepTheirLargestSize)
 TEST_F(LocalisationTest, TheManagerSurvivesASceneChange)
 {
     WriteSets({{"enUK", "Hello"}});
-    manager->SystemLanguageSource = [] { return SystemLanguage::English; };
+    manager->SystemLocaleSource = [] { return "en_GB"; };
     RunInit();
     engine::SceneManager::RegisterScene(1, "Menu", [] { engine::Node::Create("MenuRoot"); });
     engine::SceneManager::LoadScene(1);
@@ -221,6 +223,47 @@ TEST_F(LocalisationTest, TheManagerSurvivesASceneChange)
     ASSERT_EQ(LocalisationManager::Instance(), manager);
     EXPECT_EQ(manager->GetValueByKey("greeting"), "Hello");
     EXPECT_NE(engine::SceneManager::FindNode("MenuRoot"), nullptr);
+}
+
+// From the locale the system reports to the text set loaded, through the platform's own reading of it.
+TEST_F(LocalisationTest, TheSystemLocaleChoosesTheTextSetWithItsRegion)
+{
+    WriteSets({{"enUK", "Hello"}, {"zhCN", "你好"}, {"zhHK", "妳好"}});
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* v : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+        const char* value = std::getenv(v);
+        saved.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(v);
+    }
+    struct Case {
+        const char* lang;
+        CountryCode code;
+        const char* locale; // as the log names it
+    };
+    const Case cases[] = {
+        {"zh_TW.UTF-8", CountryCode::zhHK, "zh_TW"}, {"zh_HK", CountryCode::zhHK, "zh_HK"},
+        {"zh_MO.UTF-8", CountryCode::zhHK, "zh_MO"}, {"zh_Hant", CountryCode::zhHK, "zh_Hant"},
+        {"zh_CN.UTF-8", CountryCode::zhCN, "zh_CN"}, {"zh_SG", CountryCode::zhCN, "zh_SG"},
+        {"zh", CountryCode::zhCN, "zh"},             {"zh_Hans", CountryCode::zhCN, "zh_Hans"},
+        {"en_US.UTF-8", CountryCode::enUK, "en_US"},
+    };
+    engine::Log::SetCapture(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setenv("LANG", c.lang, 1);
+        engine::Log::ClearCaptured();
+        RunInit();
+        EXPECT_EQ(manager->CountryCode, c.code);
+        EXPECT_EQ(manager->GetValueByKey("greeting"), c.code == CountryCode::zhHK   ? "妳好"
+                                                      : c.code == CountryCode::zhCN ? "你好"
+                                                                                    : "Hello");
+        EXPECT_TRUE(engine::Log::CapturedContains("LocalisationManager: text set " + ToString(c.code) +
+                                                  " for the system locale \"" + c.locale + "\""));
+    }
+    engine::Log::SetCapture(false);
+    for (const auto& [name, value] : saved)
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
 }
 
 } // namespace

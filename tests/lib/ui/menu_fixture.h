@@ -87,7 +87,7 @@ protected:
         engine::Node* root = engine::Node::Create("Managers");
         root->AddComponent<application::ContentManager>();
         auto* texts = root->AddComponent<localisation::LocalisationManager>();
-        texts->SystemLanguageSource = [] { return localisation::SystemLanguage::English; };
+        texts->SystemLocaleSource = [] { return "en_GB"; };
         engine::RoutineHandle loading = texts->StartRoutine(texts->Init());
         for (int i = 0; i < 20 && loading.IsRunning(); ++i) Frame();
         ASSERT_FALSE(loading.IsRunning());
