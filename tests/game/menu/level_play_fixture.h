@@ -140,7 +140,8 @@ protected:
             return text;
         }();
         const std::string command = "'" + Executable() + "' --headless --size " + size + " --seed 7 --level '" +
-                                    levelId + "' --data-dir '" + DataDir() + "' --script '" + scriptPath + "' > '" +
+                                    levelId + "' --data-dir '" + DataDir() + "' --script '" + scriptPath + "' " +
+                                    ExtraArguments + " > '" +
                                     logPath + "' 2>&1";
         const int status = std::system(command.c_str());
         // A run killed by a signal counts as the shell reports it: 128 + the signal number.
@@ -178,6 +179,7 @@ protected:
 
     fs::path folder;
     int runs = 0;
+    std::string ExtraArguments; // more options for every run, already quoted
 };
 
 } // namespace levelplay
