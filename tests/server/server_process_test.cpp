@@ -5,6 +5,7 @@
 #include "engine/scene/node.h"
 #include "lib/scores/backendless_client.h"
 #include "server/catalogue.h"
+#include "tests/server/postgres_cluster.h"
 #include "tests/server/scores_server_fixture.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/frame_pump.h"
@@ -189,6 +190,32 @@ TEST_F(ScoresServerTest, TermDrainsConcurrentSubmitsAndCountsEveryAcknowledgedOn
     Json fetched = Json::parse(Https(server.Port(), "GET", ServicePath("fetchscores") + "?level_ids=%5b%22p001_1%22%5d").body);
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_EQ(fetched[0]["ScoreCount"], acknowledged.load());
+}
+
+TEST_F(ScoresServerTest, TwoServersOnOnePostgresCountEveryAcknowledgedSubmit)
+{
+    auto& cluster = vantor::scores_server::PostgresCluster::Shared();
+    if (!cluster.Running()) GTEST_SKIP() << "PostgreSQL is not available here: " << cluster.Why();
+    ScoresServerProcess other;
+    ASSERT_TRUE(server.Start(folder, cluster.Uri(), {"--submit-rate", "0"}));
+    ASSERT_TRUE(other.Start(folder, cluster.Uri(), {"--submit-rate", "0"}));
+    const int perfect = PerfectScoreOf("p001_2");
+    std::atomic<int> acknowledged{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t)
+        clients.emplace_back([&, t] {
+            const int port = t % 2 ? server.Port() : other.Port();
+            for (int i = 0; i < 20; ++i)
+                acknowledged += Https(port, "POST", ServicePath("submitscore"), SubmitBody("p001_2", perfect + i)).status == 200;
+        });
+    for (auto& c : clients) c.join();
+    EXPECT_EQ(acknowledged, 80);
+    for (int port : {server.Port(), other.Port()}) {
+        Json fetched = Json::parse(Https(port, "GET", ServicePath("fetchscores") + "?level_ids=%5b%22p001_2%22%5d").body);
+        ASSERT_EQ(fetched.size(), 1u);
+        EXPECT_EQ(fetched[0]["ScoreCount"], 80) << "both servers read the shared totals";
+    }
+    EXPECT_EQ(other.Stop(), 0);
 }
 
 TEST_F(ScoresServerTest, RefusesToStartWithoutWhatItNeeds)
