@@ -2,12 +2,14 @@
 
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/version.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -135,14 +137,26 @@ private:
 struct HttpServer::Impl {
     ServerOptions options;
     Shared shared;
-    net::io_context ioc;
+    // One event loop per thread, each without locks: connections are dealt out in turn, and a
+    // connection stays on its loop for its whole life.
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    size_t nextLoop = 0;
     ssl::context tls{ssl::context::tls_server};
-    tcp::acceptor acceptor{ioc};
-    net::signal_set signals{ioc};
-    net::steady_timer drainTimer{ioc};
+    tcp::acceptor acceptor;
+    net::signal_set signals;
+    net::steady_timer drainTimer;
     std::chrono::steady_clock::time_point drainDeadline;
 
-    Impl(const ServerOptions& o, ScoresService& service) : options(o), shared{service}
+    static std::vector<std::unique_ptr<net::io_context>> MakeLoops(int count)
+    {
+        std::vector<std::unique_ptr<net::io_context>> out;
+        for (int i = 0; i < std::max(1, count); ++i) out.push_back(std::make_unique<net::io_context>(1));
+        return out;
+    }
+
+    Impl(const ServerOptions& o, ScoresService& service)
+        : options(o), shared{service}, loops(MakeLoops(o.Threads)), acceptor(*loops[0]), signals(*loops[0]),
+          drainTimer(*loops[0])
     {
         if (!options.PlainHttp) {
             tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
@@ -166,7 +180,9 @@ struct HttpServer::Impl {
 
     void Accept()
     {
-        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        net::io_context& loop = *loops[nextLoop];
+        nextLoop = (nextLoop + 1) % loops.size();
+        acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
             if (ec) {
                 if (acceptor.is_open()) Accept();
                 return;
@@ -197,7 +213,7 @@ struct HttpServer::Impl {
     void WaitForDrain()
     {
         if (shared.inFlight == 0 || std::chrono::steady_clock::now() >= drainDeadline) {
-            ioc.stop(); // idle keep-alive connections are simply closed
+            for (auto& loop : loops) loop->stop(); // idle keep-alive connections are simply closed
             return;
         }
         drainTimer.expires_after(std::chrono::milliseconds(20));
@@ -228,15 +244,18 @@ void HttpServer::Run(bool handleSignals)
         });
     }
     impl->Accept();
+    // Idle loops must not return before the drain stops them.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> keepAlive;
+    for (auto& loop : impl->loops) keepAlive.push_back(net::make_work_guard(*loop));
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl->options.Threads; ++i) threads.emplace_back([this] { impl->ioc.run(); });
-    impl->ioc.run();
+    for (size_t i = 1; i < impl->loops.size(); ++i) threads.emplace_back([this, i] { impl->loops[i]->run(); });
+    impl->loops[0]->run();
     for (auto& t : threads) t.join();
 }
 
 void HttpServer::Drain(double seconds)
 {
-    net::post(impl->ioc, [this, seconds] { impl->BeginDrain(seconds); });
+    net::post(*impl->loops[0], [this, seconds] { impl->BeginDrain(seconds); });
 }
 
 } // namespace vantor::scores_server

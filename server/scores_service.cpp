@@ -1,11 +1,11 @@
 #include "server/scores_service.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "lib/utils/date_time.h"
 #include "server/group_committer.h"
 
 namespace vantor::scores_server {
@@ -143,16 +143,49 @@ Routed Route(const Request& request, const std::string& applicationKey, const st
     return Refuse(404, "no such operation");
 }
 
+namespace {
+// Appends a whole number, and a two-digit (or four-digit) field of a date.
+void AppendNumber(std::string& out, long long value, int width = 0)
+{
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (int pad = width - int(end - digits); pad > 0; --pad) out += '0';
+    out.append(digits, end);
+}
+} // namespace
+
 std::string TotalsJson(const LevelTotals& t)
 {
-    nlohmann::ordered_json tree;
-    tree["LevelId"] = t.LevelId;
-    tree["ScoreCount"] = t.Count > INT32_MAX ? int64_t(INT32_MAX) : t.Count;
-    tree["AverageScore"] = t.Average();
-    spectrel::utils::DateTime time = spectrel::utils::DateTime::FromUnixMilliseconds(t.UpdatedUnixMs);
-    time.Ticks -= time.Ticks % spectrel::utils::TimeSpan::TicksPerSecond; // whole seconds
-    tree["LastUpdateTime"] = spectrel::utils::ToIso8601(time);
-    return tree.dump();
+    // Written by hand, without the C library's time zone lock: a fetch writes twenty of these, and
+    // it is the server's hottest path.
+    std::string out = "{\"LevelId\":";
+    out += Json(t.LevelId).dump();
+    out += ",\"ScoreCount\":";
+    AppendNumber(out, t.Count > INT32_MAX ? INT32_MAX : t.Count);
+    out += ",\"AverageScore\":";
+    AppendNumber(out, t.Average());
+    // Days since 1970 to a civil date (H. Hinnant's algorithm).
+    const long long seconds = t.UpdatedUnixMs / 1000;
+    const long long days = seconds / 86400, secondOfDay = seconds % 86400;
+    const long long z = days + 719468, era = z / 146097, doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yoe + era * 400 + (month <= 2);
+    out += ",\"LastUpdateTime\":\"";
+    AppendNumber(out, year, 4);
+    out += '-';
+    AppendNumber(out, month, 2);
+    out += '-';
+    AppendNumber(out, day, 2);
+    out += 'T';
+    AppendNumber(out, secondOfDay / 3600, 2);
+    out += ':';
+    AppendNumber(out, secondOfDay / 60 % 60, 2);
+    out += ':';
+    AppendNumber(out, secondOfDay % 60, 2);
+    out += "Z\"}";
+    return out;
 }
 
 void LogLine(const std::string& line)
@@ -195,8 +228,12 @@ void ScoresService::Handle(const Request& request, std::function<void(Answer)> d
             if (catalogue.PerfectScore(id)) known.push_back(id);
         try {
             std::string body = "[";
-            for (const LevelTotals& t : store.Fetch(known)) body += (body.size() > 1 ? "," : "") + TotalsJson(t);
-            done({200, body + "]", ""});
+            for (const LevelTotals& t : store.Fetch(known)) {
+                if (body.size() > 1) body += ',';
+                body += TotalsJson(t);
+            }
+            body += ']';
+            done({200, std::move(body), ""});
         } catch (const StoreError& e) {
             LogLine(std::string("fetch failed: ") + e.what());
             done({503, R"({"error":"storage unavailable"})", "storage unavailable"});

@@ -23,10 +23,11 @@ struct WebPump {
     int lastFrame = -1;
     std::unordered_set<WebRequest*> running;
 
+    // Never destroyed: requests owned by static objects may end after static destruction began.
     static WebPump& Get()
     {
-        static WebPump pump;
-        return pump;
+        static WebPump* pump = new WebPump();
+        return *pump;
     }
 
     WebPump()
