@@ -59,7 +59,8 @@ struct WebPump {
         curl_easy_getinfo(request.impl->easy, CURLINFO_RESPONSE_CODE, &request.responseCode);
         if (result != CURLE_OK) {
             request.networkError = true;
-            request.error = request.impl->overLimit ? std::string("the answer is larger than allowed")
+            const bool tooLarge = request.impl->overLimit || result == CURLE_FILESIZE_EXCEEDED;
+            request.error = tooLarge ? std::string("the answer is larger than allowed")
                             : request.impl->errorBuffer[0] ? std::string(request.impl->errorBuffer)
                                                             : std::string(curl_easy_strerror(result));
         } else if (request.responseCode >= 400) {

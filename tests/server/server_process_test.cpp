@@ -85,6 +85,24 @@ TEST_F(ScoresServerTest, TheGameClientFetchesAndSubmits)
     ASSERT_TRUE(engine::testing::RunFramesUntil([&] { return !refused.IsRunning(); }));
     EXPECT_EQ(wrongCalls, 1);
     EXPECT_TRUE(engine::Log::CapturedContains("WebClient: response code 401"));
+
+    // Without the test CA the self-signed certificate is refused; an answer over the size bound is dropped.
+    config.AccessKey = AccessKey;
+    spectrel::scores::BackendlessConfig untrusted = config;
+    untrusted.CaFile.clear();
+    spectrel::scores::BackendlessConfig small = config;
+    small.MaxAnswerBytes = 40;
+    for (const auto& c : {untrusted, small}) {
+        spectrel::scores::BackendlessClient limited(c);
+        int calls = 0;
+        auto routine = owner->StartRoutine(limited.GetScores({"p001_1"}, [&](auto r) {
+            ++calls;
+            EXPECT_FALSE(r.Data);
+        }));
+        ASSERT_TRUE(engine::testing::RunFramesUntil([&] { return !routine.IsRunning(); }));
+        EXPECT_EQ(calls, 1);
+    }
+    EXPECT_TRUE(engine::Log::CapturedContains("the answer is larger than allowed"));
     engine::Log::SetCapture(false);
     engine::testing::ResetEngineState();
 }
