@@ -224,6 +224,7 @@ def main():
     if "fetch" in parts:
         measure_fetch(args, folder, ctx, twenty, results)
     if "submit" in parts:
+        print("disk flush (fsync of 4 KiB): p50 %.2f ms, p99 %.2f ms" % fsync_latency(folder))
         measure_submit(args, folder, ctx, twenty, results)
     if "kill" in parts:
         measure_kill(args, folder, ctx, twenty, results)
@@ -234,6 +235,21 @@ def main():
     for name, (value, goal, ok) in results.items():
         print("  %-34s %12.3f  goal %-8s %s" % (name, value, goal, "ok" if ok else "MISSED"))
     shutil.rmtree(folder, ignore_errors=True)
+
+
+def fsync_latency(folder):
+    """The disk's own flush latency, which bounds a durable commit's."""
+    path = os.path.join(folder, "fsync.test")
+    fd, times = os.open(path, os.O_WRONLY | os.O_CREAT), []
+    for _ in range(200):
+        os.write(fd, b"x" * 4096)
+        t = time.perf_counter()
+        os.fsync(fd)
+        times.append((time.perf_counter() - t) * 1000)
+    os.close(fd)
+    os.remove(path)
+    times.sort()
+    return times[100], times[197]
 
 
 def measure_fetch(args, folder, ctx, twenty, results):
@@ -259,9 +275,14 @@ def measure_fetch(args, folder, ctx, twenty, results):
 
 
 def measure_submit(args, folder, ctx, twenty, results):
-    """Submits on SQLite with group commit (20 levels in turn)."""
-    db = os.path.join(folder, "submit.db")
-    server = Server(folder, "sqlite:" + db, args.threads)
+    """Submits on SQLite with group commit (20 levels in turn), flushed at every commit and not."""
+    for sync in ("full", "normal"):
+        measure_submit_with(args, folder, ctx, twenty, results, sync)
+
+
+def measure_submit_with(args, folder, ctx, twenty, results, sync):
+    db = os.path.join(folder, "submit_%s.db" % sync)
+    server = Server(folder, "sqlite:" + db, args.threads, extra=("--sqlite-sync", sync))
     lua = os.path.join(folder, "submit.lua")
     with open(lua, "w") as f:
         f.write('local levels = {%s}\nlocal perfect = {%s}\nlocal i = 0\nrequest = function()\n  i = i %% #levels + 1\n'
@@ -272,10 +293,10 @@ def measure_submit(args, folder, ctx, twenty, results):
                                              args.connections, lua)
     stored = sum(counts(ctx, server.port, twenty).values())
     server.stop()
-    print("submits on SQLite: %.0f req/s p99 %.2f ms, %d stored (non-2xx %d%s)"
-          % (sub_rps, sub_p99, stored, sub_bad, ", socket errors " + sub_err if sub_err else ""))
-    results["submits/s"] = (sub_rps, ">= 10000", sub_rps >= 10000)
-    results["submit p99 ms"] = (sub_p99, "< 10", sub_p99 < 10)
+    print("submits on SQLite (--sqlite-sync %s): %.0f req/s p99 %.2f ms, %d stored (non-2xx %d%s)"
+          % (sync, sub_rps, sub_p99, stored, sub_bad, ", socket errors " + sub_err if sub_err else ""))
+    results["submits/s, sync " + sync] = (sub_rps, ">= 10000", sub_rps >= 10000)
+    results["submit p99 ms, sync " + sync] = (sub_p99, "< 10", sub_p99 < 10)
 
 
 

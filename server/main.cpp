@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        std::unique_ptr<IScoreStore> store = OpenStore(config.Db);
+        std::unique_ptr<IScoreStore> store = OpenStore(config.Db, config.SqliteFlush);
         GroupCommitter committer(*store);
         RateLimiter limiter(config.SubmitRate);
         ScoresService service(config.ApplicationKey, config.AccessKey, *catalogue, *store, committer, limiter);

@@ -15,9 +15,9 @@ std::vector<std::pair<std::string, std::pair<int64_t, int64_t>>> AggregateByLeve
     return {byLevel.begin(), byLevel.end()};
 }
 
-std::unique_ptr<IScoreStore> OpenStore(const std::string& spec)
+std::unique_ptr<IScoreStore> OpenStore(const std::string& spec, bool sqliteFlushEachCommit)
 {
-    if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7) return OpenSqliteStore(spec.substr(7));
+    if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7) return OpenSqliteStore(spec.substr(7), sqliteFlushEachCommit);
     if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) return OpenPostgresStore(spec);
     throw StoreError("--db needs sqlite:PATH or postgresql://...");
 }

@@ -39,8 +39,10 @@ struct StoreError : std::runtime_error {
 };
 
 // "sqlite:PATH" or "postgresql://..." (a libpq connection URI). Throws StoreError.
-std::unique_ptr<IScoreStore> OpenStore(const std::string& spec);
-std::unique_ptr<IScoreStore> OpenSqliteStore(const std::string& path);
+// `sqliteFlushEachCommit`: every SQLite commit reaches the disk before it is acknowledged (survives a
+// power cut); without it a commit survives a crash of the process but not of the machine.
+std::unique_ptr<IScoreStore> OpenStore(const std::string& spec, bool sqliteFlushEachCommit = true);
+std::unique_ptr<IScoreStore> OpenSqliteStore(const std::string& path, bool flushEachCommit = true);
 std::unique_ptr<IScoreStore> OpenPostgresStore(const std::string& connection);
 
 // One entry per level, in level-id order: taking row locks in one order keeps two servers on one

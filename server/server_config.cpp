@@ -60,6 +60,18 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, s
         c.Server.Threads = int(v);
     } else if (name == "submit-rate") {
         if (!number(0, 1e9, c.SubmitRate)) return false;
+    } else if (name == "sqlite-sync") {
+        if (value != "full" && value != "normal") {
+            error = "--sqlite-sync needs full or normal";
+            return false;
+        }
+        c.SqliteFlush = value == "full";
+    } else if (name == "sqlite-sync") {
+        if (value != "full" && value != "normal") {
+            error = "--sqlite-sync needs full or normal";
+            return false;
+        }
+        c.SqliteFlush = value == "full";
     } else if (name == "plain-http") {
         if (value != "true" && value != "false" && value != "1" && value != "0") {
             error = "plain-http needs true or false";
@@ -165,6 +177,8 @@ std::string ServerHelpText()
            "  --app-key K          the application key the game sends (first path segment)\n"
            "  --access-key K       the access key the game sends (second path segment)\n"
            "  --content FILE       gamecontent.zip: the levels and perfect scores that are accepted\n"
+           "  --sqlite-sync MODE   full (default): each commit is flushed to disk before it is acknowledged;\n"
+           "                       normal: acknowledged scores survive a crash of the server, not of the machine\n"
            "  --threads N          worker threads (default: cores, at most 8)\n"
            "  --submit-rate N      submits per second allowed from one address (default 10; 0: no limit)\n"
            "  --help               show this text\n"

@@ -15,6 +15,7 @@ struct ServerConfig {
     std::string AccessKey;
     std::string Content;
     double SubmitRate = 10; // submits per second from one address; 0: no limit
+    bool SqliteFlush = true; // --sqlite-sync full (default) or normal
 };
 
 // False with the reason in `error` for an unknown option, a bad value or a missing required one.

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -35,7 +37,7 @@ private:
 
 class SqliteStore : public IScoreStore {
 public:
-    explicit SqliteStore(const std::string& path)
+    SqliteStore(const std::string& path, bool flushEachCommit)
     {
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK) {
@@ -44,9 +46,12 @@ public:
             throw StoreError("sqlite: cannot open " + path + ": " + message);
         }
         sqlite3_busy_timeout(db, 5000);
-        // Durable at commit: an acknowledged score survives a crash and a power cut.
+        // FULL: an acknowledged score survives a power cut. NORMAL (WAL): it survives a crash of the
+        // process; only a power cut can lose the last commits.
         Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=FULL");
+        Exec(flushEachCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        // Checkpoints run on their own thread, so no submit waits for the main file to be written.
+        Exec("PRAGMA wal_autocheckpoint=0");
         Exec("CREATE TABLE IF NOT EXISTS level_scores (level_id TEXT PRIMARY KEY, count INTEGER NOT NULL, "
              "sum INTEGER NOT NULL, updated_ms INTEGER NOT NULL)");
         Statement all(db, "SELECT level_id, count, sum, updated_ms FROM level_scores");
@@ -58,6 +63,7 @@ public:
             t.UpdatedUnixMs = sqlite3_column_int64(all.get(), 3);
             totals[t.LevelId] = t;
         }
+        checkpointer = std::thread([this, path] { RunCheckpoints(path); });
         upsert = std::make_unique<Statement>(
             db, "INSERT INTO level_scores (level_id, count, sum, updated_ms) VALUES (?1, ?2, ?3, ?4) "
                 "ON CONFLICT (level_id) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum, "
@@ -66,6 +72,12 @@ public:
 
     ~SqliteStore() override
     {
+        {
+            std::lock_guard lock(checkpointMutex);
+            closing = true;
+        }
+        checkpointWake.notify_one();
+        if (checkpointer.joinable()) checkpointer.join();
         upsert.reset();
         sqlite3_close(db); // checkpoints the WAL into the main file
     }
@@ -107,6 +119,25 @@ public:
     }
 
 private:
+    // Copies committed pages from the WAL into the main file in the background; a passive
+    // checkpoint never blocks the writer.
+    void RunCheckpoints(const std::string& path)
+    {
+        sqlite3* own = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(own);
+            return;
+        }
+        std::unique_lock lock(checkpointMutex);
+        while (!closing) {
+            checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        sqlite3_close(own);
+    }
+
     void Exec(const char* sql)
     {
         char* message = nullptr;
@@ -121,13 +152,17 @@ private:
     std::unique_ptr<Statement> upsert;
     std::shared_mutex mutex;
     std::unordered_map<std::string, LevelTotals> totals;
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    bool closing = false;
 };
 
 } // namespace
 
-std::unique_ptr<IScoreStore> OpenSqliteStore(const std::string& path)
+std::unique_ptr<IScoreStore> OpenSqliteStore(const std::string& path, bool flushEachCommit)
 {
-    return std::make_unique<SqliteStore>(path);
+    return std::make_unique<SqliteStore>(path, flushEachCommit);
 }
 
 } // namespace vantor::scores_server

@@ -130,7 +130,8 @@ TEST(ServerConfigTest, FlagsFileAndErrors)
     EXPECT_EQ(c.Server.Threads, 3);
     EXPECT_EQ(c.Db, "postgresql://u@h/d");
     for (std::vector<std::string> bad : {std::vector<std::string>{"--listen", "9443"}, {"--threads", "0"}, {"--bogus", "1"},
-                                         {"--app-key"}, {"--plain-http", "--app-key", "A", "--access-key", "B"}}) {
+                                         {"--app-key"}, {"--sqlite-sync", "fast"},
+                                         {"--plain-http", "--app-key", "A", "--access-key", "B"}}) {
         ServerConfig other;
         EXPECT_FALSE(parse(bad, other, error)) << bad[0];
     }
