@@ -199,6 +199,7 @@ TEST_F(ScoresServerTest, TermDrainsConcurrentSubmitsAndCountsEveryAcknowledgedOn
     while (acknowledged < 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Log();
     for (auto& c : clients) c.join();
+    EXPECT_FALSE(fs::exists(db.string() + "-wal")) << "closed cleanly: the log is folded into the file";
     const auto totals = SqliteTotals(db, "p001_1");
     EXPECT_EQ(totals.first, acknowledged.load());
     EXPECT_EQ(totals.second, acknowledgedSum.load());
