@@ -75,6 +75,8 @@ IAverageScoresService* AddAverageScoresService(engine::Node* node, const ScoresS
         auto* online = node->AddComponent<BackendlessAverageScoresService>();
         online->backendlessConfig = settings.Config();
         engine::Log::Info("AverageScores: online service at " + online->backendlessConfig.Url);
+        if (settings.ApplicationKey.empty() || settings.AccessKey.empty())
+            engine::Log::Warning("AverageScores: the scores server's application or access key is not set");
         return online;
     }
     case AverageScoresSource::Table:
