@@ -99,11 +99,14 @@ def wrk(url, seconds, threads, connections, script=None):
         cmd[1:1] = ["-s", script]
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
     rps = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
-    p99 = re.search(r"\s99%\s+([\d.]+)(us|ms|s)", out)
-    scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}[p99.group(2)]
+    def percentile(p):
+        m = re.search(r"\s%s%%\s+([\d.]+)(us|ms|s)" % p, out)
+        return float(m.group(1)) * {"us": 0.001, "ms": 1.0, "s": 1000.0}[m.group(2)]
+    print("  wrk %s: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms" % (url.split("?")[0][-40:], percentile(50), percentile(90),
+                                                               percentile(99)))
     non2xx = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
     errors = re.search(r"Socket errors: (.*)", out)
-    return rps, float(p99.group(1)) * scale, int(non2xx.group(1)) if non2xx else 0, errors.group(1) if errors else ""
+    return rps, percentile(99), int(non2xx.group(1)) if non2xx else 0, errors.group(1) if errors else ""
 
 
 def start_nginx(folder, body, workers):
