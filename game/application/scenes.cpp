@@ -94,6 +94,16 @@ void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options)
 {
     commandLine.AddString("--cloud-dir", "DIR", "keep the cloud copy of the progress in DIR (a synced folder works as a cloud)",
                           &options.CloudDir);
+    commandLine.Add("--scores-url", "https://HOST[:PORT]", "fetch and submit average scores at this scores server",
+                    [&options](const std::string& v) -> std::optional<std::string> {
+                        if (!spectrel::scores::ParseScoresHost(v)) return "needs https://HOST or https://HOST:PORT";
+                        options.Scores.Url = v;
+                        return std::nullopt;
+                    });
+    commandLine.AddString("--scores-ca", "FILE", "also trust the certificates in FILE for the scores server",
+                          &options.Scores.CaFile);
+    commandLine.AddString("--scores-app-key", "KEY", "the scores server's application key", &options.Scores.ApplicationKey);
+    commandLine.AddString("--scores-access-key", "KEY", "the scores server's access key", &options.Scores.AccessKey);
 }
 
 std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig(const BootOptions& options)
@@ -138,7 +148,9 @@ void BuildBootstrapScene()
 
     auto* scores = PersistentManager<spectrel::scores::AverageScoresManager>("AverageScoresManager");
     scores->AverageScoresServiceObject = scores->node();
-    scores->node()->AddComponent<spectrel::scores::CachedAverageScoresService>()->ScoresJSON = BuiltInAverageScores();
+    spectrel::scores::ScoresSettings scoresSettings = CurrentBootOptions().Scores;
+    scoresSettings.FillFromPrefs();
+    spectrel::scores::AddAverageScoresService(scores->node(), scoresSettings, BuiltInAverageScores());
 
     auto* data = PersistentManager<data::DataManager>("DataManager");
     data->AverageScoreSource = [](const std::string& levelId) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "lib/scores/scores_settings.h"
+
 namespace engine {
 class CommandLine;
 }
@@ -19,9 +21,10 @@ enum class SceneId { Bootstrap = 0, Menu = 1 };
 // What the command line changes in a normal start of the game.
 struct BootOptions {
     std::string CloudDir; // desktop: keep the cloud copy in this (synced) folder; empty: device only
+    spectrel::scores::ScoresSettings Scores; // what the command line sets; the settings store fills the rest
 };
 
-// Registers --cloud-dir DIR.
+// Registers --cloud-dir DIR and the scores server's --scores-url, --scores-ca, --scores-app-key, --scores-access-key.
 void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options);
 
 // The settings of every platform build, with the boot options applied to the desktop ones.

@@ -17,12 +17,14 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/game_screen.h"
 #include "game/menu/i_menu_manager.h"
+#include "game/menu/level_complete_moves_indicator.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/session/session_manager.h"
 #include "game/ui/vantor_screen_manager.h"
@@ -396,6 +398,10 @@ nlohmann::ordered_json LevelRunner::Dump()
                                 {"previousXp", data.PreviousXp},
                                 {"currentXp", data.CurrentXp},
                                 {"perfect", data.DidGetPerfectMoves},
+                                {"average", data.AverageMoves},
+                                {"averageShown", complete->MovesAverage && complete->MovesAverage->Value
+                                                     ? complete->MovesAverage->Value->text
+                                                     : std::string()},
                                 {"compliment", complete->ComplimentKey()}};
     }
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();

@@ -37,6 +37,11 @@ void LevelCompleteMovesIndicator::Init(int value, bool isApplied)
     Recolour(Title, key);
     Recolour(Value, key);
     Recolour(Icon, key);
+    ShowValue(value);
+}
+
+void LevelCompleteMovesIndicator::ShowValue(int value)
+{
     if (Value) Value->SetText(value < 0 ? std::string("\u2013") : std::to_string(value));
 }
 

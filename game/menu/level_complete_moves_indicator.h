@@ -25,6 +25,8 @@ public:
 
     // Transparent, coloured Fg when applied and Deco otherwise; an unknown count (negative) shows a dash.
     void Init(int value, bool isApplied);
+    // Changes the number only, keeping colour and fade.
+    void ShowValue(int value);
     void FadeIn(float duration);
     bool IsApplied() const { return applied; }
 

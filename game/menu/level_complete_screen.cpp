@@ -18,6 +18,7 @@
 #include "lib/game/board.h"
 #include "lib/game/board_transitioner.h"
 #include "lib/localisation/localised_text_behaviour.h"
+#include "lib/scores/average_scores_manager.h"
 #include "lib/ui/generic_popup.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/blocks_raycast_if_alpha.h"
@@ -120,6 +121,16 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
     sequence = StartRoutine(levelCompleteOutcome == LevelCompleteOutcome::TutorialOrScoresHidden
                                 ? doTutorialCompleteSequence()
                                 : doLevelCompleteSequence());
+}
+
+void LevelCompleteScreen::Update()
+{
+    auto* scores = spectrel::scores::AverageScoresManager::Instance();
+    if (!scores || !levelCompleteData.Level || !MovesAverage) return;
+    const int average = scores->GetAverageScoreForLevel(levelCompleteData.Level->Id);
+    if (average < 0 || average == levelCompleteData.AverageMoves) return;
+    levelCompleteData.AverageMoves = average;
+    MovesAverage->ShowValue(average);
 }
 
 engine::Routine LevelCompleteScreen::doShowTopPanel()

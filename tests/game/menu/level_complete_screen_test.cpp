@@ -20,6 +20,8 @@
 #include "game/data/pack.h"
 #include "game/menu/level_complete_moves_indicator.h"
 #include "game/session/session_manager.h"
+#include "lib/scores/average_scores_manager.h"
+#include "lib/scores/backendless_average_scores_service.h"
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/pulse_button.h"
 #include "lib/ui/style_manager.h"
@@ -204,6 +206,28 @@ TEST_F(LevelCompleteScreenTest, UnknownAverageShowsADashAndNextHandsTheDataOn)
     EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 1);
     screen->OnClickNext();
     EXPECT_EQ(continued, std::vector<int>{6});
+}
+
+TEST_F(LevelCompleteScreenTest, AnAverageThatArrivesLaterIsShown)
+{
+    engine::Node* scoresNode = engine::Node::Create("Scores");
+    auto* scores = scoresNode->AddComponent<spectrel::scores::AverageScoresManager>();
+    auto* online = scoresNode->AddComponent<spectrel::scores::BackendlessAverageScoresService>();
+    scores->AverageScoresServiceObject = scoresNode;
+    scores->Init({});
+    auto data = Data(6, false, false);
+    data.AverageMoves = -1;
+    screen->Init(data);
+    RunFor(3);
+    EXPECT_EQ(screen->MovesAverage->Value->text, "\u2013");
+    const float alpha = screen->MovesAverage->CanvasGroup->alpha;
+
+    // What a submit answer does to the online cache.
+    online->averageLevelScores[level.Id] = {level.Id, 4, 8, {}};
+    Frames(1);
+    EXPECT_EQ(screen->MovesAverage->Value->text, "8");
+    EXPECT_EQ(screen->Data().AverageMoves, 8);
+    EXPECT_FLOAT_EQ(screen->MovesAverage->CanvasGroup->alpha, alpha) << "the number changes in place";
 }
 
 // Taps go through the real event system on a headless phone screen.

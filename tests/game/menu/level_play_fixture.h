@@ -179,7 +179,7 @@ protected:
 
     fs::path folder;
     int runs = 0;
-    std::string ExtraArgs; // more options for every run
+    std::string ExtraArgs; // more options for every run, already quoted
     std::string environment; // put before the command: "LANG=zh_TW.UTF-8 "
 };
 

@@ -1,0 +1,168 @@
+// The default store: one SQLite file in WAL mode. Fetches read an in-memory copy of the totals that
+// each commit refreshes, so one server process owns the file.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "server/score_store.h"
+
+namespace vantor::scores_server {
+
+namespace {
+
+int64_t NowUnixMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    sqlite3_stmt* get() { return stmt; }
+
+private:
+    sqlite3_stmt* stmt = nullptr;
+};
+
+class SqliteStore : public IScoreStore {
+public:
+    SqliteStore(const std::string& path, bool flushEachCommit)
+    {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            throw StoreError("sqlite: cannot open " + path + ": " + message);
+        }
+        sqlite3_busy_timeout(db, 5000);
+        // FULL: an acknowledged score survives a power cut. NORMAL (WAL): it survives a crash of the
+        // process; only a power cut can lose the last commits.
+        Exec("PRAGMA journal_mode=WAL");
+        Exec(flushEachCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        // Checkpoints run on their own thread, so no submit waits for the main file to be written.
+        Exec("PRAGMA wal_autocheckpoint=0");
+        Exec("CREATE TABLE IF NOT EXISTS level_scores (level_id TEXT PRIMARY KEY, count INTEGER NOT NULL, "
+             "sum INTEGER NOT NULL, updated_ms INTEGER NOT NULL)");
+        Statement all(db, "SELECT level_id, count, sum, updated_ms FROM level_scores");
+        while (sqlite3_step(all.get()) == SQLITE_ROW) {
+            LevelTotals t;
+            t.LevelId = reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0));
+            t.Count = sqlite3_column_int64(all.get(), 1);
+            t.Sum = sqlite3_column_int64(all.get(), 2);
+            t.UpdatedUnixMs = sqlite3_column_int64(all.get(), 3);
+            totals[t.LevelId] = t;
+        }
+        checkpointer = std::thread([this, path] { RunCheckpoints(path); });
+        upsert = std::make_unique<Statement>(
+            db, "INSERT INTO level_scores (level_id, count, sum, updated_ms) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (level_id) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum, "
+                "updated_ms = excluded.updated_ms RETURNING count, sum, updated_ms");
+    }
+
+    ~SqliteStore() override
+    {
+        {
+            std::lock_guard lock(checkpointMutex);
+            closing = true;
+        }
+        checkpointWake.notify_one();
+        if (checkpointer.joinable()) checkpointer.join();
+        upsert.reset();
+        sqlite3_close(db); // checkpoints the WAL into the main file
+    }
+
+    std::vector<LevelTotals> Fetch(const std::vector<std::string>& levelIds) override
+    {
+        std::vector<LevelTotals> out;
+        std::shared_lock lock(mutex);
+        for (const std::string& id : levelIds)
+            if (auto it = totals.find(id); it != totals.end()) out.push_back(it->second);
+        return out;
+    }
+
+    std::vector<LevelTotals> Commit(const std::vector<Submission>& batch) override
+    {
+        const int64_t now = NowUnixMs();
+        std::vector<LevelTotals> out;
+        Exec("BEGIN IMMEDIATE");
+        try {
+            for (const auto& [id, countSum] : AggregateByLevel(batch)) {
+                sqlite3_stmt* s = upsert->get();
+                sqlite3_reset(s);
+                sqlite3_bind_text(s, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(s, 2, countSum.first);
+                sqlite3_bind_int64(s, 3, countSum.second);
+                sqlite3_bind_int64(s, 4, now);
+                if (sqlite3_step(s) != SQLITE_ROW) throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
+                out.push_back({id, sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2)});
+                sqlite3_reset(s);
+            }
+            Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        std::unique_lock lock(mutex);
+        for (const LevelTotals& t : out) totals[t.LevelId] = t;
+        return out;
+    }
+
+private:
+    // Copies committed pages from the WAL into the main file in the background; a passive
+    // checkpoint never blocks the writer.
+    void RunCheckpoints(const std::string& path)
+    {
+        sqlite3* own = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(own);
+            return;
+        }
+        std::unique_lock lock(checkpointMutex);
+        while (!closing) {
+            checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        sqlite3_close(own);
+    }
+
+    void Exec(const char* sql)
+    {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string text = message ? message : sqlite3_errmsg(db);
+            sqlite3_free(message);
+            throw StoreError("sqlite: " + text);
+        }
+    }
+
+    sqlite3* db = nullptr;
+    std::unique_ptr<Statement> upsert;
+    std::shared_mutex mutex;
+    std::unordered_map<std::string, LevelTotals> totals;
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    bool closing = false;
+};
+
+} // namespace
+
+std::unique_ptr<IScoreStore> OpenSqliteStore(const std::string& path, bool flushEachCommit)
+{
+    return std::make_unique<SqliteStore>(path, flushEachCommit);
+}
+
+} // namespace vantor::scores_server
