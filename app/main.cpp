@@ -68,10 +68,10 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
         engine::SceneManager::LoadScene(0);
     } else {
-        // --level goes through the normal start-up and opens its level instead of the first menu; without
-        // it the player goes on with the next unsolved level (the campaign menus are not built yet).
-        vantor::debug::LevelRunner::Install(levelRunner);
-        vantor::application::RegisterScenes(boot);
+        // --level goes through the normal start-up and opens its level instead of the title.
+        vantor::application::BootOptions start = boot;
+        start.LevelId = levelRunner.LevelId;
+        vantor::application::RegisterScenes(start);
         engine::SceneManager::LoadScene(int(vantor::application::SceneId::Bootstrap));
     }
 

@@ -19,6 +19,7 @@ enum class SceneId { Bootstrap = 0, Menu = 1 };
 // What the command line changes in a normal start of the game.
 struct BootOptions {
     std::string CloudDir; // desktop: keep the cloud copy in this (synced) folder; empty: device only
+    std::string LevelId;  // a developer's shortcut: start straight in this level instead of the title
 };
 
 // Registers --cloud-dir DIR.

@@ -3,11 +3,14 @@
 // a heart for experience points and a disc for fingertips and dots, and fades of groups and labels.
 #include <memory>
 
+#include "engine/core/math.h"
 #include "engine/tween/tween.h"
 
 namespace engine {
+class Camera;
 class CanvasGroup;
 class Label;
+class RectTransform;
 class Sprite;
 } // namespace engine
 
@@ -18,6 +21,9 @@ std::shared_ptr<engine::Sprite> DiscSprite();
 
 // Fades a group's alpha; the tween dies with the group's object.
 engine::Tween FadeGroup(engine::CanvasGroup* group, float to, float duration);
+// The world rectangle a board must fit to cover an interface rectangle, seen through `camera`
+// (none: the main one) when there is no safe area to measure it.
+engine::Rect BoardWorldRectOf(engine::RectTransform* rect, engine::Camera* camera = nullptr);
 // Fades a label's colour alpha.
 engine::Tween FadeLabel(engine::Label* label, float to, float duration);
 

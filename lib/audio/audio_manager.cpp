@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/core/time.h"
 #include "lib/session/player_session.h"
 
 namespace spectrel::audio {
@@ -12,6 +13,18 @@ void AudioManager::PlayMusic(int index, float startTime, float fadeInDuration, f
 {
     engine::Log::Info("AudioManager.PlayMusic " + std::to_string(index) + " start=" + engine::FormatFloat(startTime) +
                       " fadeIn=" + engine::FormatFloat(fadeInDuration) + " fadeOut=" + engine::FormatFloat(fadeOutDuration));
+    musicStartTime = startTime;
+    musicStartedAt = engine::Time::unscaledTime;
+}
+
+void AudioManager::FadeOutMusic(float duration)
+{
+    engine::Log::Info("AudioManager.FadeOutMusic " + engine::FormatFloat(duration));
+}
+
+float AudioManager::CurrentMusicTime() const
+{
+    return musicStartedAt < 0 ? 0 : musicStartTime + (engine::Time::unscaledTime - musicStartedAt);
 }
 
 engine::Routine AudioManager::LoadAssets()

@@ -20,6 +20,15 @@ public:
     engine::Routine LoadAssets();
     // Applies the saved volume and mute switches of the session (none: nothing to apply).
     void ApplySessionParameters(const session::PlayerSession* session, bool fade);
+    // Negative: the default fade.
+    void FadeOutMusic(float duration);
+    // Seconds into the music now playing, counting its start time; a clock of unscaled game time
+    // from PlayMusic here, so whatever follows the music runs the same with or without sound.
+    float CurrentMusicTime() const;
+
+private:
+    float musicStartTime = 0;
+    float musicStartedAt = -1; // unscaled time of the last PlayMusic; negative: none
 };
 
 } // namespace spectrel::audio
