@@ -23,6 +23,8 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
@@ -32,6 +34,8 @@
 #include "game/menu/i_menu_manager.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/menu/menu_manager.h"
+#include "game/menu/title_animation.h"
+#include "game/menu/title_screen.h"
 #include "game/session/session_manager.h"
 #include "game/ui/vantor_screen_manager.h"
 #include "lib/game/board.h"
@@ -57,12 +61,22 @@ namespace {
 
 menu::MenuManager* Menus() { return menu::MenuManager::Instance(); }
 
-// A button or toggle the player can see: active, not faded out.
+// A button or toggle the player can see and reach: active, not faded out, and the first thing a
+// touch at its centre meets (no blocker, cover or popup over it).
 bool IsShowingTappable(const Node* node)
 {
-    if (!node->GetComponent<engine::Button>() && !node->GetComponent<engine::Toggle>()) return false;
-    if (!node->GetComponent<engine::RectTransform>()) return false;
-    return engine::CanvasGroup::EffectiveAlpha(node) > 0.01f;
+    const engine::Selectable* control = node->GetComponent<engine::Button>();
+    if (!control) control = node->GetComponent<engine::Toggle>();
+    if (!control || !control->interactable || !engine::CanvasGroup::EffectiveInteractable(node)) return false;
+    auto* rect = node->GetComponent<engine::RectTransform>();
+    if (!rect || engine::CanvasGroup::EffectiveAlpha(node) <= 0.01f) return false;
+    const engine::Rect r = rect->worldRect();
+    const float x = r.x + r.width / 2, y = r.y + r.height / 2;
+    if (x < 0 || y < 0 || x >= float(engine::Screen::width()) || y >= float(engine::Screen::height())) return false;
+    const engine::Graphic* hit = engine::EventSystem::RaycastTopmost({x, y});
+    for (const Node* under = hit ? hit->node() : nullptr; under; under = under->parent())
+        if (under == node) return true;
+    return false;
 }
 
 void CollectTappable(Node* root, std::vector<Node*>& out)
@@ -229,6 +243,15 @@ nlohmann::ordered_json LevelRunner::Dump()
     const data::Level* level = catalogue ? catalogue->GetLevel(id) : nullptr;
     out["perfect"] = level ? level->PerfectScore : (manager && manager->CurrentBoard ? manager->CurrentBoard->PerfectScore : -1);
     out["ready"] = IsReady();
+    out["busy"] = Menus() ? Menus()->IsBusy() : false; // a screen change or animation holds the input
+    // Title boards lit at the moment: the title's backdrop is animating.
+    if (Menus() && Menus()->TitleScreen && Menus()->TitleScreen->TitleAnimation &&
+        Menus()->TitleScreen->node()->activeInHierarchy()) {
+        int lit = 0;
+        for (const auto* board : Menus()->TitleScreen->TitleAnimation->Boards)
+            if (board && board->node()->activeInHierarchy()) ++lit;
+        out["titleBoards"] = lit;
+    }
     if (manager) {
         spectrel::save::LevelStateTable table;
         table[id] = manager->LevelState;

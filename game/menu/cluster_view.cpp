@@ -113,13 +113,15 @@ void PackIcon::ApplyColors()
     case PackIconState::Locked: icon = ManagedColorKey::Dim; back = ManagedColorKey::Dim; break;
     case PackIconState::ClusterPendingOpen: icon = ManagedColorKey::Deco; break;
     case PackIconState::PackPendingOpen: icon = ManagedColorKey::Fg; back = ManagedColorKey::Hilite; break;
-    case PackIconState::Complete: icon = ManagedColorKey::Hilite; break;
+    case PackIconState::Complete: icon = ManagedColorKey::Bg; break;
     case PackIconState::Open: break;
     }
     if (Icon) Icon->color = Theme(icon);
     if (Ring) Ring->color = Theme(ring);
     if (RingBack) RingBack->color = Theme(back, 0.6f);
     if (Button) Button->interactable = Tappable;
+    // An icon that cannot be tapped lets the tap through to its cluster (a locked cluster's own area).
+    if (Icon) Icon->raycastTarget = Tappable;
 }
 
 bool PackIcon::CanBeOpened() const
@@ -171,7 +173,7 @@ engine::Routine PackIcon::CompleteAnimation()
     }
     State = PackIconState::Complete;
     ProgressCutoff = 0;
-    if (Icon) co_await ColorTween(Icon, Theme(ManagedColorKey::Hilite), 0.3f);
+    if (Icon) co_await ColorTween(Icon, Theme(ManagedColorKey::Bg), 0.3f);
     ApplyColors();
     co_await engine::Sequence::Create()
         .Append(engine::Tween::Scale(node(), 1.2f, 0.3f).SetEase(engine::Ease::OutSine))
@@ -448,13 +450,16 @@ ClusterGraphic* ClusterView::MakeGraphic(data::Cluster* cluster, ClusterState st
     graphic->Init(cluster, state);
     // Named after the cluster, so a script taps a locked cluster by its id.
     hit->name = cluster->Id;
-    hit->AddComponent<engine::Button>()->onClick.Add([graphic] {
+    auto* hitButton = hit->AddComponent<engine::Button>();
+    hitButton->transition = engine::Transition::None; // the area itself stays unseen
+    hitButton->onClick.Add([graphic] {
         auto* popups = spectrel::ui::PopupManager::Instance();
         if (popups && popups->IsPopupActive()) return;
         graphic->OnClickLockCluster();
     });
     hit->SetAsFirstSibling();
     picture->SetAsFirstSibling();
+    xp->SetAsLastSibling();
     ClusterGraphics[cluster->Id] = graphic;
     return graphic;
 }

@@ -21,6 +21,7 @@
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
+#include "lib/game/game_manager.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/scores/average_scores_manager.h"
@@ -111,7 +112,13 @@ void LevelSelectScreen::DestroyContent()
     LevelListItems.clear();
     if (ToggleContainer)
         for (const auto& child : ToggleContainer->children()) Node::Destroy(child.get());
-    if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
+    if (auto* cache = BoardCache::Instance()) {
+        // The board being played is one of the cache's: nothing may reach it once it is gone.
+        if (auto* manager = spectrel::game::GameManager::Instance(); manager && manager->CurrentBoard)
+            for (auto* board : cache->GetBoards())
+                if (board == manager->CurrentBoard) manager->CurrentBoard = nullptr;
+        cache->UnregisterAll();
+    }
     if (ScrollSnap) ScrollSnap->Clear();
 }
 
@@ -159,6 +166,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
         item->Screen = this;
         item->Button = pageNode->AddComponent<engine::Button>();
         item->Button->onClick.Add([this, item] { LaunchGame(item); });
+        item->Button->transition = engine::Transition::None; // the page itself stays unseen
 
         Node* label = UiFactory::Anchored("Text", pageNode, {0.5f, 1}, {800, 90}, {0, -10});
         item->Text = UiFactory::AddLabel(label, ManagedColorKey::Fg, 56);
@@ -178,7 +186,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
         UiFactory::Rect(previewTall)->SetAnchoredPosition({0, -50});
         item->PreviewRectNoScores = UiFactory::Rect(previewTall);
 
-        Node* scores = UiFactory::Anchored("ScoresContainer", pageNode, {0.5f, 0}, {960, 240}, {0, 10});
+        Node* scores = UiFactory::Anchored("ScoresContainer", pageNode, {0.5f, 0}, {960, 240}, {0, 60});
         item->ScoresContainer = scores;
         auto* player = LevelCompleteMovesIndicator::Build("PlayerScore", scores, "level_complete_moves", 300);
         auto* average = LevelCompleteMovesIndicator::Build("AverageScore", scores, "level_complete_average", 300);
@@ -201,6 +209,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
             number->SetText(std::to_string(page + 1));
             number->raycastTarget = false;
             auto* toggle = toggleNode->AddComponent<engine::Toggle>();
+            toggle->transition = engine::Transition::None;
             toggle->SetGroup(ToggleContainer->GetComponent<engine::ToggleGroup>());
             toggle->SetIsOnWithoutNotify(false);
             toggle->onValueChanged.Add([this, page, number](bool on) {
@@ -399,7 +408,7 @@ LevelSelectScreen* LevelSelectScreen::Build(Node* parent)
     snap->ScrollRect = scroll;
     screen->ScrollSnap = snap;
 
-    Node* toggles = UiFactory::Anchored("ToggleContainer", content, {0.5f, 0}, {1000, 100}, {0, 330});
+    Node* toggles = UiFactory::Anchored("ToggleContainer", content, {0.5f, 0}, {1000, 100}, {0, 300});
     toggles->AddComponent<engine::ToggleGroup>();
     screen->ToggleContainer = toggles;
 

@@ -165,8 +165,12 @@ void MenuManager::ShowTitleScreen(bool justUnlockedDailyPuzzle, bool transitionO
             PackSelect->DestroyContent();
             PackSelect->Hide();
         }
-        if (auto* screens = ScreenManager()) screens->ShowScreen(TitleScreen);
-        if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
+        if (auto* shown = ScreenManager()) shown->ShowScreen(TitleScreen);
+        // Level select's clearing drops every cached board and the game manager's hold on them.
+        if (LevelSelect)
+            LevelSelect->DestroyContent();
+        else if (auto* cache = BoardCache::Instance())
+            cache->UnregisterAll();
         ResetBoardContainer();
         if (TitleScreen) TitleScreen->Init(justUnlockedDailyPuzzle);
     };
@@ -239,7 +243,7 @@ void MenuManager::ShowPackSelect(data::LevelCompleteData levelCompleteData)
     ShowPackSelect();
 }
 
-Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit)
+Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit, bool releaseInput)
 {
     SetInputBlocked(true);
     auto* screens = ScreenManager();
@@ -255,6 +259,7 @@ Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void
     if (PackSelect) PackSelect->Init(packToShow);
     if (onInit) onInit();
     if (screens) co_await screens->WaitForTransitionIn();
+    if (!releaseInput) co_return;
     SetInputBlocked(false);
     if (PackSelect) PackSelect->Ready();
 }
@@ -276,17 +281,18 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
             if (ClusterGraphic* graphic = view->FindCluster(boss)) graphic->PrepareForBossRevealAnimation();
         if (autoOpen)
             if (ClusterGraphic* graphic = view->FindCluster(unlocked)) graphic->PrepareForClusterOpenAnimation();
-    });
-    SetInputBlocked(true);
+    }, false);
     if (view && view->Input) view->Input->IsInputEnabled = false;
     if (completed && PackSelect) {
-        if (auto* sessions = Sessions(); sessions && !target)
+        // A finished cluster points the player on to the next one still to do; a pack finished
+        // inside an unfinished cluster leaves the map where the player is.
+        auto* sessions = Sessions();
+        if (sessions && !target && completed->Cluster && sessions->IsClusterNormalComplete(*completed->Cluster))
             target = sessions->GetNextIncompleteAndUnlockedCluster(completed->Cluster);
         co_await PackSelect->ShowPackCompletedAnimation(completed);
     }
     if (boss && PackSelect) co_await PackSelect->ShowBossRevealAnimation(boss);
-    // Only an unlocked cluster is scrolled to; after a completed pack the map stays where it is.
-    if (view && unlocked) co_await view->ScrollToCluster(unlocked);
+    if (view && target) co_await view->ScrollToCluster(target);
     SetInputBlocked(false);
     if (!autoOpen) {
         if (PackSelect) PackSelect->Ready();
@@ -513,6 +519,22 @@ Routine MenuManager::doRequestStoreReview(std::function<void()> onComplete)
         co_await engine::Wait::Until([&done] { return done; });
     }
     if (onComplete) onComplete();
+}
+
+bool MenuManager::IsBusy() const
+{
+    auto* screens = ScreenManager();
+    if (screens && screens->IsInputBlocked()) return true;
+    auto active = [](const engine::Node* node) { return node && node->activeInHierarchy(); };
+    if (PackOpenScreen && active(PackOpenScreen->InputBlocker)) return true;
+    if (PackSelect && Showing(PackSelect)) {
+        if (active(PackSelect->InputBlocker)) return true;
+        if (PackSelect->Cutscene && active(PackSelect->Cutscene->node()))
+            return active(PackSelect->Cutscene->InputBlocker) || !active(PackSelect->Cutscene->NextButton);
+        if (PackSelect->ClusterView && PackSelect->ClusterView->Input && !PackSelect->ClusterView->Input->IsInputEnabled)
+            return true;
+    }
+    return false;
 }
 
 bool MenuManager::IsTitleScreenShowing() { return Showing(TitleScreen); }

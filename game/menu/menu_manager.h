@@ -102,6 +102,8 @@ public:
     void ClickLockedCluster(data::Cluster* cluster);
     engine::Routine ShowClusterUnlockedCutScene(data::Cluster* cluster);
     void RequestStoreReview(std::function<void()> onComplete);
+    // True while a screen change or an animation holds the input (the player's taps would be lost).
+    bool IsBusy() const;
 
     // IBackKeyMenus
     bool IsOptionsScreenOpen() override { return false; } // the options screen is not built yet
@@ -118,7 +120,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Routine doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit);
+    // With releaseInput false the caller keeps the blocker and the map's input for what follows.
+    engine::Routine doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit, bool releaseInput = true);
     engine::Routine doShowPackSelectWithUnlockAnimation(data::LevelCompleteData levelCompleteData);
     engine::Routine doShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete);
     engine::Routine doRequestStoreReview(std::function<void()> onComplete);
