@@ -55,6 +55,20 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     }
     engine::ApplicationEvents::Install(loop);
     engine::AudioDevice::Open(options.Headless);
+    std::FILE* frameStats = nullptr;
+    if (!options.FrameStats.empty()) {
+        frameStats = std::fopen(options.FrameStats.c_str(), "w");
+        if (!frameStats) {
+            std::fprintf(stderr, "vantor: cannot write the frame stats \"%s\"\n", options.FrameStats.c_str());
+            loop.Shutdown();
+            engine::AudioDevice::Close();
+            return 1;
+        }
+        std::fputs("frame,update_ms,draw_ms\n", frameStats);
+        loop.onFrameTimed = [frameStats, &loop](double update, double draw) {
+            std::fprintf(frameStats, "%d,%.3f,%.3f\n", loop.FramesRun(), update * 1000, draw * 1000);
+        };
+    }
 
     // --board shows one definition file instead of the game; headless, one frame is enough for a picture.
     const bool viewingBoard = !boardViewer.BoardFile.empty();
@@ -99,6 +113,8 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         if (exitCode == 0) exitCode = 1;
     }
     engine::ApplicationEvents::NotifyQuit();
+    loop.onFrameTimed = nullptr;
+    if (frameStats) std::fclose(frameStats);
     loop.Shutdown();
     engine::AudioDevice::Close();
     return exitCode;

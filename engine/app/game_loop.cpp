@@ -127,9 +127,16 @@ bool GameLoop::RunFrame()
     if (frames == 0 || dt <= 0) dt = 1.0f / 60;
     dt = std::min(dt, 0.25f); // a stall (debugger, dragged window) must not fling time forward
     StepFrame(dt);
+    const uint64_t drawStart = SDL_GetPerformanceCounter();
     Renderer::DrawFrame();
+    const uint64_t drawEnd = SDL_GetPerformanceCounter();
     FinishFrame();
     ++frames;
+    if (onFrameTimed) {
+        const double frequency = double(SDL_GetPerformanceFrequency());
+        const double update = double(drawStart - now) + double(SDL_GetPerformanceCounter() - drawEnd);
+        onFrameTimed(update / frequency, double(drawEnd - drawStart) / frequency);
+    }
 
     // Without vsync, a window keeps to the target frame rate.
     if (window && Time::targetFrameRate > 0) {

@@ -43,6 +43,8 @@ void AddEngineOptions(CommandLine& cl, Options& o)
                  &o.AssetsDir);
     cl.AddString("--script", "FILE", "play the driver commands in FILE (frames, wait, tap, drag, pinch, key, "
                                      "screenshot, quit); - reads them from standard input as they arrive", &o.Script);
+    cl.AddString("--frame-stats", "FILE", "write every frame's update and draw-submission time in ms to FILE (CSV)",
+                 &o.FrameStats);
     cl.Add("--seed", "N", "seed the global random generator with N",
            [&o](const std::string& v) -> std::optional<std::string> {
                errno = 0;

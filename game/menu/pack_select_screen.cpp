@@ -41,14 +41,10 @@ engine::Tween SlideTo(engine::RectTransform* bar, engine::Vector2 to, float dura
         .SetTarget(bar->node());
 }
 
-// The cluster's own line when the texts have one, else the general one.
 std::string FlavourText(const data::Cluster* cluster)
 {
     auto* texts = spectrel::localisation::LocalisationManager::Instance();
-    if (!texts || !cluster) return "";
-    const std::string own = "cluster_flavor_" + cluster->Id;
-    auto* set = texts->GetLocalisedText();
-    return texts->GetValueByKey(set && set->GetLocalisedTextItemById(own) ? own : std::string("cluster_flavor_default"));
+    return texts && cluster ? texts->GetValueByKey("cluster_flavor_" + cluster->Id) : std::string();
 }
 
 } // namespace

@@ -70,7 +70,8 @@ def play_until(g, state, stop):
 def new_player(exe, work):
     data = os.path.join(work, "new_player")
     shutil.rmtree(data, ignore_errors=True)
-    g = Game(exe, data, *FAST)
+    stats = os.path.join(work, "new_player_frames.csv")
+    g = Game(exe, data, *FAST, "--frame-stats", stats)
     title = g.wait_button("PlayButton", 15)  # the first title of a run fades its page in
     check(title["screen"] == "TitleScreen" and "PlayButton" in names(title) and "DailyButton" not in names(title), "a new player's title: %s" % names(title))
     g.wait_for(lambda s: s.get("titleBoards", 0) > 0, 15)  # the outline boards light up with the music
@@ -113,6 +114,14 @@ def new_player(exe, work):
     g.send("key back")
     g.settled("TitleScreen")
     check(g.close() == 0, "the game ended badly")
+
+    # --frame-stats wrote every frame's update and draw time.
+    with open(stats) as csv:
+        rows = csv.read().splitlines()
+    check(rows[0] == "frame,update_ms,draw_ms", "frame stats header: %s" % rows[0])
+    frames = [row.split(",") for row in rows[1:]]
+    check(len(frames) > 500 and [int(f[0]) for f in frames[:3]] == [1, 2, 3], "a row a frame, numbered")
+    check(all(float(f[1]) >= 0 and float(f[2]) >= 0 for f in frames), "times are durations")
 
 
 def continue_walk(exe, work, source, target, stop):
