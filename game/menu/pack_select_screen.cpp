@@ -218,7 +218,7 @@ PackSelectScreen* PackSelectScreen::Build(Node* parent)
     UiFactory::Rect(bottom)->pivot = {0.5f, 0};
     UiFactory::AddImage(bottom, ManagedColorKey::Bg);
     controller->BottomBar = UiFactory::Rect(bottom);
-    Node* text = UiFactory::Anchored("Text", top, {0.5f, 0.5f}, {960, 300}, {0, -20});
+    Node* text = UiFactory::Anchored("Text", top, {0.5f, 0.5f}, {960, 260}, {0, -70});
     controller->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, 52);
     controller->Text->enableAutoSizing = true;
     controller->Text->fontSizeMin = 28;
