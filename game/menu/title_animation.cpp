@@ -214,16 +214,22 @@ void TitleAnimation::Update()
     if (!playing || AudioTriggerTimes.empty()) return;
     const float time = MusicTime();
     if (!following) {
+        // Music already past its last trigger waits for the loop rather than firing every beat at once.
         following = true;
-        NextTrigger = 0;
+        lastMusicTime = time;
+        NextTrigger = -1;
         for (size_t i = 0; i < AudioTriggerTimes.size(); ++i)
             if (AudioTriggerTimes[i] > time) {
                 NextTrigger = int(i);
                 break;
             }
     }
+    // The music has looped when its time goes back. (Below the first trigger is not enough: with the
+    // anticipation the first trigger fires before its time, and would fire again every frame.)
+    const bool looped = time < lastMusicTime;
+    lastMusicTime = time;
     if (NextTrigger == -1) {
-        if (time < AudioTriggerTimes.front()) NextTrigger = 0; // the music has looped
+        if (looped) NextTrigger = 0;
         return;
     }
     if (time > AudioTriggerTimes[size_t(NextTrigger)] + anticipation) {

@@ -67,6 +67,7 @@ private:
     void ShowHeader(float fadeDuration);
 
     bool following = false; // the music clock has been picked up
+    float lastMusicTime = 0;
     bool playing = false;
     bool loaded = false;
 };

@@ -4,9 +4,11 @@ Each step is one ctest test; the later steps go on from the data folder the earl
 (ctest fixtures), so the walk from an empty folder to the second cluster stays in short tests.
 Usage: campaign_walk.py VANTOR_EXE WORK_DIR STEP
 """
+import json
 import os
 import shutil
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vantor_driver import Game  # noqa: E402
@@ -162,6 +164,25 @@ def second_cluster(exe, work):
     check(g.close() == 0, "the game ended badly")
 
 
+def content_without_level(exe, work, level_id):
+    """A copy of the shipped content in which the campaign no longer has the level."""
+    source = os.path.join(os.path.dirname(exe), "StreamingAssets")
+    target = os.path.join(work, "content_without_" + level_id)
+    shutil.rmtree(target, ignore_errors=True)
+    shutil.copytree(source, target)
+    with zipfile.ZipFile(os.path.join(source, "gamecontent.zip")) as old, \
+            zipfile.ZipFile(os.path.join(target, "gamecontent.zip"), "w", zipfile.ZIP_DEFLATED) as new:
+        for entry in old.infolist():
+            data = old.read(entry.filename)
+            if entry.filename.startswith("Cluster/"):
+                cluster = json.loads(data)
+                for pack in cluster["Packs"]:
+                    pack["Levels"] = [level for level in pack["Levels"] if level["Id"] != level_id]
+                data = json.dumps(cluster).encode()
+            new.writestr(entry.filename, data)
+    return target
+
+
 def escape_and_crash(exe, work):
     data = os.path.join(work, "escape_and_crash")
     shutil.rmtree(data, ignore_errors=True)
@@ -178,6 +199,12 @@ def escape_and_crash(exe, work):
     check(played["moves"] == 1, "one swap is one move")
     g.send("crash")
     check(g.proc.wait(timeout=30) != 0, "crash kills the process")
+
+    # A campaign that no longer has the level starts at the title, and keeps the saved level.
+    g = Game(exe, data, *FAST, "--assets", content_without_level(exe, work, "p001_1"))
+    check(g.wait_for(lambda s: s["screen"] != "" and not s["busy"])["screen"] == "TitleScreen",
+          "a level in progress that is gone from the campaign starts at the title")
+    check(g.close() == 0, "the game ended badly")
 
     # A player's start after the kill goes straight back into the level, as it was.
     g = Game(exe, data, *FAST)

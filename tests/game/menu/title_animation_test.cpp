@@ -1,0 +1,129 @@
+#include "game/menu/title_animation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/app/frame.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/tween/tween.h"
+#include "game/menu/cluster_view.h"
+#include "lib/audio/audio_manager.h"
+#include "tests/support/engine_state.h"
+
+namespace {
+
+using vantor::menu::ClusterGraphic;
+using vantor::menu::TitleAnimation;
+
+TEST(TitleAnimationTest, MarkupLinesBecomeSecondsInLineOrderAndBadLinesAreSkipped)
+{
+    engine::Log::SetEchoToStderr(false);
+    const auto times = TitleAnimation::ParseMarkup("Beat:01:02.5\nIntro:00:03.25\r\nshort:12\n\nBeat:xx:01\nEnd:00:01\n");
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_FLOAT_EQ(times[0], 62.5f);
+    EXPECT_FLOAT_EQ(times[1], 3.25f);
+    EXPECT_FLOAT_EQ(times[2], 1.0f); // not ascending: kept where it stood
+    engine::Log::SetEchoToStderr(true);
+}
+
+TEST(TitleAnimationTest, TheWaveRunsFromTheSmallestToTheLargestDiagonalAndAFlatBoardLightsAtOnce)
+{
+    const auto delays = TitleAnimation::WaveDelays({-2, 0, 2, 1}, 1.5f);
+    ASSERT_EQ(delays.size(), 4u);
+    EXPECT_FLOAT_EQ(delays[0], 0);
+    EXPECT_FLOAT_EQ(delays[1], 0.75f);
+    EXPECT_FLOAT_EQ(delays[2], 1.5f);
+    EXPECT_FLOAT_EQ(delays[3], 1.125f);
+    for (float d : TitleAnimation::WaveDelays({3, 3, 3}, 1.5f)) EXPECT_EQ(d, 0) << "no spread: no division by zero";
+}
+
+class TitleTriggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::testing::ResetEngineState();
+        engine::Log::SetEchoToStderr(false);
+        engine::Log::SetCapture(true);
+        engine::Log::ClearCaptured();
+        audio = engine::Node::Create("Audio")->AddComponent<spectrel::audio::AudioManager>();
+        animation = engine::Node::Create("Title")->AddComponent<TitleAnimation>();
+    }
+    void TearDown() override
+    {
+        engine::TweenManager::KillAll();
+        engine::SceneManager::Reset();
+        engine::RoutineScheduler::Reset();
+        engine::Log::SetCapture(false);
+        engine::Log::SetEchoToStderr(true);
+    }
+    static void Frame()
+    {
+        engine::StepFrame(1.0f / 100);
+        engine::FinishFrame();
+    }
+    int Triggers() const
+    {
+        int n = 0;
+        for (const auto& line : engine::Log::Captured())
+            if (line.message == "Title.TriggerNext") ++n;
+        return n;
+    }
+    spectrel::audio::AudioManager* audio = nullptr;
+    TitleAnimation* animation = nullptr;
+};
+
+TEST_F(TitleTriggerTest, ATriggerFiresOnTheFirstFrameAfterItsTimeLessTheAnticipation)
+{
+    animation->Init();
+    animation->AudioTriggerTimes = {10};
+    audio->PlayMusic(3, 9.5f, 1, -1);
+    animation->Play(true);
+    float firedAt = -1;
+    for (int i = 0; i < 100 && firedAt < 0; ++i) {
+        Frame();
+        if (Triggers() == 1) firedAt = audio->CurrentMusicTime();
+    }
+    ASSERT_GT(firedAt, 0) << "the trigger never fired";
+    EXPECT_GT(firedAt, 9.7f);
+    EXPECT_LT(firedAt, 9.7f + 0.02f) << "fired late, at " << firedAt;
+    for (int i = 0; i < 100; ++i) Frame();
+    EXPECT_EQ(Triggers(), 1) << "each trigger fires once a pass";
+}
+
+TEST_F(TitleTriggerTest, MusicAlreadyPastTheLastTriggerWaitsForTheLoop)
+{
+    animation->Init();
+    animation->AudioTriggerTimes = {10, 20};
+    audio->PlayMusic(3, 100, 1, -1);
+    animation->Play(true);
+    for (int i = 0; i < 200; ++i) Frame();
+    EXPECT_EQ(Triggers(), 0);
+    EXPECT_EQ(animation->NextTrigger, -1);
+}
+
+TEST(ClusterGraphicTest, IconsGoClockwiseFromTheTopOfEvenClustersAndTheBottomOfOddOnes)
+{
+    struct Case {
+        int index, count, cluster;
+        float x, y;
+    };
+    const Case cases[] = {
+        {0, 4, 2, 0, 100},   // even cluster: the first icon on top
+        {1, 4, 2, 100, 0},   // then clockwise
+        {0, 4, 1, 0, -100},  // odd cluster: the first icon at the bottom
+        {1, 4, 1, -100, 0},
+        {0, 1, 2, 0, 0},     // a single pack sits at the centre
+    };
+    for (const auto& c : cases) {
+        const engine::Vector2 p = ClusterGraphic::RingPosition(c.index, c.count, c.cluster, 100);
+        EXPECT_NEAR(p.x, c.x, 1e-3f) << c.index << " of " << c.count << " in cluster " << c.cluster;
+        EXPECT_NEAR(p.y, c.y, 1e-3f) << c.index << " of " << c.count << " in cluster " << c.cluster;
+    }
+}
+
+} // namespace
