@@ -152,32 +152,37 @@ void BM_LevelSelectLargestPackSlowestFrame(benchmark::State& state)
     scene.canvas.Activate();
     screen->Show();
     vantor::data::Pack* pack = LargestPack(*scene.data);
-    double slowestBuild = 0, slowestPaging = 0;
+    double slowestBuild = 0, slowestPaging = 0, slowestDraw = 0;
     using Clock = std::chrono::steady_clock;
+    // The update work of one frame (components, routines, tweens, board building), then its drawing.
+    auto timedFrame = [&slowestDraw](double& slowestUpdate) {
+        const auto start = Clock::now();
+        engine::StepFrame(1.0f / 60);
+        const auto drawStart = Clock::now();
+        engine::Renderer::SubmitFrameOnly();
+        const auto drawEnd = Clock::now();
+        engine::FinishFrame();
+        const double update = std::chrono::duration<double, std::milli>(drawStart - start + (Clock::now() - drawEnd)).count();
+        slowestUpdate = std::max(slowestUpdate, update);
+        slowestDraw = std::max(slowestDraw, std::chrono::duration<double, std::milli>(drawEnd - drawStart).count());
+    };
     for (auto _ : state) {
         // Building the list: one board a frame through the cache.
         engine::RoutineHandle init = screen->StartRoutine(screen->Init(pack, &pack->Levels.front()));
-        for (int i = 0; i < 600 && init.IsRunning(); ++i) {
-            const auto start = Clock::now();
-            Frame();
-            slowestBuild = std::max(slowestBuild, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
+        for (int i = 0; i < 600 && init.IsRunning(); ++i) timedFrame(slowestBuild);
         // Paging to every level and back, each page change gliding under the scroll snap.
         const int pages = int(pack->Levels.size());
         for (int page = 1; page < 2 * pages - 1; ++page) {
             screen->ScrollSnap->ScrollTo(page < pages ? page : 2 * pages - 2 - page, true);
-            for (int f = 0; f < 30; ++f) {
-                const auto start = Clock::now();
-                Frame();
-                slowestPaging = std::max(slowestPaging, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            }
+            for (int f = 0; f < 30; ++f) timedFrame(slowestPaging);
         }
         screen->DestroyContent();
         Frame();
     }
     state.counters["levels"] = double(pack->Levels.size());
-    state.counters["slowestBuildFrame_ms"] = slowestBuild;
-    state.counters["slowestPagingFrame_ms"] = slowestPaging;
+    state.counters["slowestBuildUpdate_ms"] = slowestBuild;
+    state.counters["slowestPagingUpdate_ms"] = slowestPaging;
+    state.counters["slowestDraw_ms"] = slowestDraw;
     Reset();
 }
 BENCHMARK(BM_LevelSelectLargestPackSlowestFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
