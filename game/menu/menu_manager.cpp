@@ -1,5 +1,7 @@
 #include "game/menu/menu_manager.h"
 
+#include <memory>
+
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/node.h"
@@ -507,16 +509,19 @@ void MenuManager::RequestStoreReview(std::function<void()> onComplete)
 Routine MenuManager::doRequestStoreReview(std::function<void()> onComplete)
 {
     IStoreReview* review = StoreReview ? StoreReview : &desktopReview;
-    bool answered = false, ok = false;
-    review->RequestReviewFlow([&answered, &ok](bool success) {
-        answered = true;
-        ok = success;
+    // Shared with the store's callbacks, which may come after this routine was stopped.
+    struct Answer {
+        bool answered = false, ok = false, done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    review->RequestReviewFlow([answer](bool success) {
+        answer->answered = true;
+        answer->ok = success;
     });
-    co_await engine::Wait::Until([&answered] { return answered; });
-    if (ok) {
-        bool done = false;
-        review->LaunchReviewFlow([&done] { done = true; });
-        co_await engine::Wait::Until([&done] { return done; });
+    co_await engine::Wait::Until([answer] { return answer->answered; });
+    if (answer->ok) {
+        review->LaunchReviewFlow([answer] { answer->done = true; });
+        co_await engine::Wait::Until([answer] { return answer->done; });
     }
     if (onComplete) onComplete();
 }

@@ -1,5 +1,6 @@
 #include "game/menu/title_screen.h"
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
@@ -107,7 +108,8 @@ void TitleScreen::OnPlay()
 
 void TitleScreen::OnDaily()
 {
-    if (auto* menus = MenuManager::Instance()) menus->LaunchDailyPuzzle();
+    // The daily puzzle menus are not built yet: the button shows and pulses, and a tap only says so.
+    engine::Log::Info("TitleScreen: the daily puzzle menus are not available yet");
 }
 
 TitleScreen* TitleScreen::Build(Node* parent)
