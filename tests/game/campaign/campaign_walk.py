@@ -126,19 +126,46 @@ def new_player(exe, work):
     check(all(float(f[1]) >= 0 and float(f[2]) >= 0 for f in frames), "times are durations")
 
 
-def continue_walk(exe, work, source, target, stop):
+def continue_walk(exe, work, source, target, stop, on_map=None):
     data = os.path.join(work, target)
     shutil.rmtree(data, ignore_errors=True)
     shutil.copytree(os.path.join(work, source), data)
     g = Game(exe, data, *FAST)
     g.tap("PlayButton", 15)
     state = g.settled("PackSelectScreen")  # the first cluster is open: the map, at the last visited cluster
+    if on_map:
+        state = on_map(g, state)
     state = play_until(g, state, stop)
     return g, state
 
 
+def locked_cluster_says_so(g, state):
+    """Drags the map on to the clusters above, which are locked: a tap on one tells the player."""
+    check("p001" in names(state) and "c2" not in names(state), "the map opens on the last visited cluster")
+    g.send("drag 135 120 135 400 0.5")
+    g.send("wait 2")
+    state = g.settled("PackSelectScreen")
+    locked = [n for n in names(state) if n in ("c2", "c3", "c4")]
+    check(locked and "p001" not in names(state), "dragging brings a locked cluster into view: %s" % names(state))
+    g.tap(locked[0])
+    g.send("wait 0.5")
+    check(g.dump()["screen"] == "GenericPopup", "a locked cluster answers with a notice")
+    g.tap("ContinueButton")
+    state = g.settled("PackSelectScreen")
+    check(state["openedClusters"] == ["tutorial", "c1"], "the notice opens nothing")
+    # Flung back past the first clusters, the map eases back to its bottom limit: the tutorial's.
+    g.send("drag 135 60 135 470 0.1")
+    g.send("drag 135 420 135 20 0.1")
+    g.send("drag 135 420 135 20 0.1")
+    g.send("wait 4")
+    state = g.settled("PackSelectScreen")
+    check("tut_drag" in names(state), "the map came back to its first cluster: %s" % names(state))
+    return state
+
+
 def first_cluster(exe, work):
-    g, state = continue_walk(exe, work, "new_player", "first_cluster", lambda s: s["xp"] >= 17)
+    g, state = continue_walk(exe, work, "new_player", "first_cluster", lambda s: s["xp"] >= 17,
+                             locked_cluster_says_so)
     check("p001" in state["completedPacks"] and "p002" in state["completedPacks"], "two packs of c1 done")
     check(g.close() == 0, "the game ended badly")
 

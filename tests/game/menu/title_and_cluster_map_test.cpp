@@ -1,3 +1,4 @@
+// The title animation and the cluster map, in parts small enough to check by number.
 #include "game/menu/title_animation.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/rect_transform.h"
 #include "game/menu/cluster_view.h"
 #include "lib/audio/audio_manager.h"
 #include "tests/support/engine_state.h"
@@ -124,6 +126,33 @@ TEST(ClusterGraphicTest, IconsGoClockwiseFromTheTopOfEvenClustersAndTheBottomOfO
         EXPECT_NEAR(p.x, c.x, 1e-3f) << c.index << " of " << c.count << " in cluster " << c.cluster;
         EXPECT_NEAR(p.y, c.y, 1e-3f) << c.index << " of " << c.count << " in cluster " << c.cluster;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClusterViewInputTest, ReleasedBeyondItsLimitTheMapEasesBackWithoutOvershooting)
+{
+    engine::testing::ResetEngineState();
+    engine::Node* view = engine::Node::Create("View");
+    auto* rect = view->AddComponent<engine::RectTransform>();
+    auto* input = engine::Node::Create("Input")->AddComponent<vantor::menu::ClusterViewInputManager>();
+    input->View = rect;
+    input->SetPosition(0, 0, 1000); // clusters from 0 up to 1000: the view's y runs from -1000 to 0
+
+    // Released 300 beyond the bottom cluster: each frame closes part of the gap, never overshooting.
+    rect->SetAnchoredPosition({0, 300});
+    float previous = 300;
+    for (int i = 0; i < 120; ++i) {
+        input->Glide(1.0f / 60);
+        const float y = input->ViewY();
+        EXPECT_LT(y, previous + 1e-4f);
+        EXPECT_GE(y, 0 - 1e-4f);
+        previous = y;
+    }
+    EXPECT_NEAR(input->ViewY(), 0, 1);
+    engine::SceneManager::Reset();
 }
 
 } // namespace
