@@ -215,7 +215,7 @@ bool LevelRunner::IsReady()
     auto* popups = spectrel::ui::PopupManager::Instance();
     auto* screens = spectrel::ui::ScreenManager::Instance();
     if (popups && popups->IsPopupActive()) return false;
-    if (screens && screens->IsTransitioning()) return false;
+    if (screens && screens->IsInputBlocked()) return false; // a transition or the menus' blocker
     if (!screen->node()->activeInHierarchy() || screen->IsIntroRunning() || screen->IsFinishing()) return false;
     if (!manager->BoardInputManager->InputEnabled) return false;
     // Every tile resting in its place: no swap is still moving.

@@ -198,7 +198,10 @@ engine::Routine PackSelectScreen::ShowClusterOpenAnimation(data::Cluster* cluste
 
 void PackSelectScreen::OnCutsceneNext()
 {
-    if (Cutscene && Cutscene->node()->activeInHierarchy()) Cutscene->StartRoutine(Cutscene->Hide(ClusterView));
+    // Only once the cut-scene offers its next button: before that its animation is still running.
+    if (Cutscene && Cutscene->node()->activeInHierarchy() && Cutscene->NextButton &&
+        Cutscene->NextButton->activeSelf())
+        Cutscene->StartRoutine(Cutscene->Hide(ClusterView));
 }
 
 PackSelectScreen* PackSelectScreen::Build(Node* parent)
