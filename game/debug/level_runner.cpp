@@ -14,6 +14,7 @@
 
 #include "engine/app/game_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/driver/command_line.h"
 #include "engine/driver/driver.h"
 #include "engine/physics2d/polygon_collider_2d.h"
@@ -235,6 +236,7 @@ nlohmann::ordered_json LevelRunner::Dump()
 {
     nlohmann::ordered_json out;
     out["screen"] = CurrentScreenName();
+    out["frame"] = engine::Time::frameCount;
     auto* manager = GameManager::Instance();
     auto* catalogue = data::DataManager::Instance();
     const std::string id = manager ? manager->CurrentBoardKey : std::string();
