@@ -210,6 +210,11 @@ PackSelectScreen* PackSelectScreen::Build(Node* parent)
     root->SetActive(false);
     auto* screen = root->AddComponent<PackSelectScreen>();
     screen->ClusterView = ClusterView::Build(root);
+    // The map scrolls under the header's strip, not through its back button and counter.
+    Node* shade = UiFactory::Anchored("HeaderShade", root, {0.5f, 1}, {0, 190});
+    UiFactory::Rect(shade)->anchorMin = {0, 1};
+    UiFactory::Rect(shade)->anchorMax = {1, 1};
+    UiFactory::AddImage(shade, ManagedColorKey::Bg)->raycastTarget = false;
 
     Node* cutscene = UiFactory::Stretch("Cutscene", root);
     auto* controller = cutscene->AddComponent<ClusterCutscene>();
