@@ -61,6 +61,20 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         engine::AudioDevice::Close();
         return 1;
     }
+    std::FILE* frameStats = nullptr;
+    if (!options.FrameStats.empty()) {
+        frameStats = std::fopen(options.FrameStats.c_str(), "w");
+        if (!frameStats) {
+            std::fprintf(stderr, "vantor: cannot write the frame stats \"%s\"\n", options.FrameStats.c_str());
+            loop.Shutdown();
+            engine::AudioDevice::Close();
+            return 1;
+        }
+        std::fputs("frame,update_ms,draw_ms\n", frameStats);
+        loop.onFrameTimed = [frameStats, &loop](double update, double draw) {
+            std::fprintf(frameStats, "%d,%.3f,%.3f\n", loop.FramesRun(), update * 1000, draw * 1000);
+        };
+    }
 
     // --board shows one definition file instead of the game; headless, one frame is enough for a picture.
     const bool viewingBoard = !boardViewer.BoardFile.empty();
@@ -74,10 +88,10 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         engine::SceneManager::RegisterScene(0, "Demo", vantor::demo::BuildDemoScene);
         engine::SceneManager::LoadScene(0);
     } else {
-        // --level goes through the normal start-up and opens its level instead of the first menu; without
-        // it the player goes on with the next unsolved level (the campaign menus are not built yet).
-        vantor::debug::LevelRunner::Install(levelRunner);
-        vantor::application::RegisterScenes(boot);
+        // --level goes through the normal start-up and opens its level instead of the title.
+        vantor::application::BootOptions start = boot;
+        start.LevelId = levelRunner.LevelId;
+        vantor::application::RegisterScenes(start);
         engine::SceneManager::LoadScene(int(vantor::application::SceneId::Bootstrap));
     }
 
@@ -106,6 +120,8 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         if (exitCode == 0) exitCode = 1;
     }
     engine::ApplicationEvents::NotifyQuit();
+    loop.onFrameTimed = nullptr;
+    if (frameStats) std::fclose(frameStats);
     loop.Shutdown();
     engine::AudioDevice::Close();
     return exitCode;

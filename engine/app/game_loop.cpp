@@ -129,9 +129,16 @@ bool GameLoop::RunFrame()
     dt = std::min(dt, 0.25f); // a stall (debugger, dragged window) must not fling time forward
     StepFrame(dt);
     AudioDevice::Advance(Time::unscaledDeltaTime); // this frame's share of sound, in step with its clock
+    const uint64_t drawStart = SDL_GetPerformanceCounter();
     Renderer::DrawFrame();
+    const uint64_t drawEnd = SDL_GetPerformanceCounter();
     FinishFrame();
     ++frames;
+    if (onFrameTimed) {
+        const double frequency = double(SDL_GetPerformanceFrequency());
+        const double update = double(drawStart - now) + double(SDL_GetPerformanceCounter() - drawEnd);
+        onFrameTimed(update / frequency, double(drawEnd - drawStart) / frequency);
+    }
 
     // Without vsync, a window keeps to the target frame rate.
     if (window && Time::targetFrameRate > 0) {

@@ -58,6 +58,9 @@ public:
     std::function<void(const SDL_Event&)> onSdlEvent;
     // Called at the start of every frame before input is applied (script drivers queue input here).
     std::function<void()> onFrameStart;
+    // Called after every frame with its update (input, components, routines, tweens) and draw-submission
+    // times in seconds.
+    std::function<void(double updateSeconds, double drawSeconds)> onFrameTimed;
 
 private:
     void PollEvents();

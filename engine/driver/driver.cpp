@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "engine/app/game_loop.h"
@@ -261,49 +262,74 @@ std::string Driver::CheckLine(const Line& line) const
     return "";
 }
 
+bool Driver::ParseLine(const std::string& raw, int number, Line& line)
+{
+    auto words = SplitWords(raw);
+    if (words.empty() || words[0][0] == '#') return false;
+    line.number = number;
+    line.name = words[0];
+    line.args.words.assign(words.begin() + 1, words.end());
+    return true;
+}
+
+namespace {
+Driver::Result Failed(const std::string& source, int lineNumber, int code, const std::string& message)
+{
+    Driver::Result r;
+    r.exitCode = code;
+    r.ended = true;
+    r.line = lineNumber;
+    r.message = source + ":" + std::to_string(lineNumber) + ": " + message;
+    return r;
+}
+} // namespace
+
+Driver::Result Driver::RunLine(const Line& line, const std::string& source)
+{
+    Handler handler;
+    for (const auto& c : commands)
+        if (c.first == line.name) handler = c.second.handler;
+    Outcome outcome = handler(*this, line.args);
+    if (outcome.kind == Outcome::Kind::BadArgument) return Failed(source, line.number, 2, outcome.message);
+    if (outcome.kind == Outcome::Kind::Exit) {
+        Result r = Failed(source, line.number, outcome.exitCode, outcome.message);
+        if (outcome.message.empty()) r.message.clear();
+        return r;
+    }
+    return {};
+}
+
 Driver::Result Driver::RunScript(const std::string& text, const std::string& source)
 {
     std::vector<Line> lines;
     std::istringstream in(text);
     int number = 0;
     for (std::string raw; std::getline(in, raw);) {
-        ++number;
-        auto words = SplitWords(raw);
-        if (words.empty() || words[0][0] == '#') continue;
         Line line;
-        line.number = number;
-        line.name = words[0];
-        line.args.words.assign(words.begin() + 1, words.end());
-        lines.push_back(std::move(line));
+        if (ParseLine(raw, ++number, line)) lines.push_back(std::move(line));
     }
-    auto fail = [&](int lineNumber, int code, const std::string& message) {
-        Result r;
-        r.exitCode = code;
-        r.ended = true;
-        r.line = lineNumber;
-        r.message = source + ":" + std::to_string(lineNumber) + ": " + message;
-        return r;
-    };
     for (const auto& line : lines)
-        if (auto error = CheckLine(line); !error.empty()) return fail(line.number, 2, error);
+        if (auto error = CheckLine(line); !error.empty()) return Failed(source, line.number, 2, error);
+    for (const auto& line : lines)
+        if (Result r = RunLine(line, source); r.ended) return r;
+    return {};
+}
 
-    for (const auto& line : lines) {
-        Handler handler;
-        for (const auto& c : commands)
-            if (c.first == line.name) handler = c.second.handler;
-        Outcome outcome = handler(*this, line.args);
-        if (outcome.kind == Outcome::Kind::BadArgument) return fail(line.number, 2, outcome.message);
-        if (outcome.kind == Outcome::Kind::Exit) {
-            Result r = fail(line.number, outcome.exitCode, outcome.message);
-            if (outcome.message.empty()) r.message.clear();
-            return r;
-        }
+Driver::Result Driver::RunScriptStream(std::istream& in, const std::string& source)
+{
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        Line line;
+        if (!ParseLine(raw, ++number, line)) continue;
+        if (auto error = CheckLine(line); !error.empty()) return Failed(source, line.number, 2, error);
+        if (Result r = RunLine(line, source); r.ended) return r;
     }
     return {};
 }
 
 Driver::Result Driver::RunScriptFile(const std::string& path)
 {
+    if (path == "-") return RunScriptStream(std::cin, "stdin");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Result r;

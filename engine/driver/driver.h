@@ -3,6 +3,7 @@
 // pinches and keys through the input layer (the same path as real events). The same commands run
 // from a plain-text script, one a line; later layers register more with RegisterCommand.
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
     // Checks every line, then runs them in order. `source` names the script in messages.
     Result RunScript(const std::string& text, const std::string& source = "script");
     Result RunScriptFile(const std::string& path);
+    // Runs each line as soon as it arrives (a pipe a test writes into); "-" names standard input
+    // for RunScriptFile. Each line is checked before it runs; the first failure ends the run.
+    Result RunScriptStream(std::istream& in, const std::string& source = "stdin");
 
 private:
     struct Command {
@@ -94,6 +98,9 @@ private:
     void RegisterBuiltIns();
     bool Step(); // one frame
     std::string CheckLine(const Line& line) const;
+    static bool ParseLine(const std::string& raw, int number, Line& line);
+    // Runs one checked line; a result with `ended` set stops the script.
+    Result RunLine(const Line& line, const std::string& source);
 
     GameLoop& loop;
     std::vector<std::pair<std::string, Command>> commands;

@@ -43,7 +43,9 @@ void AddEngineOptions(CommandLine& cl, Options& o)
     cl.AddString("--assets", "DIR", "read the content archives from DIR instead of StreamingAssets beside the executable",
                  &o.AssetsDir);
     cl.AddString("--script", "FILE", "play the driver commands in FILE (frames, wait, tap, drag, pinch, key, "
-                                     "screenshot, quit)", &o.Script);
+                                     "screenshot, quit); - reads them from standard input as they arrive", &o.Script);
+    cl.AddString("--frame-stats", "FILE", "write every frame's update and draw-submission time in ms to FILE (CSV)",
+                 &o.FrameStats);
     cl.Add("--seed", "N", "seed the global random generator with N",
            [&o](const std::string& v) -> std::optional<std::string> {
                errno = 0;

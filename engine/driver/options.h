@@ -20,13 +20,14 @@ struct Options {
     std::string DataDir;      // overrides the data folder
     std::string Script;       // driver commands to play
     std::string AssetsDir;    // overrides the streaming-assets folder (the content archives)
+    std::string FrameStats;   // CSV of every frame's update and draw-submission time
     std::optional<uint32_t> Seed;
 
     // The time step the game loop uses.
     float EffectiveFixedDt() const { return FixedDt > 0 ? FixedDt : (Headless ? 1.0f / 60.0f : 0.0f); }
 };
 
-// Registers --help, --headless, --size, --fixed-dt, --frames, --screenshot, --data-dir, --assets, --script, --seed.
+// Registers --help, --headless, --size, --fixed-dt, --frames, --screenshot, --data-dir, --assets, --script, --seed, --frame-stats.
 void AddEngineOptions(CommandLine& commandLine, Options& options);
 
 // "540x960" -> 540, 960; false for anything else (sizes 1 to 16384).

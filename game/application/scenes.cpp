@@ -15,9 +15,15 @@
 #include "game/application/vantor_keyboard_and_android_button_handler.h"
 #include "game/data/data_manager.h"
 #include "game/game/main_game_helper.h"
+#include "game/menu/cluster_unlocked_screen.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/game_screen.h"
 #include "game/menu/level_complete_screen.h"
+#include "game/menu/level_select_screen.h"
+#include "game/menu/menu_manager.h"
+#include "game/menu/pack_open_screen.h"
+#include "game/menu/pack_select_screen.h"
+#include "game/menu/title_screen.h"
 #include "game/session/session_manager.h"
 #include "game/settings/vantor_game_settings.h"
 #include "game/ui/loading_widget.h"
@@ -217,7 +223,18 @@ void BuildMenuScene()
         gameScreen->TutorialAnimator->Canvas = canvas.Canvas;
         gameScreen->TutorialAnimator->BoardInputManager = input;
     }
-    menu::LevelCompleteScreen::Build(canvas.ScreensContainer);
+    menu::LevelCompleteScreen* levelComplete = menu::LevelCompleteScreen::Build(canvas.ScreensContainer);
+
+    auto* menus = Node::Create("MenuManager")->AddComponent<menu::MenuManager>();
+    menus->GameScreenControl = gameScreen;
+    menus->levelCompleteScreen = levelComplete;
+    menus->MainGameHelper = helper;
+    menus->TitleScreen = menu::TitleScreen::Build(canvas.ScreensContainer);
+    menus->PackSelect = menu::PackSelectScreen::Build(canvas.ScreensContainer);
+    menus->PackOpenScreen = menu::PackOpenScreen::Build(canvas.ScreensContainer);
+    menus->LevelSelect = menu::LevelSelectScreen::Build(canvas.ScreensContainer);
+    menus->ClusterUnlockedScreen = menu::ClusterUnlockedScreen::Build(canvas.ScreensContainer);
+    menus->DeveloperLevelId = CurrentBootOptions().LevelId;
     canvas.Activate();
 }
 

@@ -22,6 +22,7 @@ enum class SceneId { Bootstrap = 0, Menu = 1 };
 struct BootOptions {
     std::string CloudDir; // desktop: keep the cloud copy in this (synced) folder; empty: device only
     spectrel::scores::ScoresSettings Scores; // what the command line sets; the settings store fills the rest
+    std::string LevelId;  // a developer's shortcut: start straight in this level instead of the title
 };
 
 // Registers --cloud-dir DIR and the scores server's --scores-url, --scores-ca, --scores-app-key, --scores-access-key.

@@ -1,6 +1,11 @@
 #include "game/debug/level_runner.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdio>
+#include <typeinfo>
+#include <vector>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +14,7 @@
 
 #include "engine/app/game_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/driver/command_line.h"
 #include "engine/driver/driver.h"
 #include "engine/physics2d/polygon_collider_2d.h"
@@ -17,7 +23,11 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
+#include "engine/ui/toggle.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
 #include "game/game/main_game_helper.h"
@@ -26,6 +36,9 @@
 #include "game/menu/i_menu_manager.h"
 #include "game/menu/level_complete_moves_indicator.h"
 #include "game/menu/level_complete_screen.h"
+#include "game/menu/menu_manager.h"
+#include "game/menu/title_animation.h"
+#include "game/menu/title_screen.h"
 #include "game/session/session_manager.h"
 #include "game/ui/vantor_screen_manager.h"
 #include "lib/game/board.h"
@@ -49,147 +62,63 @@ using spectrel::game::GameManager;
 
 namespace {
 
-// The few menus this mode needs: the game screen, the level-complete screen after a solve, and
-// the next level of the campaign from there.
-class LevelMenus : public menu::IMenuManager {
-public:
-    menu::GameScreen* Game = nullptr;
-    menu::LevelCompleteScreen* Complete = nullptr;
-    game::MainGameHelper* Helper = nullptr;
-    spectrel::ui::ScreenManager* Screens = nullptr;
-    std::function<void(data::Level*)> Play; // loads a level's board, then plays it
+menu::MenuManager* Menus() { return menu::MenuManager::Instance(); }
 
-    menu::IGameScreen* GameScreen() override { return Game; }
-
-    void ShowLevelSelect(data::Pack*, data::Level* level, bool) override
-    {
-        // No level lists in this mode: leaving the level ends the run.
-        Log::Info("LevelRunner: left " + (level ? level->Id : std::string("the level")));
-        Screens->Transition([this] { Screens->HideScreens(); }, [] {
-            if (auto* loop = engine::GameLoop::Current()) loop->RequestQuit();
-        });
-    }
-
-    void ShowLevelComplete(data::LevelCompleteData levelCompleteData) override
-    {
-        Screens->Transition([this, levelCompleteData] {
-            Complete->HideOtherScreens();
-            Complete->Init(levelCompleteData);
-        });
-    }
-
-    bool Continue = false; // the game's own start: play on through the campaign
-
-    void Next(const data::LevelCompleteData& completed)
-    {
-        data::Level* next = Continue ? ContinueLevel() : NextLevel(completed.Level);
-        if (!next) {
-            Log::Info("LevelRunner: the campaign has no level after " + completed.Level->Id);
-            ShowLevelSelect(nullptr, completed.Level, false);
-            return;
-        }
-        Screens->Transition([this, next] {
-            if (auto* cache = spectrel::game::BoardCache::Instance()) cache->UnregisterAll();
-            Game->HideOtherScreens();
-            Play(next);
-        });
-    }
-
-    // The first level not yet solved in an opened cluster, tutorials first; the first level when all are.
-    static data::Level* ContinueLevel()
-    {
-        auto* catalogue = data::DataManager::Instance();
-        auto* sessions = session::SessionManager::Instance();
-        if (!catalogue || !sessions) return nullptr;
-        data::Level* first = nullptr;
-        for (const auto& cluster : catalogue->GetClusters()) {
-            if (!sessions->IsClusterRequirementMet(*cluster)) continue;
-            for (auto& pack : cluster->Packs)
-                for (auto& level : pack.Levels) {
-                    if (!first) first = &level;
-                    if (!sessions->IsLevelComplete(level.Id)) return &level;
-                }
-        }
-        return first;
-    }
-
-    static data::Level* NextLevel(const data::Level* level)
-    {
-        auto* catalogue = data::DataManager::Instance();
-        if (!catalogue || !level) return nullptr;
-        bool found = false;
-        for (data::Pack* pack : catalogue->GetNonTutorialPacks())
-            for (auto& candidate : pack->Levels) {
-                if (found) return &candidate;
-                if (candidate.Id == level->Id) found = true;
-            }
-        return nullptr;
-    }
-};
-
-LevelMenus& Menus()
+// A button or toggle the player can see and reach: active, not faded out, and the first thing a
+// touch at its centre meets (no blocker, cover or popup over it).
+bool IsShowingTappable(const Node* node)
 {
-    static LevelMenus menus;
-    return menus;
+    const engine::Selectable* control = node->GetComponent<engine::Button>();
+    if (!control) control = node->GetComponent<engine::Toggle>();
+    if (!control || !control->interactable || !engine::CanvasGroup::EffectiveInteractable(node)) return false;
+    auto* rect = node->GetComponent<engine::RectTransform>();
+    if (!rect || engine::CanvasGroup::EffectiveAlpha(node) <= 0.01f) return false;
+    const engine::Rect r = rect->worldRect();
+    const float x = r.x + r.width / 2, y = r.y + r.height / 2;
+    if (x < 0 || y < 0 || x >= float(engine::Screen::width()) || y >= float(engine::Screen::height())) return false;
+    const engine::Graphic* hit = engine::EventSystem::RaycastTopmost({x, y});
+    for (const Node* under = hit ? hit->node() : nullptr; under; under = under->parent())
+        if (under == node) return true;
+    return false;
 }
 
-// Opens the level once the start-up has everything ready.
-class LevelRunnerComponent : public engine::Component {
-public:
-    std::string LevelId;
-
-protected:
-    void Start() override { StartRoutine(Open()); }
-
-private:
-    engine::Routine Open()
-    {
-        auto* catalogue = data::DataManager::Instance();
-        data::Level* level = nullptr;
-        if (catalogue) level = LevelId.empty() ? LevelMenus::ContinueLevel() : catalogue->GetLevel(LevelId);
-        if (!level || !Menus().Game || !Menus().Helper) {
-            Log::Error("LevelRunner: no level \"" + LevelId + "\" in the campaign, or no game screen");
-            if (auto* loop = engine::GameLoop::Current()) loop->RequestQuit();
-            co_return;
-        }
-        Menus().Game->HideOtherScreens();
-        co_await LoadAndPlay(level);
-    }
-
-public:
-    static engine::Routine LoadAndPlay(data::Level* level)
-    {
-        auto* cache = spectrel::game::BoardCache::Instance();
-        auto* sessions = session::SessionManager::Instance();
-        auto* catalogue = data::DataManager::Instance();
-        if (!cache->HasKey(level->Id)) {
-            std::shared_ptr<spectrel::session::LevelState> saved;
-            if (const auto* state = sessions->GetLevelState(level->Id))
-                saved = std::make_shared<spectrel::session::LevelState>(*state);
-            std::shared_ptr<spectrel::data::Palette> palette;
-            if (level->PaletteIndex >= 0)
-                if (const auto* forced = catalogue->GetPaletteForLevel(level->BoardPaletteName))
-                    palette = std::make_shared<spectrel::data::Palette>(*forced);
-            co_await cache->LoadAndRegister(level->Id, level->BoardAssetName, saved, level->IsSecret, palette);
-        }
-        if (!cache->HasKey(level->Id)) {
-            Log::Error("LevelRunner: the board of " + level->Id + " could not be built");
-            co_return;
-        }
-        menu::GameScreenOptions options;
-        options.TransitionIn = true;
-        options.WaitBeforeShuffling = 0.5f;
-        Menus().Helper->PlayLevel(level, options);
-    }
-};
-
-Node* FindActiveNamed(Node* root, const std::string& name)
+void CollectTappable(Node* root, std::vector<Node*>& out)
 {
-    if (!root || !root->activeInHierarchy()) return nullptr;
-    if (root->name == name && root->GetComponent<engine::Button>()) return root;
-    for (const auto& child : root->children())
-        if (Node* found = FindActiveNamed(child.get(), name)) return found;
+    if (!root || !root->activeInHierarchy()) return;
+    if (IsShowingTappable(root)) out.push_back(root);
+    for (const auto& child : root->children()) CollectTappable(child.get(), out);
+}
+
+std::vector<Node*> ShowingTappable()
+{
+    std::vector<Node*> found;
+    for (const auto& root : engine::SceneManager::Roots()) CollectTappable(root.get(), found);
+    return found;
+}
+
+Node* FindActiveNamed(const std::string& name)
+{
+    for (Node* node : ShowingTappable())
+        if (node->name == name) return node;
     return nullptr;
+}
+
+// An element's centre in window pixels, origin at the top-left.
+engine::Vector2 ElementWindowPoint(Node* node)
+{
+    const engine::Rect r = node->GetComponent<engine::RectTransform>()->worldRect();
+    return {r.x + r.width / 2, float(engine::Screen::height()) - (r.y + r.height / 2)};
+}
+
+std::string ClassName(const void* object, const std::type_info& type)
+{
+    (void)object;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    const size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 // A tile's centre in window pixels, origin at the top-left as the driver takes them.
@@ -226,12 +155,10 @@ Driver::Outcome ScreenshotTour(Driver& d, const std::string& folder)
         return d.Screenshot((std::filesystem::path(folder) / (name + ".png")).string());
     };
     auto tapButton = [&d](const std::string& name) {
-        for (const auto& root : engine::SceneManager::Roots())
-            if (Node* node = FindActiveNamed(root.get(), name)) {
-                engine::Rect r = node->GetComponent<engine::RectTransform>()->worldRect();
-                return d.Tap(r.x + r.width / 2, float(engine::Screen::height()) - (r.y + r.height / 2));
-            }
-        return false;
+        Node* node = FindActiveNamed(name);
+        if (!node) return false;
+        const engine::Vector2 p = ElementWindowPoint(node);
+        return d.Tap(p.x, p.y);
     };
     if (!d.RunUntil(LevelRunner::IsReady, 120)) return Driver::Outcome::Exit(1, "screenshot-tour: the level never became playable");
     d.Wait(0.5f);
@@ -258,102 +185,40 @@ Driver::Outcome ScreenshotTour(Driver& d, const std::string& folder)
 void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions& options)
 {
     commandLine.AddString("--level", "LEVEL_ID",
-                          "open this campaign level straight on the game screen (script commands: tap-tile, "
-                          "drag-tile, dump, expect-screen, tap-button, wait-ready, crash, screenshot-tour DIR)",
+                          "a developer's shortcut: start straight in this campaign level instead of the title "
+                          "(script commands in any start: tap-tile, drag-tile, tap-button, wait-ready, wait-screen, "
+                          "expect-screen, dump, crash, screenshot-tour DIR)",
                           &options.LevelId);
 }
 
-menu::GameScreen* LevelRunner::GameScreen() { return Menus().Game; }
-menu::LevelCompleteScreen* LevelRunner::LevelCompleteScreen() { return Menus().Complete; }
-
-namespace {
-
-template <typename T>
-T* FindInScene()
-{
-    for (const auto& root : engine::SceneManager::Roots())
-        if (T* found = root->GetComponentInChildren<T>(true)) return found;
-    return nullptr;
-}
-
-// What the start-up asks of the menus: here, find the game's screens and open the one level.
-class LevelLauncher : public ui::ILaunchMenus {
-public:
-    std::string LevelId;
-
-    void Init() override
-    {
-        LevelMenus& menus = Menus();
-        menus.Game = FindInScene<menu::GameScreen>();
-        menus.Complete = FindInScene<menu::LevelCompleteScreen>();
-        menus.Helper = FindInScene<game::MainGameHelper>();
-        menus.Screens = spectrel::ui::ScreenManager::Instance();
-        menus.Play = [](data::Level* level) {
-            if (Node* runner = FindRunner())
-                if (auto* component = runner->GetComponent<LevelRunnerComponent>())
-                    component->StartRoutine(LevelRunnerComponent::LoadAndPlay(level));
-        };
-        if (menus.Complete)
-            menus.Complete->ClickNextAction = [](const data::LevelCompleteData& data) { Menus().Next(data); };
-        menu::IMenuManager::SetInstance(&menus);
-    }
-    void Launch() override
-    {
-        Node* runner = Node::Create("LevelRunner");
-        runner->AddComponent<LevelRunnerComponent>()->LevelId = LevelId;
-    }
-    // Whatever first screen the settings ask for, this mode opens its level.
-    void ShowPackSelect() override { Launch(); }
-    void ShowLevelSelect(data::Pack*, data::Level*, bool) override { Launch(); }
-    void LaunchDailyPuzzle() override { Launch(); }
-    void ShowEndSequence() override { Launch(); }
-
-    static Node* FindRunner()
-    {
-        for (const auto& root : engine::SceneManager::Roots())
-            if (root->name == "LevelRunner") return root.get();
-        return nullptr;
-    }
-};
-
-LevelLauncher& Launcher()
-{
-    static LevelLauncher launcher;
-    return launcher;
-}
-
-} // namespace
-
-void LevelRunner::Install(const LevelRunnerOptions& options)
-{
-    Launcher().LevelId = options.LevelId;
-    Menus().Continue = options.LevelId.empty();
-    ui::ILaunchMenus::SetInstance(&Launcher());
-    Log::Info("LevelRunner: opening " + (options.LevelId.empty() ? std::string("the next level to play") : options.LevelId));
-}
+menu::GameScreen* LevelRunner::GameScreen() { return Menus() ? Menus()->GameScreenControl : nullptr; }
+menu::LevelCompleteScreen* LevelRunner::LevelCompleteScreen() { return Menus() ? Menus()->levelCompleteScreen : nullptr; }
 
 std::string LevelRunner::CurrentScreenName()
 {
-    LevelMenus& menus = Menus();
     if (auto* popups = spectrel::ui::PopupManager::Instance())
         if (popups->IsPopupActive() && popups->CurrentPopup()) {
-            if (dynamic_cast<menu::GameMenuPopup*>(popups->CurrentPopup())) return "GameMenuPopup";
-            return "GenericPopup";
+            const spectrel::ui::Popup* popup = popups->CurrentPopup();
+            return ClassName(popup, typeid(*popup));
         }
-    if (menus.Complete && menus.Complete->node()->activeInHierarchy()) return "LevelCompleteScreen";
-    if (menus.Game && menus.Game->node()->activeInHierarchy()) return "GameScreen";
-    return "";
+    auto* screens = spectrel::ui::ScreenManager::Instance();
+    if (!screens) return "";
+    // The last showing screen is the one on top.
+    std::string showing;
+    for (const spectrel::ui::BaseScreen* screen : screens->AllScreens)
+        if (screen && screen->node()->activeInHierarchy()) showing = ClassName(screen, typeid(*screen));
+    return showing;
 }
 
 bool LevelRunner::IsReady()
 {
     auto* manager = GameManager::Instance();
-    auto* screen = Menus().Game;
+    auto* screen = GameScreen();
     if (!manager || !screen || !manager->BoardInputManager || !manager->CurrentBoard) return false;
     auto* popups = spectrel::ui::PopupManager::Instance();
     auto* screens = spectrel::ui::ScreenManager::Instance();
     if (popups && popups->IsPopupActive()) return false;
-    if (screens && screens->IsTransitioning()) return false;
+    if (screens && screens->IsInputBlocked()) return false; // a transition or the menus' blocker
     if (!screen->node()->activeInHierarchy() || screen->IsIntroRunning() || screen->IsFinishing()) return false;
     if (!manager->BoardInputManager->InputEnabled) return false;
     // Every tile resting in its place: no swap is still moving.
@@ -373,6 +238,7 @@ nlohmann::ordered_json LevelRunner::Dump()
 {
     nlohmann::ordered_json out;
     out["screen"] = CurrentScreenName();
+    out["frame"] = engine::Time::frameCount;
     auto* manager = GameManager::Instance();
     auto* catalogue = data::DataManager::Instance();
     const std::string id = manager ? manager->CurrentBoardKey : std::string();
@@ -381,6 +247,15 @@ nlohmann::ordered_json LevelRunner::Dump()
     const data::Level* level = catalogue ? catalogue->GetLevel(id) : nullptr;
     out["perfect"] = level ? level->PerfectScore : (manager && manager->CurrentBoard ? manager->CurrentBoard->PerfectScore : -1);
     out["ready"] = IsReady();
+    out["busy"] = Menus() ? Menus()->IsBusy() : false; // a screen change or animation holds the input
+    // Title boards lit at the moment: the title's backdrop is animating.
+    if (Menus() && Menus()->TitleScreen && Menus()->TitleScreen->TitleAnimation &&
+        Menus()->TitleScreen->node()->activeInHierarchy()) {
+        int lit = 0;
+        for (const auto* board : Menus()->TitleScreen->TitleAnimation->Boards)
+            if (board && board->node()->activeInHierarchy()) ++lit;
+        out["titleBoards"] = lit;
+    }
     if (manager) {
         spectrel::save::LevelStateTable table;
         table[id] = manager->LevelState;
@@ -388,9 +263,25 @@ nlohmann::ordered_json LevelRunner::Dump()
             spectrel::save::LevelStateTableToBytes(table, spectrel::save::Encoding::Json));
         out["levelState"] = tree.contains(id) ? tree[id] : tree;
     }
-    if (auto* sessions = session::SessionManager::Instance(); sessions && sessions->PlayerSession)
-        out["xp"] = sessions->PlayerSession->Xp;
-    if (auto* complete = Menus().Complete; complete && complete->node()->activeInHierarchy()) {
+    if (auto* sessions = session::SessionManager::Instance(); sessions && sessions->PlayerSession) {
+        const auto& player = *sessions->PlayerSession;
+        out["xp"] = player.Xp;
+        out["openedClusters"] = player.OpenedClusters;
+        out["openedPacks"] = player.OpenedPacks;
+        nlohmann::ordered_json completed = nlohmann::ordered_json::array();
+        if (catalogue)
+            for (const auto& cluster : catalogue->GetClusters())
+                for (const auto& pack : cluster->Packs)
+                    if (sessions->IsPackComplete(pack)) completed.push_back(pack.Id);
+        out["completedPacks"] = std::move(completed);
+    }
+    nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+    for (Node* node : ShowingTappable()) {
+        const engine::Vector2 p = ElementWindowPoint(node);
+        buttons.push_back({{"name", node->name}, {"x", p.x}, {"y", p.y}});
+    }
+    out["buttons"] = std::move(buttons);
+    if (auto* complete = LevelCompleteScreen(); complete && complete->node()->activeInHierarchy()) {
         const auto& data = complete->Data();
         out["levelComplete"] = {{"outcome", int(complete->Outcome())},
                                 {"moves", data.Moves},
@@ -437,12 +328,10 @@ void LevelRunner::RegisterCommands(Driver& driver)
         return Ran(d.Drag(p.x, p.y, q.x, q.y, a.Number(2)));
     });
     driver.RegisterCommand("tap-button", {A::Word}, [](Driver& d, const Driver::Args& a) {
-        for (const auto& root : engine::SceneManager::Roots())
-            if (Node* node = FindActiveNamed(root.get(), a.Word(0))) {
-                engine::Rect r = node->GetComponent<engine::RectTransform>()->worldRect();
-                return Ran(d.Tap(r.x + r.width / 2, float(engine::Screen::height()) - (r.y + r.height / 2)));
-            }
-        return Driver::Outcome::Exit(1, "tap-button: no button named " + a.Word(0) + " is showing");
+        Node* node = FindActiveNamed(a.Word(0));
+        if (!node) return Driver::Outcome::Exit(1, "tap-button: no button named " + a.Word(0) + " is showing");
+        const engine::Vector2 p = ElementWindowPoint(node);
+        return Ran(d.Tap(p.x, p.y));
     });
     driver.RegisterCommand("wait-ready", {A::Number}, [](Driver& d, const Driver::Args& a) {
         if (d.RunUntil(LevelRunner::IsReady, a.Number(0))) return Driver::Outcome::Continue();
@@ -455,6 +344,12 @@ void LevelRunner::RegisterCommands(Driver& driver)
         return Driver::Outcome::Exit(3, "wait-screen: " + name + " did not show; showing: " + CurrentScreenName());
     });
     driver.RegisterCommand("dump", {A::Word}, [](Driver&, const Driver::Args& a) {
+        // "-": one line of JSON on standard output, for a driver reading as it goes.
+        if (a.Word(0) == "-") {
+            std::fputs((Dump().dump() + "\n").c_str(), stdout);
+            std::fflush(stdout);
+            return Driver::Outcome::Continue();
+        }
         std::ofstream out(a.Word(0), std::ios::binary | std::ios::trunc);
         if (!out) return Driver::Outcome::Exit(1, "dump: cannot write " + a.Word(0));
         out << Dump().dump(1) << "\n";

@@ -1,8 +1,8 @@
 #pragma once
-// `vantor --level LEVEL_ID`: the normal start-up runs (content, session from the data folder,
-// catalogue, menu scene), then that level opens straight on the game screen instead of the first
-// menu, resuming its saved arrangement. Also the script commands that play and inspect it:
-// tap-tile, drag-tile, dump, expect-screen, tap-button, wait-ready, wait-screen, crash, screenshot-tour.
+// The script commands that play and inspect the game: tap-tile, drag-tile, dump, expect-screen,
+// tap-button, wait-ready, wait-screen, crash, screenshot-tour. `vantor --level LEVEL_ID` is the
+// developer's shortcut: the normal start-up runs, then that level opens straight on the game screen
+// instead of the title, resuming its saved arrangement; from there the menus are the player's.
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,20 +20,17 @@ class LevelCompleteScreen;
 namespace vantor::debug {
 
 struct LevelRunnerOptions {
-    std::string LevelId; // empty: the next level the player has not solved, and on through the campaign
+    std::string LevelId; // empty: the player's start (the title, or the level in progress)
 };
 
 void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions& options);
 
 class LevelRunner {
 public:
-    // Installs the menus of this mode; the start-up launches the level when it is ready. The game's
-    // normal start installs it too (with no level id) until the campaign menus exist.
-    static void Install(const LevelRunnerOptions& options);
     // Adds this mode's commands to a driver (the executable's and the tests').
     static void RegisterCommands(engine::Driver& driver);
 
-    // The class name of the screen showing ("GameScreen", "LevelCompleteScreen", ...), or "".
+    // The class name of the topmost showing popup or screen ("GameScreen", "TitleScreen", ...), or "".
     static std::string CurrentScreenName();
     // What `dump` writes.
     static nlohmann::ordered_json Dump();

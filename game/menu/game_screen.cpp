@@ -156,19 +156,9 @@ void GameScreen::BuildHeartSequence()
 
 engine::Rect GameScreen::BoardWorldRect() const
 {
-    // The canvas lays out once a frame; the area must be right even on the frame it was shown.
-    if (BoardAreaRect)
-        if (auto* canvas = BoardAreaRect->node()->GetComponentInParent<engine::Canvas>()) canvas->UpdateLayout();
-    if (auto* safeArea = spectrel::application::SafeArea::Instance(); safeArea && BoardAreaRect)
-        return safeArea->GetBoardWorldRect(Board(), *BoardAreaRect);
     engine::Camera* camera = nullptr;
     if (auto* input = BoardInputManager()) camera = input->Camera;
-    if (!camera) camera = engine::Camera::main();
-    if (!BoardAreaRect || !camera) return engine::Rect(-4, -4, 8, 8);
-    const engine::Rect screen = BoardAreaRect->worldRect();
-    const engine::Vector3 a = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
-    const engine::Vector3 b = camera->ScreenToWorldPoint({screen.x + screen.width, screen.y + screen.height, 0});
-    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    return BoardWorldRectOf(BoardAreaRect, camera);
 }
 
 void GameScreen::PlayLevel(GameScreenOptions options)

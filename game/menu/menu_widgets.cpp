@@ -8,7 +8,11 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/scene/node.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "lib/application/safe_area.h"
 
 namespace vantor::menu {
 namespace {
@@ -64,6 +68,21 @@ engine::Tween FadeLabel(engine::Label* label, float to, float duration)
     return engine::Tween::Alpha([label] { return label->color; }, [label](engine::Color c) { label->color = c; }, to,
                                 duration)
         .SetTarget(label->node());
+}
+
+engine::Rect BoardWorldRectOf(engine::RectTransform* rect, engine::Camera* camera)
+{
+    // The canvas lays out once a frame; the area must be right even on the frame it was shown.
+    if (rect)
+        if (auto* canvas = rect->node()->GetComponentInParent<engine::Canvas>()) canvas->UpdateLayout();
+    if (auto* safeArea = spectrel::application::SafeArea::Instance(); safeArea && rect)
+        return safeArea->GetBoardWorldRect(nullptr, *rect);
+    if (!camera) camera = engine::Camera::main();
+    if (!rect || !camera) return engine::Rect(-4, -4, 8, 8);
+    const engine::Rect screen = rect->worldRect();
+    const engine::Vector3 a = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
+    const engine::Vector3 b = camera->ScreenToWorldPoint({screen.x + screen.width, screen.y + screen.height, 0});
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
 } // namespace vantor::menu

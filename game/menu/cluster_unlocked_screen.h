@@ -1,0 +1,33 @@
+#pragma once
+// Shown after a level that unlocked a cluster: the cluster alone, with visit and ignore.
+#include "game/data/level_complete_data.h"
+#include "lib/ui/base_screen.h"
+
+namespace engine {
+class Button;
+class Label;
+class Node;
+} // namespace engine
+
+namespace vantor::menu {
+
+class ClusterView;
+
+class ClusterUnlockedScreen : public spectrel::ui::BaseScreen {
+public:
+    menu::ClusterView* ClusterView = nullptr;
+    engine::Button* VisitButton = nullptr;
+    engine::Button* IgnoreButton = nullptr;
+    engine::Label* Title = nullptr;
+
+    void Init(data::LevelCompleteData levelCompleteData);
+    void OnClickVisit();
+    void OnClickIgnore();
+
+    static ClusterUnlockedScreen* Build(engine::Node* parent);
+
+private:
+    data::LevelCompleteData levelCompleteData;
+};
+
+} // namespace vantor::menu

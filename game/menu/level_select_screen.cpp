@@ -1,0 +1,426 @@
+#include "game/menu/level_select_screen.h"
+
+#include <algorithm>
+
+#include "engine/scene/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/toggle.h"
+#include "game/data/cluster.h"
+#include "game/data/data_manager.h"
+#include "game/data/pack.h"
+#include "game/menu/level_complete_moves_indicator.h"
+#include "game/menu/menu_manager.h"
+#include "game/menu/menu_widgets.h"
+#include "game/session/session_manager.h"
+#include "lib/application/safe_area.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/game/board.h"
+#include "lib/game/board_cache.h"
+#include "lib/game/game_manager.h"
+#include "lib/localisation/localisation_manager.h"
+#include "lib/localisation/localised_text_behaviour.h"
+#include "lib/scores/average_scores_manager.h"
+#include "lib/ui/menu_header.h"
+#include "lib/ui/screen_manager.h"
+#include "lib/ui/simple_scroll_snap.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu {
+
+using engine::Node;
+using session::SessionManager;
+using spectrel::game::BoardCache;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+constexpr float PageWidth = 1080;
+
+bool ScoresShown(const data::Pack* pack)
+{
+    auto* sessions = SessionManager::Instance();
+    const bool hidden = sessions && sessions->PlayerSession && sessions->PlayerSession->ScoresHidden;
+    return pack && pack->UseScores && !hidden;
+}
+
+bool IsComplete(const data::Level* level)
+{
+    auto* sessions = SessionManager::Instance();
+    return level && sessions && sessions->IsLevelComplete(level->Id);
+}
+
+// Caption box with the pages' three counts: best, average, perfect.
+struct ScoreBoxes {
+    LevelCompleteMovesIndicator *Player, *Average, *Perfect;
+};
+
+} // namespace
+
+engine::RectTransform* LevelListItem::PreviewRect() const
+{
+    return ScoresShown(Level ? Level->Pack : nullptr) ? PreviewRectDefault : PreviewRectNoScores;
+}
+
+void LevelListItem::Init(data::Level* level, int page)
+{
+    Level = level;
+    Page = page;
+    if (Text)
+        if (auto* texts = spectrel::localisation::LocalisationManager::Instance())
+            Text->SetText(texts->GetValueByKey("menu_level") + " " + std::to_string(page + 1));
+    RefreshScores();
+}
+
+void LevelListItem::RefreshScores()
+{
+    auto* sessions = SessionManager::Instance();
+    const bool complete = IsComplete(Level);
+    const int best = Level && sessions ? sessions->GetLevelScore(Level->Id) : 0;
+    const int perfect = Level ? Level->PerfectScore : 0;
+    if (ScoresContainer) ScoresContainer->SetActive(ScoresShown(Level ? Level->Pack : nullptr));
+    if (auto* player = PlayerScoreText ? PlayerScoreText->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr)
+        player->Init(complete ? best : -1, complete);
+    if (auto* perfectBox = PerfectScoreText ? PerfectScoreText->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr)
+        perfectBox->Init(perfect, complete && best <= perfect);
+    // The perfect mark: the accent on the check when the best is the fewest moves possible.
+    if (CompleteIcon) {
+        CompleteIcon->node()->SetActive(complete);
+        CompleteIcon->color = spectrel::ui::StyleManager::ThemeColor(complete && best <= perfect ? ManagedColorKey::Hilite
+                                                                                                  : ManagedColorKey::Fg);
+    }
+    for (auto* box : {PlayerScoreText, PerfectScoreText, AverageScoreText})
+        if (auto* indicator = box ? box->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr)
+            if (indicator->CanvasGroup) indicator->CanvasGroup->alpha = 1;
+}
+
+void LevelSelectScreen::OnEnable() { scrollSnapReady = false; }
+
+void LevelSelectScreen::DestroyContent()
+{
+    Pack = nullptr;
+    scrollSnapReady = false;
+    launching = false;
+    _lastPage = -1;
+    for (LevelListItem* item : LevelListItems)
+        if (item) Node::Destroy(item->node());
+    LevelListItems.clear();
+    if (ToggleContainer)
+        for (const auto& child : ToggleContainer->children()) Node::Destroy(child.get());
+    if (auto* cache = BoardCache::Instance()) {
+        // The board being played is one of the cache's: nothing may reach it once it is gone.
+        if (auto* manager = spectrel::game::GameManager::Instance(); manager && manager->CurrentBoard)
+            for (auto* board : cache->GetBoards())
+                if (board == manager->CurrentBoard) manager->CurrentBoard = nullptr;
+        cache->UnregisterAll();
+    }
+    if (ScrollSnap) ScrollSnap->Clear();
+}
+
+void LevelSelectScreen::ShowUI()
+{
+    if (ScrollSnap) ScrollSnap->UpdateToggles();
+    if (ScreenContent) ScreenContent->alpha = 1;
+}
+
+engine::Routine LevelSelectScreen::FadeOutUi()
+{
+    if (ScreenContent) co_await ScreenContent->Fade(0, 0.5f).SetEase(engine::Ease::InSine);
+}
+
+engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingLevel)
+{
+    DestroyContent();
+    building = true;
+    Pack = pack;
+    if (PackName)
+        if (auto* localised = PackName->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
+            localised->SetKey(pack ? pack->TitleKey() : std::string());
+    if (PackIcon) PackIcon->sprite = pack ? pack->IconSprite : nullptr;
+    co_await engine::Wait::EndOfFrame();
+    if (!pack || !LevelListContent) {
+        building = false;
+        co_return;
+    }
+
+    // The pages and their toggles.
+    const int n = int(pack->Levels.size());
+    LevelListContent->sizeDelta = {PageWidth * float(std::max(n, 1)), LevelListContent->sizeDelta.y};
+    for (int page = 0; page < n; ++page) {
+        data::Level* level = &pack->Levels[size_t(page)];
+        Node* pageNode = UiFactory::Anchored(level->Id, LevelListContent->node(), {0, 0.5f}, {PageWidth, 0},
+                                             {PageWidth * float(page), 0});
+        auto* rect = UiFactory::Rect(pageNode);
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {0, 1};
+        rect->pivot = {0, 0.5f};
+        rect->sizeDelta = {PageWidth, 0};
+        rect->SetAnchoredPosition({PageWidth * float(page), 0});
+        UiFactory::AddImage(pageNode, ManagedColorKey::Invisible);
+        auto* item = pageNode->AddComponent<LevelListItem>();
+        item->Screen = this;
+        item->Button = pageNode->AddComponent<engine::Button>();
+        item->Button->onClick.Add([this, item] { LaunchGame(item); });
+        item->Button->transition = engine::Transition::None; // the page itself stays unseen
+
+        Node* label = UiFactory::Anchored("Text", pageNode, {0.5f, 1}, {800, 90}, {0, -10});
+        item->Text = UiFactory::AddLabel(label, ManagedColorKey::Fg, 56);
+        item->Text->raycastTarget = false;
+        item->Text->upperCase = true;
+        Node* check = UiFactory::Anchored("CompleteIcon", pageNode, {0.5f, 1}, {44, 44}, {330, -33});
+        item->CompleteIcon = UiFactory::AddImage(check, ManagedColorKey::Fg);
+        item->CompleteIcon->sprite = DiscSprite();
+        item->CompleteIcon->raycastTarget = false;
+
+        Node* preview = UiFactory::Stretch("PreviewRectDefault", pageNode);
+        UiFactory::Rect(preview)->sizeDelta = {-160, -400};
+        UiFactory::Rect(preview)->SetAnchoredPosition({0, 70});
+        item->PreviewRectDefault = UiFactory::Rect(preview);
+        Node* previewTall = UiFactory::Stretch("PreviewRectNoScores", pageNode);
+        UiFactory::Rect(previewTall)->sizeDelta = {-160, -160};
+        UiFactory::Rect(previewTall)->SetAnchoredPosition({0, -50});
+        item->PreviewRectNoScores = UiFactory::Rect(previewTall);
+
+        Node* scores = UiFactory::Anchored("ScoresContainer", pageNode, {0.5f, 0}, {960, 240}, {0, 60});
+        item->ScoresContainer = scores;
+        auto* player = LevelCompleteMovesIndicator::Build("PlayerScore", scores, "level_complete_moves", 300);
+        auto* average = LevelCompleteMovesIndicator::Build("AverageScore", scores, "level_complete_average", 300);
+        auto* perfect = LevelCompleteMovesIndicator::Build("PerfectScore", scores, "level_complete_perfect", 300);
+        UiFactory::Rect(average->node())->SetAnchoredPosition({-320, 0});
+        UiFactory::Rect(perfect->node())->SetAnchoredPosition({320, 0});
+        item->PlayerScoreText = player->Value;
+        item->AverageScoreText = average->Value;
+        item->PerfectScoreText = perfect->Value;
+        average->Init(-1, false);
+        item->Init(level, page);
+        LevelListItems.push_back(item);
+
+        if (ToggleContainer) {
+            Node* toggleNode = UiFactory::Anchored("Toggle" + std::to_string(page + 1), ToggleContainer, {0.5f, 0.5f},
+                                                   {90, 90}, {(float(page) - float(n - 1) / 2) * 110, 0});
+            UiFactory::AddImage(toggleNode, ManagedColorKey::Invisible);
+            Node* toggleText = UiFactory::Stretch("Text", toggleNode);
+            engine::Label* number = UiFactory::AddLabel(toggleText, IsComplete(level) ? ManagedColorKey::Fg : ManagedColorKey::Deco, 48);
+            number->SetText(std::to_string(page + 1));
+            number->raycastTarget = false;
+            auto* toggle = toggleNode->AddComponent<engine::Toggle>();
+            toggle->transition = engine::Transition::None;
+            toggle->SetGroup(ToggleContainer->GetComponent<engine::ToggleGroup>());
+            toggle->SetIsOnWithoutNotify(false);
+            toggle->onValueChanged.Add([this, page, number](bool on) {
+                number->bold = on;
+                if (on && ScrollSnap) ScrollSnap->ScrollTo(page, false);
+            });
+            if (ScrollSnap) ScrollSnap->Toggles.push_back(toggle);
+        }
+    }
+    co_await engine::Wait::EndOfFrame();
+
+    // One board a frame, through the cache; a saved state that no longer fits is dropped.
+    auto* cache = BoardCache::Instance();
+    auto* sessions = SessionManager::Instance();
+    auto* catalogue = data::DataManager::Instance();
+    for (LevelListItem* item : LevelListItems) {
+        data::Level* level = item->Level;
+        std::shared_ptr<spectrel::session::LevelState> saved;
+        if (const auto* state = sessions ? sessions->GetLevelState(level->Id) : nullptr)
+            saved = std::make_shared<spectrel::session::LevelState>(*state);
+        std::shared_ptr<spectrel::data::Palette> palette;
+        if (level->PaletteIndex >= 0 && catalogue)
+            if (const auto* forced = catalogue->GetPaletteForLevel(level->BoardPaletteName))
+                palette = std::make_shared<spectrel::data::Palette>(*forced);
+        if (cache && !cache->HasKey(level->Id))
+            co_await cache->LoadAndRegister(level->Id, level->BoardAssetName, saved, level->IsSecret, palette);
+        item->Board = cache ? cache->GetBoard(level->Id) : nullptr;
+        if (saved && item->Board && sessions && !spectrel::session::LevelState::Validate(saved.get(), item->Board))
+            sessions->RemoveLevelState(level->Id);
+        co_await engine::Wait::EndOfFrame();
+    }
+    co_await engine::Wait::EndOfFrame();
+
+    if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
+    if (cache && cache->BoardContainer) cache->BoardContainer->SetLocalPosition({0, 0, 0});
+    if (ScrollSnap) ScrollSnap->SnapTo(0, false);
+    FitBoards();
+    int startPage = 0;
+    for (LevelListItem* item : LevelListItems)
+        if (startingLevel && item->Level->Id == startingLevel->Id) startPage = item->Page;
+    if (ScrollSnap) ScrollSnap->SnapTo(startPage, true);
+    if (cache)
+        for (auto* board : cache->GetBoards())
+            if (board) board->EnableBoardTileColliders(false);
+
+    if (pack->UseScores)
+        if (auto* averages = spectrel::scores::AverageScoresManager::Instance()) {
+            std::vector<std::string> ids;
+            for (auto& level : pack->Levels) ids.push_back(level.Id);
+            co_await averages->WaitForScoresForLevels(ids);
+            for (LevelListItem* item : LevelListItems)
+                if (auto* box = item->AverageScoreText ? item->AverageScoreText->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr) {
+                    const int average = averages->GetAverageScoreForLevel(item->Level->Id);
+                    box->Init(average, average > 0 && IsComplete(item->Level) &&
+                                           sessions->GetLevelScore(item->Level->Id) <= average);
+                    if (box->CanvasGroup) box->CanvasGroup->alpha = 1;
+                }
+        }
+    OnPageChanged(CurrentPage());
+    if (pack->Cluster)
+        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(pack->Cluster->MusicIndex, 0, -1, -1);
+    scrollSnapReady = true;
+    building = false;
+}
+
+void LevelSelectScreen::FitBoards()
+{
+    if (!LevelListContent) return;
+    for (LevelListItem* item : LevelListItems) {
+        if (!item->Board || !item->PreviewRect()) continue;
+        item->Board->FitInsideRect(BoardWorldRectOf(item->PreviewRect()), true);
+        item->Board->SetOutlineWidthInWorldUnits(1.5f);
+    }
+    fittedContentX = LevelListContent->worldRect().x;
+}
+
+int LevelSelectScreen::CurrentPage() const { return ScrollSnap ? ScrollSnap->CurrentPage() : 0; }
+
+data::Level* LevelSelectScreen::CurrentLevel() const
+{
+    const int page = CurrentPage();
+    return page >= 0 && page < int(LevelListItems.size()) ? LevelListItems[size_t(page)]->Level : nullptr;
+}
+
+void LevelSelectScreen::LateUpdate()
+{
+    if (!scrollSnapReady || !LevelListContent) return;
+    // The boards follow the pages sideways.
+    if (auto* cache = BoardCache::Instance(); cache && cache->BoardContainer && !launching) {
+        const float dx = LevelListContent->worldRect().x - fittedContentX;
+        cache->BoardContainer->SetLocalPosition({dx, 0, 0});
+    }
+    if (CurrentPage() != _lastPage) OnPageChanged(CurrentPage());
+}
+
+void LevelSelectScreen::OnPageChanged(int page)
+{
+    _lastPage = page;
+    data::Level* level = CurrentLevel();
+    if (!level) return;
+    auto* sessions = SessionManager::Instance();
+    if (PlayButtonLabel)
+        if (auto* localised = PlayButtonLabel->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>()) {
+            const char* key = sessions && sessions->GetLevelState(level->Id) ? "menu_continue"
+                              : IsComplete(level)                            ? "menu_replay"
+                                                                             : "menu_play";
+            localised->SetKey(key);
+        }
+    if (sessions && Pack && scrollSnapReady) sessions->SetLastVisitedLevelPerPack(Pack->Id, level->Id);
+}
+
+void LevelSelectScreen::LaunchGame()
+{
+    const int page = CurrentPage();
+    if (page >= 0 && page < int(LevelListItems.size())) LaunchGame(LevelListItems[size_t(page)]);
+}
+
+void LevelSelectScreen::LaunchGame(LevelListItem* item)
+{
+    if (!item || launching || !scrollSnapReady) return;
+    launching = true;
+    StartRoutine(doLaunchGame(item));
+}
+
+engine::Routine LevelSelectScreen::doLaunchGame(LevelListItem* item)
+{
+    if (ScrollSnap) ScrollSnap->SnapTo(item->Page, true);
+    launching = false;
+    LateUpdate(); // the boards at the snapped page before they zoom from it
+    launching = true;
+    co_await engine::Wait::EndOfFrame();
+    GameScreenOptions options;
+    options.DoZoomIn = true;
+    auto* screens = spectrel::ui::ScreenManager::Instance();
+    if (screens && screens->MenuHeader) screens->MenuHeader->Hide();
+    if (screens && screens->InputBlocker) screens->InputBlocker->SetActive(true);
+    co_await FadeOutUi();
+    if (screens && screens->InputBlocker) screens->InputBlocker->SetActive(false);
+    data::Level* level = item->Level;
+    scrollSnapReady = false;
+    if (auto* menus = MenuManager::Instance()) menus->ShowGameScreen(level, options);
+}
+
+engine::Routine LevelSelectScreen::ScrollToNextIncompleteLevel()
+{
+    for (LevelListItem* item : LevelListItems)
+        if (item->Page > CurrentPage() && !IsComplete(item->Level)) {
+            if (ScrollSnap) ScrollSnap->ScrollTo(item->Page, true);
+            co_await engine::Wait::Seconds(0.5f);
+            co_return;
+        }
+}
+
+LevelSelectScreen* LevelSelectScreen::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("LevelSelectScreen", parent);
+    root->SetActive(false);
+    auto* screen = root->AddComponent<LevelSelectScreen>();
+    Node* content = UiFactory::Stretch("ScreenContent", root);
+    screen->ScreenContent = UiFactory::Group(content);
+
+    Node* icon = UiFactory::Anchored("PackIcon", content, {0.5f, 1}, {110, 110}, {0, -200});
+    screen->PackIcon = UiFactory::AddImage(icon, ManagedColorKey::Fg);
+    screen->PackIcon->raycastTarget = false;
+    screen->PackIcon->preserveAspect = true;
+    Node* name = UiFactory::Anchored("PackName", content, {0.5f, 1}, {1000, 110}, {0, -320});
+    screen->PackName = UiFactory::AddLabel(name, ManagedColorKey::Fg, 72);
+    screen->PackName->enableAutoSizing = true;
+    screen->PackName->fontSizeMin = 36;
+    screen->PackName->fontSizeMax = 72;
+    auto* nameText = name->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
+    nameText->text = screen->PackName;
+    nameText->IsUppercase = true;
+
+    // The pages: a horizontal scroller between the pack name and the toggles.
+    Node* list = UiFactory::Stretch("LevelList", content);
+    auto* listRect = UiFactory::Rect(list);
+    listRect->anchorMin = {0.5f, 0};
+    listRect->anchorMax = {0.5f, 1};
+    listRect->sizeDelta = {PageWidth, -(430 + 440)};
+    listRect->SetAnchoredPosition({0, (440 - 430) / 2.0f});
+    UiFactory::AddImage(list, ManagedColorKey::Invisible);
+    Node* pages = UiFactory::Stretch("Content", list);
+    auto* pagesRect = UiFactory::Rect(pages);
+    pagesRect->anchorMin = {0, 0};
+    pagesRect->anchorMax = {0, 1};
+    pagesRect->pivot = {0, 0.5f};
+    pagesRect->sizeDelta = {PageWidth, 0};
+    screen->LevelListContent = pagesRect;
+    auto* scroll = list->AddComponent<engine::ScrollRect>();
+    scroll->content = pagesRect;
+    scroll->vertical = false;
+    scroll->horizontal = true;
+    screen->Scroll = scroll;
+    auto* snap = list->AddComponent<spectrel::ui::SimpleScrollSnap>();
+    snap->ScrollRect = scroll;
+    screen->ScrollSnap = snap;
+
+    Node* toggles = UiFactory::Anchored("ToggleContainer", content, {0.5f, 0}, {1000, 100}, {0, 300});
+    toggles->AddComponent<engine::ToggleGroup>();
+    screen->ToggleContainer = toggles;
+
+    engine::Button* play = UiFactory::AddButton("PlayButton", content, {480, 140}, ManagedColorKey::Hilite,
+                                                ManagedColorKey::Bg, "menu_play");
+    auto* playRect = UiFactory::Rect(play->node());
+    playRect->anchorMin = playRect->anchorMax = {0.5f, 0};
+    playRect->SetAnchoredPosition({0, 160});
+    play->onClick.Add([screen] { screen->LaunchGame(); });
+    screen->PlayButton = play;
+    screen->PlayButtonLabel = play->node()->GetComponentInChildren<engine::Label>(true);
+    return screen;
+}
+
+} // namespace vantor::menu

@@ -1,0 +1,103 @@
+#pragma once
+// The levels of one pack as horizontal pages, each showing the level's live board (saved or solved
+// arrangement) with the player's best, the perfect and the average score; toggles jump between them.
+#include <vector>
+
+#include "engine/routine/routine.h"
+#include "lib/ui/base_screen.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class Image;
+class Label;
+class Node;
+class RectTransform;
+class ScrollRect;
+class Toggle;
+} // namespace engine
+
+namespace spectrel::game {
+class Board;
+}
+namespace spectrel::ui {
+class SimpleScrollSnap;
+}
+namespace vantor::data {
+struct Level;
+struct Pack;
+} // namespace vantor::data
+
+namespace vantor::menu {
+
+class LevelSelectScreen;
+
+// One page: a button named by its level id, its board's place and its scores.
+class LevelListItem : public engine::Component {
+public:
+    LevelSelectScreen* Screen = nullptr;
+    engine::Button* Button = nullptr;
+    engine::Image* CompleteIcon = nullptr;
+    engine::Label* Text = nullptr;
+    engine::Node* ScoresContainer = nullptr;
+    engine::Label* PlayerScoreText = nullptr;
+    engine::Label* PerfectScoreText = nullptr;
+    engine::Label* AverageScoreText = nullptr;
+    engine::RectTransform* PreviewRectDefault = nullptr;
+    engine::RectTransform* PreviewRectNoScores = nullptr;
+    spectrel::game::Board* Board = nullptr;
+    data::Level* Level = nullptr;
+    int Page = 0;
+
+    // The preview place: with the score row when scores show, else the taller one.
+    engine::RectTransform* PreviewRect() const;
+    void Init(data::Level* level, int page);
+    void RefreshScores();
+};
+
+class LevelSelectScreen : public spectrel::ui::BaseScreen {
+public:
+    engine::CanvasGroup* ScreenContent = nullptr;
+    engine::RectTransform* LevelListContent = nullptr;
+    engine::ScrollRect* Scroll = nullptr;
+    spectrel::ui::SimpleScrollSnap* ScrollSnap = nullptr;
+    engine::Node* ToggleContainer = nullptr;
+    data::Pack* Pack = nullptr;
+    engine::Label* PackName = nullptr;
+    engine::Image* PackIcon = nullptr;
+    engine::Label* PlayButtonLabel = nullptr;
+    engine::Button* PlayButton = nullptr;
+    std::vector<LevelListItem*> LevelListItems;
+
+    // Builds the pages and their boards (one board a frame), then shows startingLevel's page.
+    engine::Routine Init(data::Pack* pack, data::Level* startingLevel);
+    void DestroyContent();
+    void ShowUI();
+    engine::Routine FadeOutUi();
+    void LaunchGame();
+    void LaunchGame(LevelListItem* item);
+    engine::Routine ScrollToNextIncompleteLevel();
+    int CurrentPage() const;
+    data::Level* CurrentLevel() const;
+    // True from Init's start until every board of the pack is built.
+    bool IsBuilding() const { return building; }
+
+    static LevelSelectScreen* Build(engine::Node* parent);
+
+protected:
+    void OnEnable() override;
+    void LateUpdate() override;
+
+private:
+    engine::Routine doLaunchGame(LevelListItem* item);
+    void OnPageChanged(int page);
+    void FitBoards();
+
+    bool scrollSnapReady = false;
+    bool building = false;
+    bool launching = false;
+    float fittedContentX = 0; // the content's world x when the boards were fitted
+    int _lastPage = -1;
+};
+
+} // namespace vantor::menu

@@ -1,0 +1,572 @@
+#include "game/menu/menu_manager.h"
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/node.h"
+#include "engine/ui/canvas_group.h"
+#include "game/data/cluster.h"
+#include "game/data/data_manager.h"
+#include "game/game/main_game_helper.h"
+#include "game/menu/cluster_unlocked_screen.h"
+#include "game/menu/cluster_view.h"
+#include "game/menu/game_screen.h"
+#include "game/menu/level_complete_screen.h"
+#include "game/menu/level_select_screen.h"
+#include "game/menu/pack_open_screen.h"
+#include "game/menu/pack_select_screen.h"
+#include "game/menu/title_screen.h"
+#include "game/session/session_manager.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/game/board_cache.h"
+#include "lib/save/cloud_save_manager.h"
+#include "lib/ui/menu_header.h"
+#include "lib/ui/popup_manager.h"
+#include "lib/ui/screen_manager.h"
+
+namespace vantor::menu {
+
+using engine::Log;
+using engine::Routine;
+using session::SessionManager;
+using spectrel::game::BoardCache;
+
+namespace {
+
+data::DataManager* Catalogue() { return data::DataManager::Instance(); }
+SessionManager* Sessions() { return SessionManager::Instance(); }
+
+void FadeOutMusic(float duration)
+{
+    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->FadeOutMusic(duration);
+}
+
+bool Showing(const spectrel::ui::BaseScreen* screen) { return screen && screen->node()->activeInHierarchy(); }
+
+} // namespace
+
+void MenuManager::OnAwake()
+{
+    IMenuManager::SetInstance(this);
+    ui::ILaunchMenus::SetInstance(this);
+    application::IBackKeyMenus::SetInstance(this);
+}
+
+void MenuManager::OnDestroy()
+{
+    if (IMenuManager::Instance() == this) IMenuManager::SetInstance(nullptr);
+    if (ui::ILaunchMenus::Instance() == this) ui::ILaunchMenus::SetInstance(nullptr);
+    if (application::IBackKeyMenus::Instance() == this) application::IBackKeyMenus::SetInstance(nullptr);
+    SingletonComponent::OnDestroy();
+}
+
+spectrel::ui::ScreenManager* MenuManager::ScreenManager() const { return spectrel::ui::ScreenManager::Instance(); }
+
+spectrel::ui::MenuHeader* MenuManager::MenuHeader() const
+{
+    auto* screens = ScreenManager();
+    return screens ? screens->MenuHeader : nullptr;
+}
+
+engine::Node* MenuManager::InputBlocker() const
+{
+    auto* screens = ScreenManager();
+    return screens ? screens->InputBlocker : nullptr;
+}
+
+void MenuManager::SetInputBlocked(bool blocked)
+{
+    if (engine::Node* blocker = InputBlocker()) blocker->SetActive(blocked);
+}
+
+void MenuManager::RefreshFromCloud()
+{
+    if (auto* cloud = spectrel::save::CloudSaveManager::Instance()) cloud->UpdateDataFromCloudIfChanged();
+}
+
+void MenuManager::ResetBoardContainer()
+{
+    // Level select slides the whole container; its boards keep their places on screen when it returns.
+    auto* cache = BoardCache::Instance();
+    if (!cache || !cache->BoardContainer) return;
+    const engine::Vector3 offset = cache->BoardContainer->localPosition();
+    if (offset.x == 0 && offset.y == 0 && offset.z == 0) return;
+    for (const auto& child : cache->BoardContainer->children()) child->SetLocalPosition(child->localPosition() + offset);
+    cache->BoardContainer->SetLocalPosition({0, 0, 0});
+}
+
+IGameScreen* MenuManager::GameScreen() { return GameScreenControl; }
+
+void MenuManager::Init()
+{
+    if (PackSelect) {
+        PackSelect->DestroyContent();
+        PackSelect->Hide();
+        if (PackSelect->Cutscene) PackSelect->Cutscene->node()->SetActive(false);
+    }
+    if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
+    if (LevelSelect) LevelSelect->DestroyContent();
+    if (levelCompleteScreen)
+        levelCompleteScreen->ClickNextAction = [this](const data::LevelCompleteData& data) { ClickLevelCompleteNext(data); };
+}
+
+void MenuManager::Launch()
+{
+    auto* catalogue = Catalogue();
+    auto* sessions = Sessions();
+    if (!DeveloperLevelId.empty()) {
+        data::Level* level = catalogue ? catalogue->GetLevel(DeveloperLevelId) : nullptr;
+        if (!level) {
+            Log::Error("MenuManager: no level \"" + DeveloperLevelId + "\" in the campaign");
+            ShowTitleScreen(false, false);
+            return;
+        }
+        StartRoutine(doShowDeveloperLevel(level));
+        return;
+    }
+    if (catalogue && sessions && sessions->PlayerSession && sessions->PlayerSession->CurrentLevelInProgress) {
+        const std::string& id = *sessions->PlayerSession->CurrentLevelInProgress;
+        data::Level* level = catalogue->GetLevel(id);
+        if (level && sessions->GetLevelState(id)) {
+            StartRoutine(DoShowGameScreenImmediate(level, 0));
+            return;
+        }
+        Log::Warning("MenuManager.Launch: the level in progress \"" + id + "\" is gone or has no saved state");
+    }
+    ShowTitleScreen(false, false);
+}
+
+// Only the one board is built, so the shortcut opens fast; from there the menus are the real ones.
+Routine MenuManager::doShowDeveloperLevel(data::Level* level)
+{
+    SetInputBlocked(true);
+    if (auto* screens = ScreenManager(); screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 1;
+    auto* cache = BoardCache::Instance();
+    auto* sessions = Sessions();
+    auto* catalogue = Catalogue();
+    if (cache && !cache->HasKey(level->Id)) {
+        std::shared_ptr<spectrel::session::LevelState> saved;
+        if (const auto* state = sessions ? sessions->GetLevelState(level->Id) : nullptr)
+            saved = std::make_shared<spectrel::session::LevelState>(*state);
+        std::shared_ptr<spectrel::data::Palette> palette;
+        if (level->PaletteIndex >= 0 && catalogue)
+            if (const auto* forced = catalogue->GetPaletteForLevel(level->BoardPaletteName))
+                palette = std::make_shared<spectrel::data::Palette>(*forced);
+        co_await cache->LoadAndRegister(level->Id, level->BoardAssetName, saved, level->IsSecret, palette);
+    }
+    GameScreenOptions options;
+    options.TransitionIn = true;
+    options.WaitBeforeShuffling = 0.5f;
+    ShowGameScreen(level, options);
+    if (auto* screens = ScreenManager()) co_await screens->WaitForTransitionIn();
+    SetInputBlocked(false);
+}
+
+void MenuManager::ShowTitleScreen(bool justUnlockedDailyPuzzle, bool transitionOutFirst)
+{
+    RefreshFromCloud();
+    if (auto* header = MenuHeader()) header->Hide();
+    auto show = [this, justUnlockedDailyPuzzle] {
+        if (PackSelect) {
+            PackSelect->DestroyContent();
+            PackSelect->Hide();
+        }
+        if (auto* shown = ScreenManager()) shown->ShowScreen(TitleScreen);
+        // Level select's clearing drops every cached board and the game manager's hold on them.
+        if (LevelSelect)
+            LevelSelect->DestroyContent();
+        else if (auto* cache = BoardCache::Instance())
+            cache->UnregisterAll();
+        ResetBoardContainer();
+        if (TitleScreen) TitleScreen->Init(justUnlockedDailyPuzzle);
+    };
+    auto* screens = ScreenManager();
+    if (transitionOutFirst && screens) {
+        screens->Transition(show);
+        return;
+    }
+    if (screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 0;
+    show();
+}
+
+void MenuManager::ClickTitleScreenNext()
+{
+    auto* sessions = Sessions();
+    if (!sessions) return;
+    auto clusters = sessions->GetAvailableClusters();
+    if (clusters.empty()) {
+        Log::Error("MenuManager.ClickTitleScreenNext: no cluster is available");
+        return;
+    }
+    data::Cluster* first = clusters.front();
+    if (sessions->IsClusterOpened(*first)) {
+        ShowPackSelect();
+        return;
+    }
+    sessions->OpenCluster(*first);
+    ShowPackOpen(first->Packs.empty() ? nullptr : &first->Packs.front());
+}
+
+Routine MenuManager::ShowFirstLevelImmediately()
+{
+    auto* sessions = Sessions();
+    auto clusters = sessions ? sessions->GetAvailableClusters() : std::vector<data::Cluster*>{};
+    if (clusters.empty() || clusters.front()->Packs.empty() || clusters.front()->Packs.front().Levels.empty()) co_return;
+    data::Pack* pack = &clusters.front()->Packs.front();
+    data::Level* level = &pack->Levels.front();
+    if (auto* header = MenuHeader()) header->Hide();
+    sessions->OpenPack(*pack);
+    SetInputBlocked(true);
+    if (auto* screens = ScreenManager()) co_await screens->WaitForTransitionOut();
+    co_await DoShowGameScreenImmediate(level, 3);
+}
+
+void MenuManager::ShowPackSelect()
+{
+    auto* catalogue = Catalogue();
+    auto* sessions = Sessions();
+    data::Pack* pack = nullptr;
+    if (catalogue && sessions && sessions->PlayerSession && sessions->PlayerSession->LastVisitedCluster)
+        if (data::Cluster* cluster = catalogue->GetCluster(*sessions->PlayerSession->LastVisitedCluster);
+            cluster && !cluster->Packs.empty())
+            pack = &cluster->Packs.front();
+    ShowPackSelect(pack);
+}
+
+void MenuManager::ShowPackSelect(data::Pack* packToShow)
+{
+    RefreshFromCloud();
+    if (auto* header = MenuHeader()) header->UpdateXp();
+    StartRoutine(doShowPackSelect(packToShow, nullptr));
+}
+
+void MenuManager::ShowPackSelect(data::LevelCompleteData levelCompleteData)
+{
+    if (levelCompleteData.PackJustCompleted || levelCompleteData.ClusterJustUnlocked) {
+        StartRoutine(doShowPackSelectWithUnlockAnimation(levelCompleteData));
+        return;
+    }
+    ShowPackSelect();
+}
+
+Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit, bool releaseInput)
+{
+    SetInputBlocked(true);
+    auto* screens = ScreenManager();
+    if (screens) co_await screens->WaitForTransitionOut();
+    if (screens) screens->ShowScreen(PackSelect);
+    if (LevelSelect) LevelSelect->DestroyContent();
+    if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
+    ResetBoardContainer();
+    if (auto* header = MenuHeader()) {
+        header->Show(true, true, true, 0.5f);
+        header->SetBackButtonAction([this] { ShowTitleScreen(false, true); });
+    }
+    if (PackSelect) PackSelect->Init(packToShow);
+    if (onInit) onInit();
+    if (screens) co_await screens->WaitForTransitionIn();
+    if (!releaseInput) co_return;
+    SetInputBlocked(false);
+    if (PackSelect) PackSelect->Ready();
+}
+
+Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData data)
+{
+    data::Pack* completed = data.PackJustCompleted;
+    data::Cluster* unlocked = data.ClusterJustUnlocked;
+    data::Cluster* boss = data.ClusterBossJustUnlocked;
+    FadeOutMusic(-1);
+    data::Cluster* target = unlocked;
+    const bool autoOpen = unlocked != nullptr;
+    SetInputBlocked(true);
+    ClusterView* view = PackSelect ? PackSelect->ClusterView : nullptr;
+    co_await doShowPackSelect(data.Level ? data.Level->Pack : nullptr, [=] {
+        if (!view) return;
+        if (completed) view->PreparePackForCompleteAnimation(completed);
+        if (boss)
+            if (ClusterGraphic* graphic = view->FindCluster(boss)) graphic->PrepareForBossRevealAnimation();
+        if (autoOpen)
+            if (ClusterGraphic* graphic = view->FindCluster(unlocked)) graphic->PrepareForClusterOpenAnimation();
+    }, false);
+    if (view && view->Input) view->Input->IsInputEnabled = false;
+    if (completed && PackSelect) {
+        // A finished cluster points the player on to the next one still to do; a pack finished
+        // inside an unfinished cluster leaves the map where the player is.
+        auto* sessions = Sessions();
+        if (sessions && !target && completed->Cluster && sessions->IsClusterNormalComplete(*completed->Cluster))
+            target = sessions->GetNextIncompleteAndUnlockedCluster(completed->Cluster);
+        co_await PackSelect->ShowPackCompletedAnimation(completed);
+    }
+    if (boss && PackSelect) co_await PackSelect->ShowBossRevealAnimation(boss);
+    if (view && target) co_await view->ScrollToCluster(target);
+    SetInputBlocked(false);
+    if (!autoOpen) {
+        if (PackSelect) PackSelect->Ready();
+        co_return;
+    }
+    co_await ShowClusterUnlockedCutScene(unlocked);
+}
+
+void MenuManager::ShowPackOpen(data::Pack* pack)
+{
+    if (!pack) return;
+    if (auto* header = MenuHeader()) header->Hide();
+    if (auto* screens = ScreenManager())
+        screens->Transition([this, pack] {
+            if (PackSelect) PackSelect->DestroyContent();
+            if (auto* s = ScreenManager()) s->ShowScreen(PackOpenScreen);
+            if (PackOpenScreen) PackOpenScreen->Init(pack);
+        });
+}
+
+void MenuManager::ClickPackOpenNext(data::Pack* pack)
+{
+    auto* sessions = Sessions();
+    if (!pack || !sessions || !sessions->PlayerSession) return;
+    if (sessions->PlayerSession->Xp == 0) {
+        StartRoutine(ShowFirstLevelImmediately());
+    } else if (pack->IsTutorial) {
+        ShowLevelSelect(pack, nullptr, false);
+    } else {
+        RequestStoreReview([this, pack] { ShowLevelSelect(pack, nullptr, false); });
+    }
+}
+
+void MenuManager::ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete)
+{
+    if (!pack) return;
+    RefreshFromCloud();
+    if (auto* header = MenuHeader()) header->UpdateXp();
+    auto* sessions = Sessions();
+    auto* catalogue = Catalogue();
+    if (!levelToShow) {
+        if (auto last = sessions ? sessions->GetLastVistedLevelPerPack(pack->Id) : std::nullopt; last && catalogue)
+            levelToShow = catalogue->GetLevel(*last);
+        if (levelToShow && levelToShow->Pack != pack) levelToShow = nullptr;
+        if (!levelToShow && !pack->Levels.empty()) levelToShow = &pack->Levels.front();
+    }
+    if (sessions && sessions->PlayerSession) {
+        sessions->PlayerSession->LastVisitedCluster = pack->ClusterId;
+        sessions->Save(true);
+    }
+    StartRoutine(doShowLevelSelect(pack, levelToShow, scrollToNextIncomplete));
+}
+
+Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete)
+{
+    SetInputBlocked(true);
+    if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
+    auto* screens = ScreenManager();
+    if (screens) co_await screens->WaitForTransitionOut();
+    if (PackSelect) {
+        PackSelect->DestroyContent();
+        PackSelect->Hide();
+    }
+    if (screens) screens->ShowScreen(LevelSelect);
+    if (LevelSelect) LevelSelect->ShowUI();
+    if (auto* header = MenuHeader()) {
+        header->Show(true, true, true, 0.5f);
+        header->SetBackButtonAction([this, pack] { ShowPackSelect(pack); });
+    }
+    if (LevelSelect) co_await LevelSelect->Init(pack, levelToShow);
+    if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
+    co_await engine::Wait::EndOfFrame();
+    if (screens) co_await screens->WaitForTransitionIn();
+    if (scrollToNextIncomplete && LevelSelect) {
+        co_await engine::Wait::Seconds(0.3f);
+        co_await LevelSelect->ScrollToNextIncompleteLevel();
+    }
+    SetInputBlocked(false);
+}
+
+void MenuManager::ShowGameScreenImmediate(data::Level* level, float predelay)
+{
+    StartRoutine(DoShowGameScreenImmediate(level, predelay));
+}
+
+Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predelay)
+{
+    Log::Info("ShowGameScreenImmediate");
+    SetInputBlocked(true);
+    auto* screens = ScreenManager();
+    if (screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 1;
+    if (screens) screens->ShowScreen(LevelSelect);
+    if (LevelSelect) LevelSelect->DestroyContent();
+    co_await engine::Wait::NextFrame();
+    if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
+    if (LevelSelect) co_await LevelSelect->Init(level->Pack, level);
+    co_await engine::Wait::NextFrame();
+    GameScreenOptions options;
+    options.DoZoomIn = false;
+    options.WaitBeforeShuffling = predelay;
+    ShowGameScreen(level, options);
+    if (screens) co_await screens->WaitForTransitionIn();
+    SetInputBlocked(false);
+}
+
+void MenuManager::ShowGameScreen(data::Level* level, GameScreenOptions options)
+{
+    if (!level) return;
+    if (auto* header = MenuHeader()) header->Hide();
+    if (auto* screens = ScreenManager()) screens->ShowScreen(GameScreenControl);
+    ResetBoardContainer();
+    if (MainGameHelper) MainGameHelper->PlayLevel(level, options);
+}
+
+void MenuManager::ShowLevelComplete(data::LevelCompleteData levelCompleteData)
+{
+    auto* screens = ScreenManager();
+    if (!screens) return;
+    screens->Transition([this, levelCompleteData] {
+        if (auto* s = ScreenManager()) s->ShowScreen(levelCompleteScreen);
+        if (auto* header = MenuHeader()) header->Hide();
+        if (levelCompleteScreen) levelCompleteScreen->Init(levelCompleteData);
+    });
+}
+
+void MenuManager::ClickLevelCompleteNext(data::LevelCompleteData levelCompleteData)
+{
+    // The daily puzzle menus are not built yet: their unlock goes on as if its popup was dismissed.
+    if (levelCompleteData.DidJustUnlockDailyPuzzles && levelCompleteData.ClusterJustUnlocked)
+        Log::Warning("ATTN: Unlocking daily puzzle shouldn't have same xp required as unlocking any cluster!");
+    if (levelCompleteData.DidJustCompleteAllLevels && !levelCompleteData.DidJustUnlockDailyPuzzles) {
+        ShowEndSequence();
+        return;
+    }
+    ContinueLevelCompleteNext(levelCompleteData);
+}
+
+void MenuManager::ContinueLevelCompleteNext(data::LevelCompleteData levelCompleteData)
+{
+    data::Pack* pack = levelCompleteData.Level ? levelCompleteData.Level->Pack : nullptr;
+    if (levelCompleteData.ClusterJustUnlocked) {
+        if (pack && !pack->IsTutorial)
+            ShowClusterUnlockedScreen(levelCompleteData);
+        else
+            ShowPackSelect(levelCompleteData);
+    } else if (!levelCompleteData.PackJustCompleted) {
+        ShowLevelSelect(pack, levelCompleteData.Level, true);
+    } else {
+        ShowPackSelect(levelCompleteData);
+    }
+}
+
+void MenuManager::ShowClusterUnlockedScreen(data::LevelCompleteData levelCompleteData)
+{
+    if (auto* header = MenuHeader()) header->Hide();
+    if (auto* screens = ScreenManager())
+        screens->Transition([this, levelCompleteData] {
+            if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
+            if (auto* s = ScreenManager()) s->ShowScreen(ClusterUnlockedScreen);
+            if (ClusterUnlockedScreen) ClusterUnlockedScreen->Init(levelCompleteData);
+        });
+}
+
+void MenuManager::ClickClusterUnlockedIgnore(data::LevelCompleteData levelCompleteData)
+{
+    if (levelCompleteData.PackJustCompleted) {
+        levelCompleteData.ClusterJustUnlocked = nullptr;
+        ShowPackSelect(levelCompleteData);
+        return;
+    }
+    data::Level* level = levelCompleteData.Level;
+    if (level) ShowLevelSelect(level->Pack, level, true);
+}
+
+void MenuManager::ClickLockedCluster(data::Cluster* cluster)
+{
+    auto* sessions = Sessions();
+    if (!cluster || !sessions) return;
+    if (sessions->IsClusterRequirementMet(*cluster))
+        StartRoutine(ShowClusterUnlockedCutScene(cluster));
+    else if (PackSelect)
+        PackSelect->ClickLockedCluster(cluster);
+}
+
+Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
+{
+    FadeOutMusic(-1);
+    if (PackSelect) co_await PackSelect->ShowClusterOpenAnimation(cluster);
+}
+
+void MenuManager::ShowEndSequence()
+{
+    // The end sequence is not built yet: the title stands in for it.
+    if (auto* header = MenuHeader()) header->Hide();
+    FadeOutMusic(5);
+    ShowTitleScreen(false, true);
+}
+
+void MenuManager::LaunchDailyPuzzle()
+{
+    // The daily puzzle menus are not built yet.
+    Log::Warning("MenuManager: the daily puzzle menus are not available; showing the title");
+    ShowTitleScreen(false, false);
+}
+
+void MenuManager::RequestStoreReview(std::function<void()> onComplete)
+{
+    Log::Info("MenuManager.request store review checkpoint");
+    StartRoutine(doRequestStoreReview(std::move(onComplete)));
+}
+
+Routine MenuManager::doRequestStoreReview(std::function<void()> onComplete)
+{
+    IStoreReview* review = StoreReview ? StoreReview : &desktopReview;
+    // Shared with the store's callbacks, which may come after this routine was stopped.
+    struct Answer {
+        bool answered = false, ok = false, done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    review->RequestReviewFlow([answer](bool success) {
+        answer->answered = true;
+        answer->ok = success;
+    });
+    co_await engine::Wait::Until([answer] { return answer->answered; });
+    if (answer->ok) {
+        review->LaunchReviewFlow([answer] { answer->done = true; });
+        co_await engine::Wait::Until([answer] { return answer->done; });
+    }
+    if (onComplete) onComplete();
+}
+
+bool MenuManager::IsBusy() const
+{
+    auto* screens = ScreenManager();
+    if (screens && screens->IsInputBlocked()) return true;
+    auto active = [](const engine::Node* node) { return node && node->activeInHierarchy(); };
+    if (PackOpenScreen && active(PackOpenScreen->InputBlocker)) return true;
+    if (PackSelect && Showing(PackSelect)) {
+        if (active(PackSelect->InputBlocker)) return true;
+        if (PackSelect->Cutscene && active(PackSelect->Cutscene->node()))
+            return active(PackSelect->Cutscene->InputBlocker) || !active(PackSelect->Cutscene->NextButton);
+        if (PackSelect->ClusterView && PackSelect->ClusterView->Input && !PackSelect->ClusterView->Input->IsInputEnabled)
+            return true;
+    }
+    return false;
+}
+
+bool MenuManager::IsTitleScreenShowing() { return Showing(TitleScreen); }
+
+bool MenuManager::IsClusterCutsceneActive() { return PackSelect && PackSelect->IsCutsceneActive(); }
+
+void MenuManager::OnCutsceneNext()
+{
+    if (PackSelect) PackSelect->OnCutsceneNext();
+}
+
+bool MenuManager::IsGameScreenShowing() { return Showing(GameScreenControl); }
+
+void MenuManager::OpenGameMenu()
+{
+    if (GameScreenControl) GameScreenControl->OpenGameMenu();
+}
+
+void MenuManager::ShowQuitPopup()
+{
+    // The quit popup comes with the options screen; until then the back key on the title quits.
+    engine::Platform::Quit();
+}
+
+} // namespace vantor::menu

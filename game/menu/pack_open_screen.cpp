@@ -1,0 +1,130 @@
+#include "game/menu/pack_open_screen.h"
+
+#include "engine/core/time.h"
+#include "engine/scene/node.h"
+#include "engine/tween/sequence.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/data/cluster.h"
+#include "game/data/pack.h"
+#include "game/menu/menu_manager.h"
+#include "game/menu/menu_widgets.h"
+#include "game/session/session_manager.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/localisation/localised_text_behaviour.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu {
+
+using engine::Node;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+class RadialSpin : public engine::Component {
+protected:
+    void Update() override
+    {
+        const engine::Vector3 euler = node()->localRotation().EulerAngles();
+        node()->SetLocalRotation(engine::Quaternion::Euler(euler.x, euler.y, euler.z + 2 * engine::Time::deltaTime));
+    }
+};
+
+} // namespace
+
+void PackOpenScreen::Init(data::Pack* openedPack)
+{
+    pack = openedPack;
+    auto* audio = spectrel::audio::AudioManager::Instance();
+    if (audio) audio->FadeOutMusic(15);
+    if (InputBlocker) InputBlocker->SetActive(true);
+    if (Title)
+        if (auto* localised = Title->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
+            localised->SetKey(pack ? pack->TitleKey() : std::string());
+    if (Radial) {
+        Radial->sprite = pack && pack->Cluster ? pack->Cluster->RadialSprite : nullptr;
+        Radial->node()->SetLocalScale({0.1f, 0.1f, 1});
+    }
+    if (Icon) Icon->sprite = pack ? pack->IconSprite : nullptr;
+    if (Title) Title->color.a = 0;
+    if (auto* next = NextButton ? NextButton->node()->GetComponent<engine::CanvasGroup>() : nullptr) next->alpha = 0;
+    StartRoutine(doCeremony());
+}
+
+engine::Routine PackOpenScreen::doCeremony()
+{
+    const int music = pack && pack->Cluster ? pack->Cluster->MusicIndex : 0;
+    engine::Node* blocker = InputBlocker;
+    engine::Sequence ceremony = engine::Sequence::Create();
+    if (Radial) ceremony.Insert(1.5f, engine::Tween::Scale(Radial->node(), 1.0f, 3));
+    ceremony.InsertCallback(2, [] {
+        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx("Gong");
+    });
+    if (Title) ceremony.Insert(2, FadeLabel(Title, 1, 0.5f));
+    ceremony.InsertCallback(5, [music] {
+        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(music, 0, 5, -1);
+    });
+    if (auto* next = NextButton ? NextButton->node()->GetComponent<engine::CanvasGroup>() : nullptr)
+        ceremony.Insert(6, next->Fade(1, 0.5f));
+    ceremony.InsertCallback(6.5f, [blocker] {
+        if (blocker) blocker->SetActive(false);
+    });
+    ceremony.SetTarget(this).Play();
+    co_await ceremony;
+}
+
+void PackOpenScreen::OnClickNext()
+{
+    if (!pack) return;
+    if (auto* sessions = session::SessionManager::Instance()) sessions->OpenPack(*pack);
+    if (auto* menus = MenuManager::Instance()) menus->ClickPackOpenNext(pack);
+}
+
+PackOpenScreen* PackOpenScreen::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("PackOpenScreen", parent);
+    root->SetActive(false);
+    auto* screen = root->AddComponent<PackOpenScreen>();
+
+    Node* radial = UiFactory::Anchored("Radial", root, {0.5f, 0.5f}, {900, 900}, {0, 120});
+    screen->Radial = UiFactory::AddImage(radial, ManagedColorKey::Deco);
+    screen->Radial->raycastTarget = false;
+    radial->AddComponent<RadialSpin>();
+
+    Node* icon = UiFactory::Anchored("Icon", root, {0.5f, 0.5f}, {300, 300}, {0, 120});
+    screen->Icon = UiFactory::AddImage(icon, ManagedColorKey::Fg);
+    screen->Icon->raycastTarget = false;
+    screen->Icon->preserveAspect = true;
+
+    Node* title = UiFactory::Anchored("Title", root, {0.5f, 1}, {1000, 180}, {0, -260});
+    screen->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, 100);
+    screen->Title->enableAutoSizing = true;
+    screen->Title->fontSizeMin = 40;
+    screen->Title->fontSizeMax = 100;
+    auto* localised = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
+    localised->text = screen->Title;
+    localised->IsUppercase = true;
+
+    engine::Button* next = UiFactory::AddButton("NextButton", root, {420, 140}, ManagedColorKey::Hilite,
+                                                ManagedColorKey::Bg, "menu_pack_open_next");
+    auto* rect = UiFactory::Rect(next->node());
+    rect->anchorMin = rect->anchorMax = {0.5f, 0};
+    rect->SetAnchoredPosition({0, 260});
+    UiFactory::Group(next->node());
+    next->onClick.Add([screen] { screen->OnClickNext(); });
+    screen->NextButton = next;
+
+    // Over everything while the ceremony plays.
+    Node* blocker = UiFactory::Stretch("InputBlocker", root);
+    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
+    blocker->SetActive(false);
+    screen->InputBlocker = blocker;
+    return screen;
+}
+
+} // namespace vantor::menu

@@ -1,0 +1,41 @@
+#pragma once
+// The short ceremony when a pack is opened for the first time: its icon, its title and next.
+#include "engine/routine/routine.h"
+#include "lib/ui/base_screen.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class Image;
+class Label;
+class Node;
+} // namespace engine
+
+namespace vantor::data {
+struct Pack;
+}
+
+namespace vantor::menu {
+
+class PackOpenScreen : public spectrel::ui::BaseScreen {
+public:
+    engine::Node* InputBlocker = nullptr;
+    engine::Image* Icon = nullptr;
+    engine::Label* Title = nullptr;
+    engine::Image* Radial = nullptr;
+    engine::Button* NextButton = nullptr;
+    engine::CanvasGroup* Content = nullptr;
+
+    void Init(data::Pack* pack);
+    // Opens the pack in the session and hands over to the menus.
+    void OnClickNext();
+    data::Pack* CurrentPack() const { return pack; }
+
+    static PackOpenScreen* Build(engine::Node* parent);
+
+private:
+    engine::Routine doCeremony();
+    data::Pack* pack = nullptr;
+};
+
+} // namespace vantor::menu

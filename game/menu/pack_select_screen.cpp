@@ -1,0 +1,253 @@
+#include "game/menu/pack_select_screen.h"
+
+#include "engine/scene/node.h"
+#include "engine/tween/sequence.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/data/cluster.h"
+#include "game/data/pack.h"
+#include "game/menu/cluster_view.h"
+#include "game/menu/menu_manager.h"
+#include "game/menu/menu_widgets.h"
+#include "game/session/session_manager.h"
+#include "lib/application/safe_area.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/localisation/localisation_manager.h"
+#include "lib/ui/popup_manager.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu {
+
+using engine::Node;
+using session::SessionManager;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+void PlaySfx(const std::string& name)
+{
+    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx(name);
+}
+
+engine::Tween SlideTo(engine::RectTransform* bar, engine::Vector2 to, float duration)
+{
+    return engine::Tween::Vector2To([bar] { return bar->anchoredPosition(); },
+                                    [bar](engine::Vector2 p) { bar->SetAnchoredPosition(p); }, to, duration)
+        .SetTarget(bar->node());
+}
+
+std::string FlavourText(const data::Cluster* cluster)
+{
+    auto* texts = spectrel::localisation::LocalisationManager::Instance();
+    return texts && cluster ? texts->GetValueByKey("cluster_flavor_" + cluster->Id) : std::string();
+}
+
+} // namespace
+
+// --- ClusterCutscene
+
+void ClusterCutscene::ResetState()
+{
+    for (engine::RectTransform* bar : {TopBar, BottomBar})
+        if (bar) engine::TweenManager::KillTarget(bar->node());
+    if (Text) engine::TweenManager::KillTarget(Text->node());
+    if (NextButton) NextButton->SetActive(false);
+    node()->SetActive(false);
+    if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+engine::Routine ClusterCutscene::Show(data::Cluster* cluster)
+{
+    currentCluster = cluster;
+    if (InputBlocker) InputBlocker->SetActive(true);
+    if (NextButton) NextButton->SetActive(false);
+    node()->SetActive(true);
+    if (Text) {
+        Text->SetText(FlavourText(cluster));
+        Text->color.a = 0;
+    }
+    if (TopBar) TopBar->SetAnchoredPosition({0, 400});
+    if (BottomBar) BottomBar->SetAnchoredPosition({0, -400});
+    engine::Sequence show = engine::Sequence::Create();
+    if (TopBar) show.Insert(0, SlideTo(TopBar, {0, 0}, 2));
+    if (BottomBar) show.Insert(0, SlideTo(BottomBar, {0, 0}, 2));
+    show.AppendInterval(0.5f);
+    if (Text) show.Append(FadeLabel(Text, 1, 1));
+    show.SetTarget(node()).Play();
+    co_await show;
+}
+
+void ClusterCutscene::ShowNextButton()
+{
+    if (InputBlocker) InputBlocker->SetActive(false);
+    if (!NextButton) return;
+    NextButton->SetActive(true);
+    if (auto* group = NextButton->GetComponent<engine::CanvasGroup>()) {
+        group->alpha = 0;
+        group->Fade(1, 0.3f);
+    }
+}
+
+engine::Routine ClusterCutscene::Hide(ClusterView* clusterView)
+{
+    if (InputBlocker) InputBlocker->SetActive(true);
+    if (NextButton) NextButton->SetActive(false);
+    if (Text) co_await FadeLabel(Text, 0, 0.5f);
+    engine::Sequence hide = engine::Sequence::Create();
+    if (TopBar) hide.Insert(0, SlideTo(TopBar, {0, 400}, 1));
+    if (BottomBar) hide.Insert(0, SlideTo(BottomBar, {0, -400}, 1));
+    hide.SetTarget(node()).Play();
+    co_await hide;
+    if (clusterView) co_await clusterView->ShowPacksPulseAfterClusterOpenAnimation(currentCluster);
+    if (clusterView && clusterView->Input) clusterView->Input->IsInputEnabled = true;
+    if (InputBlocker) InputBlocker->SetActive(false);
+    node()->SetActive(false);
+}
+
+// --- PackSelectScreen
+
+void PackSelectScreen::Init(data::Pack* packToShow)
+{
+    if (Cutscene) Cutscene->ResetState();
+    if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
+    if (ClusterView) {
+        if (ClusterView->Input) ClusterView->Input->IsInputEnabled = false;
+        ClusterView->ShowScrollView(packToShow);
+    }
+}
+
+void PackSelectScreen::Ready()
+{
+    if (ClusterView && ClusterView->Input) ClusterView->Input->IsInputEnabled = true;
+}
+
+void PackSelectScreen::DestroyContent()
+{
+    if (ClusterView) ClusterView->DestroyContent();
+}
+
+bool PackSelectScreen::IsCutsceneActive() const
+{
+    return Cutscene && Cutscene->node()->activeInHierarchy();
+}
+
+void PackSelectScreen::ClickPack(data::Pack* pack)
+{
+    auto* sessions = SessionManager::Instance();
+    auto* menus = MenuManager::Instance();
+    if (!pack || !sessions || !menus) return;
+    if (sessions->IsPackOpened(*pack))
+        menus->ShowLevelSelect(pack, nullptr, false);
+    else
+        menus->ShowPackOpen(pack);
+}
+
+void PackSelectScreen::ClickLockedCluster(data::Cluster*)
+{
+    if (auto* popups = spectrel::ui::PopupManager::Instance())
+        popups->Show("menu_cluster_locked_title", "menu_cluster_locked_body", nullptr);
+}
+
+engine::Routine PackSelectScreen::ShowPackCompletedAnimation(data::Pack* pack)
+{
+    if (InputBlocker) InputBlocker->SetActive(true);
+    auto* sessions = SessionManager::Instance();
+    if (ClusterView) {
+        if (pack && pack->Cluster && sessions && sessions->IsClusterComplete(*pack->Cluster))
+            co_await ClusterView->ShowClusterCompleteAnimation(pack);
+        else
+            co_await ClusterView->ShowPackCompleteAnimation(pack);
+    }
+    co_await engine::Wait::Seconds(0.5f);
+    if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+engine::Routine PackSelectScreen::ShowBossRevealAnimation(data::Cluster* cluster)
+{
+    if (InputBlocker) InputBlocker->SetActive(true);
+    PlaySfx("RevealBoss");
+    if (ClusterView) co_await ClusterView->ShowBossRevealAnimation(cluster);
+    co_await engine::Wait::Seconds(1);
+    if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+engine::Routine PackSelectScreen::ShowClusterOpenAnimation(data::Cluster* cluster)
+{
+    if (!cluster) co_return;
+    if (ClusterView && ClusterView->Input) ClusterView->Input->IsInputEnabled = false;
+    if (InputBlocker) InputBlocker->SetActive(true);
+    if (auto* sessions = SessionManager::Instance()) sessions->OpenCluster(*cluster);
+    PlaySfx("UnlockCluster");
+    if (ClusterView) co_await ClusterView->ScrollToCluster(cluster);
+    if (!node()->activeInHierarchy()) co_return;
+    if (InputBlocker) InputBlocker->SetActive(false);
+    if (Cutscene) co_await Cutscene->Show(cluster);
+    CutsceneCluster = cluster;
+    if (!node()->activeInHierarchy()) co_return;
+    co_await engine::Wait::Seconds(2);
+    if (ClusterView) co_await ClusterView->ShowClusterOpenAnimation(cluster);
+    co_await engine::Wait::Seconds(1);
+    if (!node()->activeInHierarchy()) co_return;
+    if (Cutscene) Cutscene->ShowNextButton();
+}
+
+void PackSelectScreen::OnCutsceneNext()
+{
+    // Only once the cut-scene offers its next button: before that its animation is still running.
+    if (Cutscene && Cutscene->node()->activeInHierarchy() && Cutscene->NextButton &&
+        Cutscene->NextButton->activeSelf())
+        Cutscene->StartRoutine(Cutscene->Hide(ClusterView));
+}
+
+PackSelectScreen* PackSelectScreen::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("PackSelectScreen", parent);
+    root->SetActive(false);
+    auto* screen = root->AddComponent<PackSelectScreen>();
+    screen->ClusterView = ClusterView::Build(root);
+    // The map scrolls under the header's strip, not through its back button and counter.
+    Node* shade = UiFactory::Anchored("HeaderShade", root, {0.5f, 1}, {0, 190});
+    UiFactory::Rect(shade)->anchorMin = {0, 1};
+    UiFactory::Rect(shade)->anchorMax = {1, 1};
+    UiFactory::AddImage(shade, ManagedColorKey::Bg)->raycastTarget = false;
+
+    Node* cutscene = UiFactory::Stretch("Cutscene", root);
+    auto* controller = cutscene->AddComponent<ClusterCutscene>();
+    Node* top = UiFactory::Anchored("TopBar", cutscene, {0.5f, 1}, {4000, 420});
+    UiFactory::Rect(top)->pivot = {0.5f, 1};
+    UiFactory::AddImage(top, ManagedColorKey::Bg);
+    controller->TopBar = UiFactory::Rect(top);
+    Node* bottom = UiFactory::Anchored("BottomBar", cutscene, {0.5f, 0}, {4000, 420});
+    UiFactory::Rect(bottom)->pivot = {0.5f, 0};
+    UiFactory::AddImage(bottom, ManagedColorKey::Bg);
+    controller->BottomBar = UiFactory::Rect(bottom);
+    Node* text = UiFactory::Anchored("Text", top, {0.5f, 0.5f}, {960, 260}, {0, -70});
+    controller->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, 52);
+    controller->Text->enableAutoSizing = true;
+    controller->Text->fontSizeMin = 28;
+    controller->Text->fontSizeMax = 52;
+    controller->Text->raycastTarget = false;
+    engine::Button* next = UiFactory::AddButton("NextButton", bottom, {420, 140}, ManagedColorKey::Hilite,
+                                                ManagedColorKey::Bg, "menu_next");
+    UiFactory::Group(next->node());
+    next->onClick.Add([screen] { screen->OnCutsceneNext(); });
+    controller->NextButton = next->node();
+    Node* cutsceneBlocker = UiFactory::Stretch("CutsceneInputBlocker", cutscene);
+    UiFactory::AddImage(cutsceneBlocker, ManagedColorKey::Invisible);
+    controller->InputBlocker = cutsceneBlocker;
+    screen->Cutscene = controller;
+    cutscene->SetActive(false);
+
+    Node* blocker = UiFactory::Stretch("InputBlocker", root);
+    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
+    blocker->SetActive(false);
+    screen->InputBlocker = blocker;
+    return screen;
+}
+
+} // namespace vantor::menu

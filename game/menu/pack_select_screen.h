@@ -1,0 +1,62 @@
+#pragma once
+// The cluster map screen: the map, taps on packs and locked clusters, the unlock animations and the
+// cut-scene of a newly opened cluster.
+#include "engine/routine/routine.h"
+#include "lib/ui/base_screen.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class Label;
+class Node;
+class RectTransform;
+} // namespace engine
+
+namespace vantor::data {
+struct Cluster;
+struct Pack;
+} // namespace vantor::data
+
+namespace vantor::menu {
+
+class ClusterView;
+
+// The bars, flavour text and next button played over the map when a cluster opens.
+class ClusterCutscene : public engine::Component {
+public:
+    engine::RectTransform* TopBar = nullptr;
+    engine::RectTransform* BottomBar = nullptr;
+    engine::Label* Text = nullptr;
+    engine::Node* NextButton = nullptr;
+    engine::Node* InputBlocker = nullptr;
+    data::Cluster* currentCluster = nullptr;
+
+    void ResetState();
+    engine::Routine Show(data::Cluster* cluster);
+    void ShowNextButton();
+    engine::Routine Hide(ClusterView* clusterView);
+};
+
+class PackSelectScreen : public spectrel::ui::BaseScreen {
+public:
+    menu::ClusterView* ClusterView = nullptr;
+    ClusterCutscene* Cutscene = nullptr;
+    engine::Node* InputBlocker = nullptr;
+    data::Cluster* CutsceneCluster = nullptr;
+
+    void Init(data::Pack* packToShow);
+    // The map takes input.
+    void Ready();
+    void ClickPack(data::Pack* pack);
+    void ClickLockedCluster(data::Cluster* cluster);
+    engine::Routine ShowPackCompletedAnimation(data::Pack* pack);
+    engine::Routine ShowBossRevealAnimation(data::Cluster* cluster);
+    engine::Routine ShowClusterOpenAnimation(data::Cluster* cluster);
+    void OnCutsceneNext();
+    void DestroyContent();
+    bool IsCutsceneActive() const;
+
+    static PackSelectScreen* Build(engine::Node* parent);
+};
+
+} // namespace vantor::menu

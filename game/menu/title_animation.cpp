@@ -1,0 +1,294 @@
+#include "game/menu/title_animation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/content/archive.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/platform/platform.h"
+#include "engine/render/line_renderer.h"
+#include "engine/scene/node.h"
+#include "engine/tween/sequence.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
+#include "game/menu/menu_widgets.h"
+#include "lib/application/content_assets.h"
+#include "lib/application/content_manager.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/data/board_def_asset.h"
+#include "lib/game/board.h"
+#include "lib/game/board_factory.h"
+#include "lib/game/board_tile.h"
+#include "lib/game/game_manager.h"
+#include "lib/ui/menu_header.h"
+#include "lib/ui/screen_manager.h"
+#include "lib/ui/style_manager.h"
+
+namespace spectrel::application {
+template <>
+const AssetType& AssetTypeOf<vantor::menu::TitleAnimationDef>()
+{
+    static const AssetType type =
+        JsonAssetType("TitleAnimationDef", [](const nlohmann::ordered_json& json, const std::string& name) -> AnyAsset {
+            auto def = std::make_shared<vantor::menu::TitleAnimationDef>();
+            if (!json.contains("TitleAnimationBoardDefs") || !json["TitleAnimationBoardDefs"].is_array()) return def;
+            int i = 0;
+            for (const auto& board : json["TitleAnimationBoardDefs"])
+                if (auto read = spectrel::data::BoardDefAsset::Read(board.dump(), name + "_" + std::to_string(i++)))
+                    def->TitleAnimationBoardDefs.push_back(std::move(*read));
+            return def;
+        });
+    return type;
+}
+} // namespace spectrel::application
+
+namespace vantor::menu {
+
+using engine::Log;
+using spectrel::game::Board;
+using spectrel::game::BoardTile;
+
+namespace {
+
+constexpr const char* TriggerMarkupEntry = "TextAsset/TitleMusicTriggers.txt";
+
+// The markup ships beside the title boards in "gamecontent".
+std::string ReadTriggerMarkup()
+{
+    std::string path = engine::Platform::Combine(engine::Platform::StreamingAssetsPath(), "gamecontent");
+    auto archive = engine::Archive::Open(path + ".zip");
+    if (!archive) archive = engine::Archive::Open(path);
+    auto text = archive ? archive->ReadText(TriggerMarkupEntry) : std::nullopt;
+    return text ? *text : std::string();
+}
+
+bool ParseDecimal(const std::string& text, float& out)
+{
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || *end != '\0' || errno != 0) return false;
+    out = float(v);
+    return true;
+}
+
+float MusicTime()
+{
+    auto* audio = spectrel::audio::AudioManager::Instance();
+    return audio ? audio->CurrentMusicTime() : 0;
+}
+
+} // namespace
+
+std::vector<float> TitleAnimation::ParseMarkup(const std::string& markup)
+{
+    std::vector<float> times;
+    std::istringstream in(markup);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ':');) fields.push_back(field);
+        float minutes = 0, seconds = 0;
+        if (fields.size() < 3 || !ParseDecimal(fields[1], minutes) || !ParseDecimal(fields[2], seconds)) {
+            Log::Warning("TitleAnimation: trigger line " + std::to_string(number) + " is not Label:MM:SS, skipped");
+            continue;
+        }
+        times.push_back(minutes * 60 + seconds);
+    }
+    return times;
+}
+
+std::vector<float> TitleAnimation::WaveDelays(const std::vector<float>& keys, float maxDelay)
+{
+    float smallest = 100000, largest = -100000;
+    for (float k : keys) {
+        smallest = std::min(smallest, k);
+        largest = std::max(largest, k);
+    }
+    std::vector<float> delays;
+    delays.reserve(keys.size());
+    const float spread = largest - smallest;
+    for (float k : keys) delays.push_back(spread > 1e-6f ? maxDelay * (k - smallest) / spread : 0);
+    return delays;
+}
+
+void TitleAnimation::ImportMarkup() { AudioTriggerTimes = ParseMarkup(AudioTriggerMarkup); }
+
+void TitleAnimation::Init()
+{
+    NextTrigger = 0;
+    CurrentAnimationIndex = 0;
+    Boards.clear();
+    playing = false;
+    following = false;
+    loaded = false;
+    if (PageContent) PageContent->alpha = 0;
+}
+
+engine::Routine TitleAnimation::DoLoadAnimation()
+{
+    if (AudioTriggerTimes.empty()) {
+        if (AudioTriggerMarkup.empty()) AudioTriggerMarkup = ReadTriggerMarkup();
+        ImportMarkup();
+    }
+    std::vector<std::shared_ptr<TitleAnimationDef>> defs;
+    auto* content = spectrel::application::ContentManager::Instance();
+    if (content)
+        co_await content->LoadAllAssets<TitleAnimationDef>(
+            "gamecontent",
+            [&defs](std::vector<std::shared_ptr<TitleAnimationDef>> loaded) -> engine::Routine {
+                defs = std::move(loaded);
+                co_return;
+            },
+            false, false);
+    // No title asset: the page shows without boards rather than waiting for them.
+    if (defs.empty() || !defs.front()) {
+        Log::Warning("TitleAnimation: no title animation in the content");
+        loaded = true;
+        co_return;
+    }
+    co_await onLoaded(defs.front()->TitleAnimationBoardDefs);
+}
+
+engine::Routine TitleAnimation::onLoaded(std::vector<spectrel::data::BoardDef> defs)
+{
+    Boards.clear();
+    auto* factory = spectrel::game::BoardFactory::Instance();
+    auto* manager = spectrel::game::GameManager::Instance();
+    engine::Node* container = manager ? manager->BoardContainer : nullptr;
+    for (const auto& def : defs) {
+        if (!factory || !container) break;
+        engine::Node* parent = engine::Node::Create(def.Name + "_Parent");
+        parent->SetParent(container, false);
+        Board* board = factory->Create(&def, parent, nullptr);
+        if (!board) {
+            engine::Node::Destroy(parent);
+            continue;
+        }
+        board->ParentContainer = parent;
+        if (BoardGuide) board->SetPositionAndScale(board->FitInsideRect(BoardWorldRectOf(BoardGuide), false));
+        board->ShowPins(false, 0);
+        board->node()->SetActive(false);
+        Boards.push_back(board);
+        co_await engine::Wait::EndOfFrame();
+    }
+    loaded = true;
+}
+
+void TitleAnimation::ShowHeader(float fadeDuration)
+{
+    if (auto* screens = spectrel::ui::ScreenManager::Instance(); screens && screens->MenuHeader)
+        screens->MenuHeader->Show(false, false, false, fadeDuration);
+}
+
+void TitleAnimation::Play(bool showUiImmediately)
+{
+    CurrentAnimationIndex = Boards.empty() ? 0 : engine::Random::Range(0, int(Boards.size()));
+    if (showUiImmediately) {
+        if (PageContent) PageContent->Fade(1, 0.5f);
+        ShowHeader(0.5f);
+    } else {
+        StartRoutine(fadeInUI());
+    }
+    following = false;
+    playing = true;
+}
+
+engine::Routine TitleAnimation::fadeInUI()
+{
+    co_await engine::Wait::Seconds(3);
+    ShowHeader(3);
+    if (PageContent) PageContent->Fade(1, 3).SetEase(engine::Ease::InSine);
+}
+
+void TitleAnimation::Update()
+{
+    if (!playing || AudioTriggerTimes.empty()) return;
+    const float time = MusicTime();
+    if (!following) {
+        // Music already past its last trigger waits for the loop rather than firing every beat at once.
+        following = true;
+        lastMusicTime = time;
+        NextTrigger = -1;
+        for (size_t i = 0; i < AudioTriggerTimes.size(); ++i)
+            if (AudioTriggerTimes[i] > time) {
+                NextTrigger = int(i);
+                break;
+            }
+    }
+    // The music has looped when its time goes back. (Below the first trigger is not enough: with the
+    // anticipation the first trigger fires before its time, and would fire again every frame.)
+    const bool looped = time < lastMusicTime;
+    lastMusicTime = time;
+    if (NextTrigger == -1) {
+        if (looped) NextTrigger = 0;
+        return;
+    }
+    if (time > AudioTriggerTimes[size_t(NextTrigger)] + anticipation) {
+        TriggerNextAnimation();
+        ++NextTrigger;
+        if (NextTrigger >= int(AudioTriggerTimes.size())) NextTrigger = -1;
+    }
+}
+
+void TitleAnimation::TriggerNextAnimation()
+{
+    Log::Info("Title.TriggerNext");
+    if (Boards.empty()) return;
+    StartRoutine(doAnimateBoard(Boards[size_t(CurrentAnimationIndex) % Boards.size()]));
+    CurrentAnimationIndex = (CurrentAnimationIndex + 1) % int(Boards.size());
+}
+
+engine::Routine TitleAnimation::doAnimateBoard(Board* board)
+{
+    if (!board) co_return;
+    board->node()->SetActive(true);
+    board->SetOutlineWidthInWorldUnits(2);
+    const engine::Color fg = spectrel::ui::StyleManager::ThemeColor(spectrel::ui::ManagedColorKey::Fg);
+    engine::Color clear = fg;
+    clear.a = 0;
+    std::vector<BoardTile*> tiles = board->BoardTiles();
+    std::vector<float> keys;
+    for (BoardTile* tile : tiles) {
+        tile->ShowFill(false);
+        tile->ShowOutline(true);
+        if (tile->LineRenderer) tile->LineRenderer->SetColor(clear);
+        tile->ShowPin(false, 0);
+        keys.push_back(tile->CurrentPositionOnBoard.x - tile->CurrentPositionOnBoard.y);
+    }
+    const std::vector<float> delays = WaveDelays(keys, maxTileDelayOffset);
+    engine::Sequence wave = engine::Sequence::Create();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        engine::LineRenderer* line = tiles[i]->LineRenderer;
+        if (!line) continue;
+        auto get = [line] { return line->startColor; };
+        auto set = [line](engine::Color c) { line->SetColor(c); };
+        wave.Insert(delays[i], engine::Tween::ColorTo(get, set, fg, tileTweenInDuration).From(clear).SetEase(engine::Ease::InSine));
+        wave.Insert(delays[i] + tileTweenInDuration,
+                    engine::Tween::ColorTo(get, set, clear, tileTweenOutDuration).From(fg).SetEase(engine::Ease::InSine));
+    }
+    wave.SetTarget(board->node()).Play();
+    // The board may be gone when the wave ends (the title was shown afresh and the cache emptied).
+    std::weak_ptr<void> alive = board->Lifetime();
+    co_await wave;
+    if (!alive.expired()) board->node()->SetActive(false);
+}
+
+void TitleAnimation::OnDisable()
+{
+    // Only the title's own containers: the board cache's boards share the container.
+    for (Board* board : Boards)
+        if (board && board->ParentContainer) engine::Node::Destroy(board->ParentContainer);
+    Boards.clear();
+    playing = false;
+}
+
+} // namespace vantor::menu

@@ -1,0 +1,158 @@
+#include "game/menu/title_screen.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/scene/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/data/data_manager.h"
+#include "game/menu/menu_manager.h"
+#include "game/menu/menu_widgets.h"
+#include "game/menu/title_animation.h"
+#include "game/session/session_manager.h"
+#include "lib/application/safe_area.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/localisation/localisation_manager.h"
+#include "lib/localisation/localised_text_behaviour.h"
+#include "lib/ui/style_manager.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu {
+
+using engine::Node;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+int PlayerXp()
+{
+    auto* sessions = session::SessionManager::Instance();
+    return sessions && sessions->PlayerSession ? int(sessions->PlayerSession->Xp) : 0;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+} // namespace
+
+void TitleScreen::Init(bool justUnlocked)
+{
+    if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
+    if (StartButtonText) {
+        const std::string key = PlayerXp() != 0 ? "menu_title_dream" : "menu_title_dream_first";
+        if (auto* localised = StartButtonText->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
+            localised->SetKey(key);
+        else if (auto* texts = spectrel::localisation::LocalisationManager::Instance())
+            StartButtonText->SetText(Upper(texts->GetValueByKey(key)));
+    }
+    if (TitleAnimation) TitleAnimation->Init();
+    StartRoutine(WaitForAnimationToLoad());
+    justUnlockedDailyPuzzle = justUnlocked;
+    UpdateDailyButtonColor();
+    if (DailyPuzzlePulse.Valid()) {
+        DailyPuzzlePulse.Rewind();
+        DailyPuzzlePulse.Kill();
+        DailyPuzzlePulse = {};
+    }
+    if (DailyPuzzleButtonFader) DailyPuzzleButtonFader->alpha = 1;
+    if (justUnlockedDailyPuzzle && DailyPuzzleButtonFader) {
+        engine::CanvasGroup* fader = DailyPuzzleButtonFader;
+        DailyPuzzlePulse = engine::Sequence::Create()
+                               .Append(fader->Fade(0.3f, 0.8f))
+                               .Append(fader->Fade(1, 0.4f))
+                               .SetLoops(-1, engine::LoopType::Restart)
+                               .SetTarget(this)
+                               .SetAutoKill(false);
+        DailyPuzzlePulse.Play();
+    }
+    NextCheckTime = engine::Time::time + 5;
+}
+
+engine::Routine TitleScreen::WaitForAnimationToLoad()
+{
+    if (TitleAnimation) co_await TitleAnimation->DoLoadAnimation();
+    if (auto* audio = spectrel::audio::AudioManager::Instance())
+        audio->PlayMusic(audio->TitleMusic(), TitleMusicStartTime, 1, -1, true);
+    if (TitleAnimation) TitleAnimation->Play(!firstView);
+    firstView = false;
+}
+
+void TitleScreen::UpdateDailyButtonColor()
+{
+    if (!DailyButton) return;
+    DailyButton->node()->SetActive(PlayerXp() >= data::DataManager::GetXpRequiredForDailyPuzzle());
+    // Every daily puzzle of the day done: the accent. The daily menus keep that state; until they
+    // exist no puzzle counts as done.
+    DailyButtonColor = ManagedColorKey::Fg;
+    if (DailyButtonImage) DailyButtonImage->color = spectrel::ui::StyleManager::ThemeColor(DailyButtonColor);
+}
+
+void TitleScreen::Update()
+{
+    if (engine::Time::time < NextCheckTime) return;
+    NextCheckTime = engine::Time::time + 5;
+    UpdateDailyButtonColor();
+}
+
+void TitleScreen::OnPlay()
+{
+    if (auto* menus = MenuManager::Instance()) menus->ClickTitleScreenNext();
+}
+
+void TitleScreen::OnDaily()
+{
+    // The daily puzzle menus are not built yet: the button shows and pulses, and a tap only says so.
+    engine::Log::Info("TitleScreen: the daily puzzle menus are not available yet");
+}
+
+TitleScreen* TitleScreen::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("TitleScreen", parent);
+    root->SetActive(false);
+    auto* screen = root->AddComponent<TitleScreen>();
+
+    // The boards are fitted into the middle of the page, behind the buttons.
+    Node* guide = UiFactory::Anchored("BoardGuide", root, {0.5f, 0.5f}, {860, 860}, {0, 40});
+    auto* animation = root->AddComponent<menu::TitleAnimation>();
+    animation->BoardGuide = UiFactory::Rect(guide);
+    screen->TitleAnimation = animation;
+
+    Node* page = UiFactory::Stretch("PageContent", root);
+    animation->PageContent = UiFactory::Group(page);
+
+    Node* name = UiFactory::Anchored("GameName", page, {0.5f, 1}, {1000, 200}, {0, -180});
+    engine::Label* nameLabel = UiFactory::AddLabel(name, ManagedColorKey::Fg, 150);
+    nameLabel->SetText("VANTOR");
+    nameLabel->raycastTarget = false;
+
+    engine::Button* play = UiFactory::AddButton("PlayButton", page, {560, 150}, ManagedColorKey::Hilite,
+                                                ManagedColorKey::Bg, "menu_title_dream_first");
+    UiFactory::Rect(play->node())->anchorMin = {0.5f, 0};
+    UiFactory::Rect(play->node())->anchorMax = {0.5f, 0};
+    UiFactory::Rect(play->node())->SetAnchoredPosition({0, 330});
+    play->onClick.Add([screen] { screen->OnPlay(); });
+    screen->PlayButton = play;
+    screen->StartButtonText = play->node()->GetComponentInChildren<engine::Label>(true);
+
+    engine::Button* daily = UiFactory::AddButton("DailyButton", page, {560, 120}, ManagedColorKey::Deco,
+                                                 ManagedColorKey::Fg, "menu_daily");
+    UiFactory::Rect(daily->node())->anchorMin = {0.5f, 0};
+    UiFactory::Rect(daily->node())->anchorMax = {0.5f, 0};
+    UiFactory::Rect(daily->node())->SetAnchoredPosition({0, 160});
+    daily->onClick.Add([screen] { screen->OnDaily(); });
+    screen->DailyButton = daily;
+    screen->DailyButtonImage = daily->node()->GetComponent<engine::Image>();
+    screen->DailyPuzzleButtonFader = UiFactory::Group(daily->node());
+    daily->node()->SetActive(false);
+    return screen;
+}
+
+} // namespace vantor::menu

@@ -1,0 +1,51 @@
+#pragma once
+// The first screen of a player's start: the animated title boards, the play button and, from the
+// experience daily puzzles need, the daily button.
+#include "engine/routine/routine.h"
+#include "engine/tween/sequence.h"
+#include "lib/ui/base_screen.h"
+#include "lib/ui/style_manager.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class Image;
+class Label;
+class Node;
+} // namespace engine
+
+namespace vantor::menu {
+
+class TitleAnimation;
+
+class TitleScreen : public spectrel::ui::BaseScreen {
+public:
+    static constexpr float TitleMusicStartTime = 6.3f;
+
+    spectrel::ui::ManagedColorKey DailyButtonColor = spectrel::ui::ManagedColorKey::Fg;
+    engine::Button* PlayButton = nullptr;
+    engine::Button* DailyButton = nullptr;
+    engine::Image* DailyButtonImage = nullptr;
+    engine::Label* StartButtonText = nullptr;
+    menu::TitleAnimation* TitleAnimation = nullptr;
+    engine::CanvasGroup* DailyPuzzleButtonFader = nullptr;
+    engine::Sequence DailyPuzzlePulse;
+    float NextCheckTime = 0;
+
+    void Init(bool justUnlockedDailyPuzzle);
+    engine::Routine WaitForAnimationToLoad();
+    void UpdateDailyButtonColor();
+    void OnPlay();
+    void OnDaily();
+
+    static TitleScreen* Build(engine::Node* parent);
+
+protected:
+    void Update() override;
+
+private:
+    bool firstView = true;
+    bool justUnlockedDailyPuzzle = false;
+};
+
+} // namespace vantor::menu
