@@ -18,6 +18,7 @@
 #include "engine/platform/player_prefs.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "game/application/product_name.h"
 #include "game/application/scenes.h"
 #include "game/debug/board_viewer.h"
 #include "game/debug/level_runner.h"
@@ -28,6 +29,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         const vantor::debug::LevelRunnerOptions& levelRunner, bool demo,
         const vantor::application::BootOptions& boot)
 {
+    engine::Platform::SetApplicationName(vantor::application::CompanyName, vantor::application::ProductName);
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
     // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
     std::string logPath = engine::Platform::Combine(engine::Platform::PersistentDataPath(), "vantor.log");
@@ -45,7 +47,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     config.width = options.Width;
     config.height = options.Height;
     config.fixedDt = options.EffectiveFixedDt();
-    config.title = "Vantor";
+    config.title = vantor::application::ProductName;
     if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
     // Without a display SDL falls back to its off-screen video driver, which shows nothing.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

@@ -22,7 +22,7 @@ struct GameLoopConfig {
     int width = 540;             // window size (or surface size when headless), pixels
     int height = 960;
     float fixedDt = 0;           // > 0: every frame lasts exactly this long (headless default 1/60)
-    std::string title = "Vantor";
+    std::string title;           // window title
     bool vsync = true;           // window mode only
 };
 
