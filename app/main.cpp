@@ -16,6 +16,7 @@
 #include "engine/platform/application_events.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/player_prefs.h"
+#include "engine/platform/screen.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "game/application/product_name.h"
@@ -46,15 +47,24 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     config.headless = options.Headless;
     config.width = options.Width;
     config.height = options.Height;
+    config.sizeGiven = options.SizeGiven;
+    // A window comes back at the size the player last gave it, unless --size says otherwise.
+    if (!options.Headless && !options.SizeGiven)
+        if (auto remembered = engine::Screen::rememberedWindowSize()) {
+            config.width = remembered->width;
+            config.height = remembered->height;
+        }
     config.fixedDt = options.EffectiveFixedDt();
     config.title = vantor::application::ProductName;
-    if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
-    // Without a display SDL falls back to its off-screen video driver, which shows nothing.
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // SDL's off-screen video drivers show nothing: a window run on one is refused before a window and a
+    // renderer are made for nobody (without a display the loop refuses the fallback to them itself).
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string driver = asked ? asked : "";
     if (!options.Headless && (driver == "offscreen" || driver == "dummy")) {
         engine::Log::Error("vantor: no display available to open a window on; run with --headless");
         return 1;
     }
+    if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
     engine::ApplicationEvents::Install(loop);
     engine::AudioDevice::Open(options.Headless);
 
@@ -101,6 +111,9 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         if (exitCode == 0) exitCode = 1;
     }
     engine::ApplicationEvents::NotifyQuit();
+    // The scene goes now, while the registries its components leave, the renderer and the audio device
+    // still exist; left to the end of the process it would outlive them (they are statics too).
+    engine::SceneManager::Reset();
     loop.Shutdown();
     engine::AudioDevice::Close();
     return exitCode;
