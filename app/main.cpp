@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "app/demo_scene.h"
@@ -37,10 +38,19 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     std::rename(logPath.c_str(), (logPath + ".previous").c_str());
     engine::Log::SetFile(logPath);
     engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
-    // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable.
+    // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable,
+    // else the installed share folder.
     const std::string assets = !options.AssetsDir.empty() ? options.AssetsDir
                                                           : engine::PlayerPrefs::GetString("StreamingAssetsPath");
-    if (!assets.empty()) engine::Platform::SetStreamingAssetsPath(assets);
+    if (!assets.empty()) {
+        engine::Platform::SetStreamingAssetsPath(assets);
+    } else if (!std::filesystem::is_directory(engine::Platform::StreamingAssetsPath())) {
+        // An installed copy: <prefix>/bin/vantor reads <prefix>/share/vantor (a build tree has StreamingAssets).
+        const std::filesystem::path bin = std::filesystem::path(engine::Platform::StreamingAssetsPath()).parent_path();
+        const std::filesystem::path installed = (bin / VANTOR_INSTALLED_ASSETS).lexically_normal();
+        if (std::filesystem::is_directory(installed)) engine::Platform::SetStreamingAssetsPath(installed.string());
+    }
+    engine::Log::Info("vantor: content archives from " + engine::Platform::StreamingAssetsPath());
 
     engine::GameLoop loop;
     engine::GameLoopConfig config;

@@ -11,7 +11,7 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth zip unzip
+  xvfb xauth zip unzip desktop-file-utils
 )
 
 missing=()
