@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-jobs=$(nproc)
+jobs=${VANTOR_JOBS:-$(nproc)}  # build and test jobs; VANTOR_JOBS overrides on a shared machine
 
 # Runs one step and says how long it took; the first failing step stops the script.
 step() {
