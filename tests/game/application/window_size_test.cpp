@@ -1,7 +1,11 @@
 // A real window on a virtual display keeps the size the player gave it: --size, a resize, full screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +15,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+extern char** environ;
 
 namespace {
 
@@ -37,8 +43,40 @@ Size PngSize(const fs::path& file)
 
 class WindowSizeTest : public ::testing::Test {
 protected:
+    // One 1280 x 1024 virtual display for the suite. -displayfd lets the server choose a free display
+    // number itself, so test processes running side by side never race for one (as xvfb-run -a can).
+    static void SetUpTestSuite()
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_EQ(spawned, 0) << "Xvfb (package xvfb) cannot be started";
+        ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
+        display = ":" + number;
+    }
+    static void TearDownTestSuite()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        server = 0;
+    }
+
     void SetUp() override
     {
+        ASSERT_FALSE(display.empty());
         dir = fs::temp_directory_path() / ("vantor-window-test-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
@@ -52,7 +90,7 @@ protected:
         return nlohmann::json::parse(in, nullptr, false);
     }
 
-    // Starts the game in a window on a 1280 x 1024 virtual display and returns the size of its last frame.
+    // Starts the game in a window on the virtual display and returns the size of its last frame.
     Size RunWindow(const std::string& args) const
     {
         const fs::path shot = dir / "window.png";
@@ -60,7 +98,8 @@ protected:
         // Under the sanitizers the window runs are checked for memory errors but not leaks: SDL loads and
         // unloads the display's GL driver, whose leftovers have no names left to tell them from ours.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' xvfb-run -a -s '-screen 0 1280x1024x24' '" VANTOR_BIN_DIR "/vantor' --frames 20 --data-dir '" +
+        const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' DISPLAY=" +
+                                    display + " '" VANTOR_BIN_DIR "/vantor' --frames 20 --data-dir '" +
                                     (dir / "data").string() + "' --screenshot '" + shot.string() + "' " + args + " > '" +
                                     (dir / "output.txt").string() + "' 2>&1";
         const int status = std::system(command.c_str());
@@ -71,6 +110,8 @@ protected:
         return PngSize(shot);
     }
 
+    static inline pid_t server = 0;
+    static inline std::string display;
     fs::path dir;
 };
 
