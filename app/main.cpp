@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "app/demo_scene.h"
@@ -16,8 +17,10 @@
 #include "engine/platform/application_events.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/player_prefs.h"
+#include "engine/platform/screen.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "game/application/product_name.h"
 #include "game/application/scenes.h"
 #include "game/debug/audio_commands.h"
 #include "game/debug/board_viewer.h"
@@ -29,31 +32,50 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         const vantor::debug::LevelRunnerOptions& levelRunner, bool demo,
         const vantor::application::BootOptions& boot)
 {
+    engine::Platform::SetApplicationName(vantor::application::CompanyName, vantor::application::ProductName);
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
     // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
     std::string logPath = engine::Platform::Combine(engine::Platform::PersistentDataPath(), "vantor.log");
     std::rename(logPath.c_str(), (logPath + ".previous").c_str());
     engine::Log::SetFile(logPath);
     engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
-    // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable.
+    // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable,
+    // else the installed share folder.
     const std::string assets = !options.AssetsDir.empty() ? options.AssetsDir
                                                           : engine::PlayerPrefs::GetString("StreamingAssetsPath");
-    if (!assets.empty()) engine::Platform::SetStreamingAssetsPath(assets);
+    if (!assets.empty()) {
+        engine::Platform::SetStreamingAssetsPath(assets);
+    } else if (!std::filesystem::is_directory(engine::Platform::StreamingAssetsPath())) {
+        // An installed copy: <prefix>/bin/vantor reads <prefix>/share/vantor (a build tree has StreamingAssets).
+        const std::filesystem::path bin = std::filesystem::path(engine::Platform::StreamingAssetsPath()).parent_path();
+        const std::filesystem::path installed = (bin / VANTOR_INSTALLED_ASSETS).lexically_normal();
+        if (std::filesystem::is_directory(installed)) engine::Platform::SetStreamingAssetsPath(installed.string());
+    }
+    engine::Log::Info("vantor: content archives from " + engine::Platform::StreamingAssetsPath());
 
     engine::GameLoop loop;
     engine::GameLoopConfig config;
     config.headless = options.Headless;
     config.width = options.Width;
     config.height = options.Height;
+    config.sizeGiven = options.SizeGiven;
+    // A window comes back at the size the player last gave it, unless --size says otherwise.
+    if (!options.Headless && !options.SizeGiven)
+        if (auto remembered = engine::Screen::rememberedWindowSize()) {
+            config.width = remembered->width;
+            config.height = remembered->height;
+        }
     config.fixedDt = options.EffectiveFixedDt();
-    config.title = "Vantor";
-    if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
-    // Without a display SDL falls back to its off-screen video driver, which shows nothing.
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    config.title = vantor::application::ProductName;
+    // SDL's off-screen video drivers show nothing: a window run on one is refused before a window and a
+    // renderer are made for nobody (without a display the loop refuses the fallback to them itself).
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string driver = asked ? asked : "";
     if (!options.Headless && (driver == "offscreen" || driver == "dummy")) {
         engine::Log::Error("vantor: no display available to open a window on; run with --headless");
         return 1;
     }
+    if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
     engine::ApplicationEvents::Install(loop);
     engine::AudioDevice::Open(options.Headless);
     if (!options.AudioOut.empty() && !engine::AudioDevice::StartRecording(options.AudioOut)) {
@@ -122,6 +144,9 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     engine::ApplicationEvents::NotifyQuit();
     loop.onFrameTimed = nullptr;
     if (frameStats) std::fclose(frameStats);
+    // The scene goes now, while the registries its components leave, the renderer and the audio device
+    // still exist; left to the end of the process it would outlive them (they are statics too).
+    engine::SceneManager::Reset();
     loop.Shutdown();
     engine::AudioDevice::Close();
     return exitCode;

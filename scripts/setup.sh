@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev libssl-dev libpq-dev postgresql openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth zip unzip
+  xvfb xauth zip unzip desktop-file-utils
 )
 
 missing=()

@@ -1,12 +1,53 @@
 #!/usr/bin/env bash
-# Sets up, builds everything (content included) and runs every test, then the bounded fuzz runs.
+# Sets up, then runs every check, one step a line at the bottom: the debug build and its tests, the test
+# suites under AddressSanitizer + UndefinedBehaviorSanitizer, the release build with one headless start of
+# the game, and the bounded fuzz runs. Every build of ours treats warnings as errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-jobs=$(nproc)
-cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$jobs"
-ctest --preset debug -j "$jobs"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-ctest --preset fuzz -j "$jobs"
+jobs=${VANTOR_JOBS:-$(nproc)}  # build and test jobs; VANTOR_JOBS overrides on a shared machine
+
+# Runs one step and says how long it took; the first failing step stops the script.
+step() {
+  local started=$SECONDS
+  echo "== test.sh: $1"
+  "$@"
+  echo "== test.sh: $1 passed in $((SECONDS - started)) s"
+}
+
+debug_tests() {
+  cmake --preset debug -DVANTOR_WERROR=ON >/dev/null
+  cmake --build --preset debug -j "$jobs"
+  ctest --preset debug -j "$jobs"
+}
+
+sanitizer_tests() {
+  cmake --preset asan -DVANTOR_WERROR=ON >/dev/null
+  cmake --build --preset asan -j "$jobs"
+  ctest --preset asan -j "$jobs"
+}
+
+# What a player builds and starts: the release preset, then one headless run that must leave a picture.
+release_start() {
+  cmake --preset release -DVANTOR_WERROR=ON >/dev/null
+  cmake --build --preset release -j "$jobs"
+  local dir
+  dir=$(mktemp -d)
+  build/release/bin/vantor --headless --frames 60 --screenshot "$dir/release.png" --data-dir "$dir/data"
+  if [ "$(head -c 8 "$dir/release.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+    echo "test.sh: the release run left no PNG screenshot" >&2
+    return 1
+  fi
+  rm -rf "$dir"
+}
+
+fuzz_runs() {
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  ctest --preset fuzz -j "$jobs"
+}
+
+step debug_tests
+step sanitizer_tests
+step release_start
+step fuzz_runs

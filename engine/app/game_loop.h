@@ -22,7 +22,8 @@ struct GameLoopConfig {
     int width = 540;             // window size (or surface size when headless), pixels
     int height = 960;
     float fixedDt = 0;           // > 0: every frame lasts exactly this long (headless default 1/60)
-    std::string title = "Vantor";
+    std::string title;           // window title
+    bool sizeGiven = false;      // the player asked for this size (--size): start-up display modes keep it
     bool vsync = true;           // window mode only
 };
 

@@ -11,6 +11,7 @@
 #include "engine/app/game_loop.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/platform/screen.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -234,6 +235,13 @@ void Driver::RegisterBuiltIns()
     RegisterCommand("quit", {}, [](Driver& d, const Args&) {
         d.Quit();
         return Outcome::Exit(0);
+    });
+    // Resizes the window as the player's window manager would (headless: the off-screen target).
+    RegisterCommand("window-size", {A::Count, A::Count}, [](Driver&, const Args& a) {
+        if (a.Count(0) < 1 || a.Count(1) < 1 || a.Count(0) > 16384 || a.Count(1) > 16384)
+            return Outcome::BadArgument("sizes run from 1 to 16384");
+        Screen::SetResolution(a.Count(0), a.Count(1), false);
+        return Outcome::Continue();
     });
 }
 

@@ -29,9 +29,10 @@ void AddEngineOptions(CommandLine& cl, Options& o)
 {
     cl.AddFlag("--help", "show this list and exit", &o.Help);
     cl.AddFlag("--headless", "run without a window: off-screen drawing, no sound device, fixed time step", &o.Headless);
-    cl.Add("--size", "WxH", "window or off-screen size in pixels (default 540x960)",
+    cl.Add("--size", "WxH", "window or off-screen size in pixels (default 540x960; a window: the size it last had)",
            [&o](const std::string& v) -> std::optional<std::string> {
                if (!ParseSize(v, o.Width, o.Height)) return "needs WIDTHxHEIGHT, for example 540x960";
+               o.SizeGiven = true;
                return std::nullopt;
            });
     cl.AddFloat("--fixed-dt", "S", "every frame lasts S seconds (default 1/60 headless, real time in a window)",

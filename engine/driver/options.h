@@ -13,6 +13,7 @@ struct Options {
     bool Headless = false;
     int Width = 540;
     int Height = 960;
+    bool SizeGiven = false;   // --size was given
     float FixedDt = 0;        // seconds per frame; 0: real time in a window, 1/60 headless
     int Frames = -1;          // exit after this many frames; -1: run until quit
     std::string Screenshot;   // written after the last frame

@@ -5,6 +5,7 @@
 #include "engine/app/game_loop.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/player_prefs.h"
+#include "engine/platform/screen.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {
@@ -49,6 +50,7 @@ void ApplicationEvents::HandleSdlEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
         case SDL_WINDOWEVENT_MINIMIZED: SetPause(true); break;
         case SDL_WINDOWEVENT_RESTORED: SetPause(false); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Screen::RememberWindowSize(); break;
         default: break;
         }
         break;

@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string companyName = "DefaultCompany";
+std::string productName = "Game";
 std::string overrideDataPath;
 std::string resolvedDataPath;
 std::string overrideStreamingPath;
@@ -45,7 +47,7 @@ bool MakeWritableFolder(const std::string& dir, std::string& why)
     fs::create_directories(dir, ec);
     if (ec) { why = ec.message(); return false; }
     if (!fs::is_directory(dir, ec)) { why = "not a folder"; return false; }
-    fs::path probe = fs::path(dir) / ".vantor-write-test";
+    fs::path probe = fs::path(dir) / ".write-test";
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         out << "ok";
@@ -58,14 +60,14 @@ bool MakeWritableFolder(const std::string& dir, std::string& why)
 
 std::string DefaultDataPath()
 {
-    char* pref = SDL_GetPrefPath("Kesto", "Vantor");
+    char* pref = SDL_GetPrefPath(companyName.c_str(), productName.c_str());
     if (pref) {
         std::string path = StripTrailingSlash(pref);
         SDL_free(pref);
         return path;
     }
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/Kesto/Vantor";
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/" + companyName + "/" + productName;
 }
 
 std::string FallbackDataPath()
@@ -73,7 +75,7 @@ std::string FallbackDataPath()
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    return (base / ("vantor-data-" + std::to_string(getuid()))).string();
+    return (base / (productName + "-data-" + std::to_string(getuid()))).string();
 }
 
 void ReapBrowsers()
@@ -136,6 +138,13 @@ const std::string& Platform::PersistentDataPath()
                "\" instead");
     resolvedDataPath = fallback;
     return resolvedDataPath;
+}
+
+void Platform::SetApplicationName(const std::string& company, const std::string& product)
+{
+    companyName = company;
+    productName = product;
+    resolvedDataPath.clear();
 }
 
 void Platform::SetPersistentDataPath(const std::string& dir)

@@ -7,9 +7,12 @@ namespace engine {
 
 class Platform {
 public:
-    // The folder for saves and settings; created on first use. SDL's per-user folder for "Kesto"/"Vantor"
-    // unless overridden; a folder that cannot be written falls back to a temporary one (logged once).
+    // The folder for saves and settings; created on first use. SDL's per-user folder for the application's
+    // company and product names unless overridden; a folder that cannot be written falls back to a
+    // temporary one (logged once).
     static const std::string& PersistentDataPath();
+    // The names the default data folder is made from (the game sets its own before the first save).
+    static void SetApplicationName(const std::string& company, const std::string& product);
     // Overrides the data folder (created now). An empty path goes back to the default.
     static void SetPersistentDataPath(const std::string& dir);
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -96,6 +97,36 @@ Resolution Screen::currentResolution()
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0)
         return {mode.w, mode.h};
     return {width(), height()};
+}
+
+std::optional<Resolution> Screen::rememberedWindowSize()
+{
+    const int w = PlayerPrefs::GetInt(WindowWidthKey, 0), h = PlayerPrefs::GetInt(WindowHeightKey, 0);
+    // A hand-edited or damaged store must not open a window nobody can see or the system refuses.
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return std::nullopt;
+    return Resolution{w, h};
+}
+
+Resolution Screen::windowedResolution()
+{
+    if (auto remembered = rememberedWindowSize()) return *remembered;
+    if (SDL_Window* window = Window()) {
+        Resolution r;
+        SDL_GetWindowSize(window, &r.width, &r.height);
+        return r;
+    }
+    return {width(), height()};
+}
+
+void Screen::RememberWindowSize()
+{
+    SDL_Window* window = Window();
+    if (!window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w < 1 || h < 1) return;
+    PlayerPrefs::SetInt(WindowWidthKey, w);
+    PlayerPrefs::SetInt(WindowHeightKey, h);
 }
 
 void Screen::Reset()

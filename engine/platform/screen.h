@@ -1,5 +1,7 @@
 #pragma once
 // The screen as the game sees it: size, safe area and full-screen mode of the window (or headless target).
+#include <optional>
+
 #include "engine/core/math.h"
 
 namespace engine {
@@ -28,6 +30,17 @@ public:
     static void SetResolution(int width, int height, bool fullScreen);
     // The main display's native size; the target's size when there is no display.
     static Resolution currentResolution();
+
+    // Settings store keys of the size the player last gave the window.
+    static constexpr const char* WindowWidthKey = "WindowWidth";
+    static constexpr const char* WindowHeightKey = "WindowHeight";
+    // The size the player last gave the window (by resizing it, or the one it had before full screen);
+    // none before the first window run.
+    static std::optional<Resolution> rememberedWindowSize();
+    // What leaving full screen comes back to: the remembered size, else the window's current size.
+    static Resolution windowedResolution();
+    // Stores the window's size when it changes while windowed (the game loop's resize events call it).
+    static void RememberWindowSize();
 
     // Forgets the custom safe area and the headless full-screen flag (tests start from nothing).
     static void Reset();

@@ -12,7 +12,6 @@
 #include "engine/render/render_batch.h"
 #include "engine/render/renderer_component.h"
 #include "engine/scene/node.h"
-#include "engine/ui/canvas.h"
 
 namespace engine {
 
@@ -34,6 +33,7 @@ struct State {
     std::vector<Item> items;      // reused every frame
     std::vector<Camera*> cameras; // reused every frame
     RenderBatch batch;
+    ScreenLayerSource screenLayers = nullptr;
 };
 State& S()
 {
@@ -62,15 +62,14 @@ void DrawScene(bool rasterise = true)
     batch.targetWidth = s.width;
     batch.targetHeight = s.height;
 
-    auto canvases = Canvas::ActiveCanvases();
+    const std::vector<ScreenLayer*> canvases = s.screenLayers ? s.screenLayers() : std::vector<ScreenLayer*>();
     auto drawCanvases = [&](bool behind) {
         if (sdl) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        for (Canvas* canvas : canvases) {
-            if ((canvas->sortingOrder < 0) != behind) continue;
-            canvas->UpdateLayout();
+        for (ScreenLayer* canvas : canvases) {
+            if ((canvas->ScreenSortingOrder() < 0) != behind) continue;
             batch.targetWidth = s.width;
             batch.targetHeight = s.height;
-            canvas->Submit(batch);
+            canvas->SubmitScreen(batch);
             batch.Flush(sdl);
         }
     };
@@ -288,5 +287,7 @@ void Renderer::Unregister(RendererComponent* r)
 }
 
 int Renderer::RegisteredCount() { return int(S().registry.size()); }
+
+void Renderer::SetScreenLayerSource(ScreenLayerSource source) { S().screenLayers = source; }
 
 } // namespace engine

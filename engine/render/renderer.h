@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/render/screen_layer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -56,6 +57,8 @@ public:
     static void Register(RendererComponent* r);
     static void Unregister(RendererComponent* r);
     static int RegisteredCount();
+    // Where the screen layers come from (the interface installs its canvases); none draws none.
+    static void SetScreenLayerSource(ScreenLayerSource source);
 };
 
 } // namespace engine

@@ -111,8 +111,19 @@ Canvas::~Canvas()
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
+void Canvas::SubmitScreen(RenderBatch& batch)
+{
+    UpdateLayout();
+    Submit(batch);
+}
+
 void Canvas::OnEnable()
 {
+    // The renderer draws canvases through this source; installing it here keeps rendering free of the interface.
+    Renderer::SetScreenLayerSource([] {
+        std::vector<Canvas*> canvases = ActiveCanvases();
+        return std::vector<ScreenLayer*>(canvases.begin(), canvases.end());
+    });
     auto& r = Registry();
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
     if (node() && !node()->GetComponent<RectTransform>()) node()->AddComponent<RectTransform>();

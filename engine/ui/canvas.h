@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/screen_layer.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ public:
     float ScaleFactorFor(float screenWidth, float screenHeight) const;
 };
 
-class Canvas : public CloneableComponent<Canvas> {
+class Canvas : public CloneableComponent<Canvas>, public ScreenLayer {
 public:
     // Canvases draw by sorting order, then hierarchy order, over the world; a negative order draws
     // behind the world instead (a backdrop).
@@ -40,6 +41,9 @@ public:
 
     // Top-level canvases (no canvas above them), active and enabled, in draw order.
     static std::vector<Canvas*> ActiveCanvases();
+
+    void SubmitScreen(RenderBatch& batch) override;
+    int ScreenSortingOrder() const override { return sortingOrder; }
 
 protected:
     void OnEnable() override;

@@ -27,6 +27,15 @@ struct Library {
     std::map<std::string, FontFile> byBlocks;            // key: the text's Unicode blocks + weight
     std::map<std::pair<FontFile, int>, TTF_Font*> open;  // (file, pixel size)
     std::set<std::string> reported;                      // failures already logged
+    bool fontconfigReady = false;
+    // The fonts stay open for the whole run; they close at exit, before SDL_ttf's FreeType goes, and
+    // fontconfig (used by nothing else in the process) lets go of its configuration.
+    ~Library()
+    {
+        for (auto& [key, font] : open) TTF_CloseFont(font);
+        if (ttfReady) TTF_Quit();
+        if (fontconfigReady) FcFini();
+    }
 };
 Library& L()
 {
@@ -57,6 +66,7 @@ FontFile Lookup(const std::u32string& chars, bool bold)
 {
     FontFile out;
     if (!FcInit()) return out;
+    L().fontconfigReady = true;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

@@ -240,9 +240,10 @@ void ApplicationManager::ApplyDisplayMode()
     if constexpr (IsAndroid()) {
         StartRoutine(ApplyAndroidImmersiveModeDelayed());
     } else {
-        // An off-screen run keeps the size it was started with: screenshots and scripts depend on it.
+        // An off-screen run keeps the size it was started with: screenshots and scripts depend on it. So does
+        // a window the player started at a size of their own (--size).
         engine::GameLoop* loop = engine::GameLoop::Current();
-        if (loop != nullptr && loop->IsHeadless()) return;
+        if (loop != nullptr && (loop->IsHeadless() || loop->Config().sizeGiven)) return;
         SetFullScreen(IsFullScreen());
     }
 }
@@ -256,7 +257,9 @@ void ApplicationManager::SetFullScreen(bool isFullScreen)
         const engine::Resolution native = engine::Screen::currentResolution();
         engine::Screen::SetResolution(native.width, native.height, true);
     } else {
-        engine::Screen::SetResolution(WindowedWidth, WindowedHeight, false);
+        // Back to the size the player gave the window, not a fixed one: the game is portrait.
+        const engine::Resolution windowed = engine::Screen::windowedResolution();
+        engine::Screen::SetResolution(windowed.width, windowed.height, false);
     }
     engine::PlayerPrefs::SetInt(IsFullScreenKey, isFullScreen ? 1 : 0);
 }

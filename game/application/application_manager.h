@@ -25,8 +25,6 @@ namespace vantor::application {
 class ApplicationManager : public engine::SingletonComponent<ApplicationManager> {
 public:
     static constexpr const char* IsFullScreenKey = "IsFullScreen";
-    static constexpr int WindowedWidth = 960;
-    static constexpr int WindowedHeight = 720;
 
     std::unique_ptr<spectrel::application::IPlatform> Platform; // created by the "Platform" loading stage
     spectrel::application::PlatformKey PlatformKey = spectrel::application::PlatformKey::Unspecified;
@@ -55,7 +53,8 @@ public:
     engine::Routine WaitForThingsToLoad(spectrel::ui::BasicLoadingWidget* loadingWidget);
 
     void ApplyDisplayMode();
-    // Does nothing unless the settings allow full screen; remembers the choice under "IsFullScreen".
+    // Does nothing unless the settings allow full screen; remembers the choice under "IsFullScreen". Leaving full
+    // screen comes back to the window size the player last had.
     void SetFullScreen(bool isFullScreen);
     static bool IsFullScreen();
 

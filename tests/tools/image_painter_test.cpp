@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,9 @@
 
 namespace vantor::content {
 namespace {
+
+// Pictures are compared as strings: g++ 12 at -O3 warns falsely (stringop-overread) inside std::less<std::vector<uint8_t>>.
+std::string Bytes(const std::vector<uint8_t>& pixels) { return std::string(pixels.begin(), pixels.end()); }
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
@@ -48,19 +52,19 @@ TEST(EncodePngTest, PixelsSurviveTheRoundTrip) {
 }
 
 TEST(PackIconTest, EveryPackOfTheCampaignGetsItsOwnIcon) {
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::string> seen;
     for (int i = 0; i < 124; ++i) {
         const Image icon = PaintPackIcon(i, 32);
         int opaque = 0;
         for (size_t p = 3; p < icon.Rgba.size(); p += 4) opaque += icon.Rgba[p] > 128;
         EXPECT_GT(opaque, 32 * 32 / 20) << i; // something is drawn
-        EXPECT_TRUE(seen.insert(icon.Rgba).second) << "icon " << i << " repeats an earlier one";
+        EXPECT_TRUE(seen.insert(Bytes(icon.Rgba)).second) << "icon " << i << " repeats an earlier one";
     }
 }
 
 TEST(ClusterPictureTest, EveryClusterLooksDifferent) {
-    std::set<std::vector<uint8_t>> seen;
-    for (int i = 0; i < 12; ++i) EXPECT_TRUE(seen.insert(PaintClusterPicture(i, 64).Rgba).second) << i;
+    std::set<std::string> seen;
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(seen.insert(Bytes(PaintClusterPicture(i, 64).Rgba)).second) << i;
 }
 
 TEST(PackAtlasTest, FramesPointAtTheirPictures) {

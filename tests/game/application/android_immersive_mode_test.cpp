@@ -63,6 +63,8 @@ protected:
     }
     void TearDown() override
     {
+        // Posted work holds the bridge it runs on; dropping it breaks that cycle.
+        android->posted.clear();
         AndroidImmersiveModeUtility::SetBridge(nullptr);
         engine::Log::SetCapture(false);
     }

@@ -125,10 +125,15 @@ TEST_F(ApplicationManagerTest, FullScreenOnlyWhenAllowedAndRemembered)
     EXPECT_EQ(engine::PlayerPrefs::GetInt("IsFullScreen", -1), 1);
     EXPECT_TRUE(ApplicationManager::IsFullScreen());
 
+    // Leaving full screen comes back to the size the player last gave the window.
+    engine::PlayerPrefs::SetInt(engine::Screen::WindowWidthKey, 600);
+    engine::PlayerPrefs::SetInt(engine::Screen::WindowHeightKey, 800);
     app->SetFullScreen(false);
     EXPECT_FALSE(engine::Screen::fullScreen());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("IsFullScreen", -1), 0);
     EXPECT_FALSE(ApplicationManager::IsFullScreen());
+    EXPECT_EQ(engine::Screen::width(), 600);
+    EXPECT_EQ(engine::Screen::height(), 800);
 }
 
 // Counts the immersive-mode requests that reach the Android UI thread.

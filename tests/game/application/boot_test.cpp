@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/platform/screen.h"
 #include "game/application/application_manager.h"
 #include "game/menu/game_screen.h"
 #include "game/session/session_manager.h"
@@ -75,9 +76,11 @@ TEST_F(BootTest, BootstrapLoadsTheMenuSceneAndGetsReady)
     float master = 1;
     ASSERT_TRUE(audio->AudioMixer->GetFloat("MasterVolume", master));
     EXPECT_EQ(master, vantor::session::SessionManager::Instance()->PlayerSession->SoundMuted ? -80 : 0);
-    // A desktop build starts windowed at 960 x 720 (full screen was never chosen), and the safe area
-    // is fitted to that after the menu scene has loaded.
-    EXPECT_GT(LineIndex("Screen dimensions=960 x 720"), LineIndex("LoadingWidget (4) Scene"));
+    // A desktop build starts windowed at the size it was given (full screen was never chosen), and the
+    // safe area is fitted to that after the menu scene has loaded.
+    const std::string dimensions = "Screen dimensions=" + std::to_string(engine::Screen::width()) + " x " +
+                                   std::to_string(engine::Screen::height());
+    EXPECT_GT(LineIndex(dimensions), LineIndex("LoadingWidget (4) Scene")) << dimensions;
     EXPECT_EQ(engine::PlayerPrefs::GetInt("IsFullScreen", -1), 0);
 
     // The loading widget is gone from view once the first screen is up.

@@ -1,5 +1,7 @@
 #include "lib/game/game_manager.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -239,19 +241,16 @@ TEST_F(GameManagerTest, DebugCompletionsSolveWithFixedMovesWithoutSaving)
     EXPECT_EQ(helper.moves, 0);
 
     Board* board = PrepareFiveTileBoard();
-    struct Case {
-        void (GameManager::*complete)();
-        int32_t moves;
-    };
-    const Case cases[] = {{&GameManager::CompletePerfect, 3},
-                          {&GameManager::CompleteBeatAverage, 4},
-                          {&GameManager::CompleteNormal, 10000}};
-    for (const Case& c : cases) {
+    // Lambdas, not member pointers: g++ 12's vptr sanitizer misreads a call through a member pointer here.
+    const std::pair<std::function<void()>, int32_t> cases[] = {{[this] { manager->CompletePerfect(); }, 3},
+                                                               {[this] { manager->CompleteBeatAverage(); }, 4},
+                                                               {[this] { manager->CompleteNormal(); }, 10000}};
+    for (const auto& [complete, moves] : cases) {
         helper.saved.clear();
         helper.moves = 0;
-        (manager->*c.complete)();
+        complete();
         EXPECT_TRUE(manager->LevelState.CheckComplete());
-        EXPECT_EQ(manager->LevelState.Moves, c.moves);
+        EXPECT_EQ(manager->LevelState.Moves, moves);
         for (BoardTile* tile : board->ActiveBoardTiles()) EXPECT_TRUE(tile->IsSolved());
         EXPECT_EQ(helper.moves, 1);
         EXPECT_TRUE(helper.saved.empty());
