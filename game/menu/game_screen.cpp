@@ -15,7 +15,7 @@
 #include "game/data/data_manager.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/menu_widgets.h"
-#include "game/menu/tutorial_hands.h"
+#include "game/data/tutorial_hands.h"
 #include "game/session/session_manager.h"
 #include "lib/application/content_manager.h"
 #include "lib/application/safe_area.h"
@@ -118,23 +118,23 @@ engine::Routine GameScreen::LoadHandPictures()
     if (!content || !animator) co_return;
     std::shared_ptr<engine::SpriteAtlas> atlas;
     co_await content->LoadAsset<engine::SpriteAtlas>(
-        "gamecontent", TutorialAtlasName, [&atlas](std::shared_ptr<engine::SpriteAtlas> loaded) { atlas = std::move(loaded); });
+        "gamecontent", data::TutorialAtlasName, [&atlas](std::shared_ptr<engine::SpriteAtlas> loaded) { atlas = std::move(loaded); });
     if (!atlas) {
-        engine::Log::Warning("GameScreen: no hand pictures in " + std::string(TutorialAtlasName));
+        engine::Log::Warning("GameScreen: no hand pictures in " + std::string(data::TutorialAtlasName));
         co_return;
     }
     auto give = [&atlas](engine::Node* icon, const char* name) {
         engine::Image* image = icon ? icon->GetComponent<engine::Image>() : nullptr;
         if (auto sprite = atlas->GetSprite(name); image && sprite) image->sprite = sprite;
     };
-    give(animator->OneFingerIcon, HandOneFinger);
-    give(animator->ZoomInIcon, HandZoomIn);
-    give(animator->ZoomOutIcon, HandZoomOut);
-    give(animator->TwoFingerDragIcon, HandTwoFingerDrag);
+    give(animator->OneFingerIcon, data::HandOneFinger);
+    give(animator->ZoomInIcon, data::HandZoomIn);
+    give(animator->ZoomOutIcon, data::HandZoomOut);
+    give(animator->TwoFingerDragIcon, data::HandTwoFingerDrag);
     if (animator->PinchAnim) {
         animator->PinchAnim->Sprites.clear();
-        for (int i = 0; i < HandPinchFrames; ++i)
-            if (auto frame = atlas->GetSprite(HandPinchFrame(i))) animator->PinchAnim->Sprites.push_back(frame);
+        for (int i = 0; i < data::HandPinchFrames; ++i)
+            if (auto frame = atlas->GetSprite(data::HandPinchFrame(i))) animator->PinchAnim->Sprites.push_back(frame);
     }
 }
 

@@ -117,8 +117,8 @@ TEST(HandIconTest, HandsShowTheirFingersWithAWhiteFillAndADarkRim) {
     EXPECT_GE(FingersAcross(drag, row), 2);
     // The pinch opens frame by frame.
     int previous = -1;
-    for (int i = 0; i < vantor::menu::HandPinchFrames; ++i) {
-        const Image frame = PaintHandIcon(HandPose::Pinch, double(i) / (vantor::menu::HandPinchFrames - 1), size);
+    for (int i = 0; i < vantor::data::HandPinchFrames; ++i) {
+        const Image frame = PaintHandIcon(HandPose::Pinch, double(i) / (vantor::data::HandPinchFrames - 1), size);
         int span = 0; // the widest row of the fingers, above the palm
         for (int y = 0; y < size / 2; ++y) span = std::max(span, SpanAcross(frame, y));
         EXPECT_GT(span, previous) << "frame " << i;
@@ -137,10 +137,10 @@ TEST(HandIconTest, HandsShowTheirFingersWithAWhiteFillAndADarkRim) {
     // Every frame named in the atlas.
     std::set<std::string> names;
     for (const auto& [name, image] : PaintHandIcons(64)) names.insert(name);
-    for (const char* name : {vantor::menu::HandOneFinger, vantor::menu::HandZoomIn, vantor::menu::HandZoomOut,
-                             vantor::menu::HandTwoFingerDrag})
+    for (const char* name : {vantor::data::HandOneFinger, vantor::data::HandZoomIn, vantor::data::HandZoomOut,
+                             vantor::data::HandTwoFingerDrag})
         EXPECT_TRUE(names.count(name)) << name;
-    EXPECT_EQ(names.size(), 4u + vantor::menu::HandPinchFrames);
+    EXPECT_EQ(names.size(), 4u + vantor::data::HandPinchFrames);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ engine::ArchiveWriter GameContentArchive(const Campaign& campaign) {
     for (size_t c = 0; c < campaign.Clusters.size(); ++c)
         pictures.push_back({campaign.Clusters[c].ImageId, PaintClusterPicture(static_cast<int>(c), kClusterPictureSize)});
     AddPng(archive, "ClusterAtlas", PackAtlas(pictures));
-    AddPng(archive, vantor::menu::TutorialAtlasName, PackAtlas(PaintHandIcons(kHandSize)));
+    AddPng(archive, vantor::data::TutorialAtlasName, PackAtlas(PaintHandIcons(kHandSize)));
     return archive;
 }
 

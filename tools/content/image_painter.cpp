@@ -267,7 +267,7 @@ Image PaintHandIcon(HandPose pose, double spread, int size) {
 }
 
 std::vector<std::pair<std::string, Image>> PaintHandIcons(int size) {
-    namespace hands = vantor::menu;
+    namespace hands = vantor::data;
     std::vector<std::pair<std::string, Image>> icons;
     icons.push_back({hands::HandOneFinger, PaintHandIcon(HandPose::OneFinger, 0, size)});
     icons.push_back({hands::HandZoomIn, PaintHandIcon(HandPose::Pinch, 0, size)});

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "game/menu/tutorial_hands.h"
+#include "game/data/tutorial_hands.h"
 #include "tools/content/tiling.h"
 
 namespace vantor::content {
@@ -30,7 +30,7 @@ Image PaintPackIcon(int index, int size);
 // thumb and finger for pinches (`spread` 0 closed to 1 open), two fingers for panning.
 enum class HandPose { OneFinger, Pinch, TwoFingerDrag };
 Image PaintHandIcon(HandPose pose, double spread, int size);
-// Every hand of the tutorial atlas under its frame name (game/menu/tutorial_hands.h).
+// Every hand of the tutorial atlas under its frame name (game/data/tutorial_hands.h).
 std::vector<std::pair<std::string, Image>> PaintHandIcons(int size);
 
 // The default icon for packs whose icon is missing.

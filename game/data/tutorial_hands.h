@@ -3,7 +3,7 @@
 // that paints them and the game screen that shows them.
 #include <string>
 
-namespace vantor::menu {
+namespace vantor::data {
 
 inline constexpr const char* TutorialAtlasName = "TutorialAtlas";
 inline constexpr const char* HandOneFinger = "hand-one-finger";
@@ -13,4 +13,4 @@ inline constexpr const char* HandTwoFingerDrag = "hand-two-finger-drag";
 constexpr int HandPinchFrames = 6; // "hand-pinch-0" (closed) .. "hand-pinch-5" (open)
 inline std::string HandPinchFrame(int i) { return "hand-pinch-" + std::to_string(i); }
 
-} // namespace vantor::menu
+} // namespace vantor::data
