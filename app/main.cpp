@@ -29,6 +29,12 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         const vantor::application::BootOptions& boot)
 {
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
+    // Two runs on one folder would overwrite each other's moves (and rotate each other's log).
+    if (!engine::Platform::LockPersistentDataPath()) {
+        std::fprintf(stderr, "vantor: the game is already running (data folder \"%s\")\n",
+                     engine::Platform::PersistentDataPath().c_str());
+        return 1;
+    }
     // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
     std::string logPath = engine::Platform::Combine(engine::Platform::PersistentDataPath(), "vantor.log");
     std::rename(logPath.c_str(), (logPath + ".previous").c_str());

@@ -21,6 +21,7 @@
 #include "game/session/session_manager.h"
 #include "game/settings/vantor_game_settings.h"
 #include "game/ui/loading_widget.h"
+#include "game/ui/save_notice_banner.h"
 #include "game/ui/vantor_screen_manager.h"
 #include "lib/application/content_board_def_loader.h"
 #include "lib/application/content_manager.h"
@@ -206,6 +207,7 @@ void BuildMenuScene()
         gameScreen->TutorialAnimator->BoardInputManager = input;
     }
     menu::LevelCompleteScreen::Build(canvas.ScreensContainer);
+    ui::SaveNoticeBanner::Build(canvas.Root);
     canvas.Activate();
 }
 

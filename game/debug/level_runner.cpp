@@ -1,6 +1,7 @@
 #include "game/debug/level_runner.h"
 
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "game/menu/i_menu_manager.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/session/session_manager.h"
+#include "game/ui/save_notice_banner.h"
 #include "game/ui/vantor_screen_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
@@ -215,6 +217,43 @@ Driver::Outcome Ran(bool ok)
     return ok ? Driver::Outcome::Continue() : Driver::Outcome::Exit(0, "the game quit");
 }
 
+// The first misplaced movable tile and the tile now in its place; none when the board is solved.
+std::pair<BoardTile*, BoardTile*> NextHomeSwap()
+{
+    auto* manager = GameManager::Instance();
+    if (!manager || !manager->CurrentBoard) return {};
+    const auto tiles = manager->CurrentBoard->BoardTiles();
+    for (BoardTile* tile : tiles) {
+        if (tile->IsLocked || tile->CurrentPositionIndex == tile->SolvedPositionIndex) continue;
+        for (BoardTile* occupant : tiles)
+            if (!occupant->IsLocked && occupant->TileType == tile->TileType &&
+                occupant->CurrentPositionIndex == tile->SolvedPositionIndex)
+                return {tile, occupant};
+    }
+    return {};
+}
+
+// One swap as a player who knows the answer plays it: a drag of a misplaced tile onto its place.
+// Reports "moved LEVEL MOVES SOLVED" on stdout once the move is counted, and so saved.
+Driver::Outcome SwapHome(Driver& d, float seconds)
+{
+    auto [from, to] = NextHomeSwap();
+    if (!from) return Driver::Outcome::Continue();
+    const engine::Vector2 p = TileWindowPoint(from), q = TileWindowPoint(to);
+    auto* manager = GameManager::Instance();
+    const int before = manager ? manager->LevelState.Moves : 0;
+    if (!d.Drag(p.x, p.y, q.x, q.y, seconds)) return Ran(false);
+    if (manager && manager->LevelState.Moves == before)
+        return Driver::Outcome::Exit(1, "swap-home: the drag from " + from->node()->name + " to " + to->node()->name +
+                                            " made no move (tiles too small on this window?)");
+    if (manager) {
+        std::printf("moved %s %d %d\n", manager->CurrentBoardKey.c_str(), manager->LevelState.Moves,
+                    manager->LevelState.CheckComplete() ? 1 : 0);
+        std::fflush(stdout);
+    }
+    return Driver::Outcome::Continue();
+}
+
 // Plays the shots a player would see: the game screen, its menu, a popup and the level-complete screen.
 Driver::Outcome ScreenshotTour(Driver& d, const std::string& folder)
 {
@@ -257,7 +296,7 @@ void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions&
 {
     commandLine.AddString("--level", "LEVEL_ID",
                           "open this campaign level straight on the game screen (script commands: tap-tile, "
-                          "drag-tile, dump, expect-screen, tap-button, wait-ready, crash, screenshot-tour DIR)",
+                          "drag-tile, swap-home, solve, dump, expect-screen, tap-button, wait-ready, crash, screenshot-tour DIR)",
                           &options.LevelId);
 }
 
@@ -379,6 +418,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     const data::Level* level = catalogue ? catalogue->GetLevel(id) : nullptr;
     out["perfect"] = level ? level->PerfectScore : (manager && manager->CurrentBoard ? manager->CurrentBoard->PerfectScore : -1);
     out["ready"] = IsReady();
+    out["notice"] = ui::SaveNoticeBanner::Showing();
     if (manager) {
         spectrel::save::LevelStateTable table;
         table[id] = manager->LevelState;
@@ -429,6 +469,20 @@ void LevelRunner::RegisterCommands(Driver& driver)
         if (!from || !to) return Driver::Outcome::Exit(1, "drag-tile: no tile named " + (from ? a.Word(1) : a.Word(0)));
         const engine::Vector2 p = TileWindowPoint(from), q = TileWindowPoint(to);
         return Ran(d.Drag(p.x, p.y, q.x, q.y, a.Number(2)));
+    });
+    driver.RegisterCommand("swap-home", {A::Number}, [](Driver& d, const Driver::Args& a) {
+        if (a.Number(0) < 0) return Driver::Outcome::BadArgument("seconds must not be negative");
+        return SwapHome(d, a.Number(0));
+    });
+    // Plays swap-home until the board is solved.
+    driver.RegisterCommand("solve", {A::Number}, [](Driver& d, const Driver::Args& a) {
+        if (a.Number(0) < 0) return Driver::Outcome::BadArgument("seconds must not be negative");
+        while (NextHomeSwap().first) {
+            if (!d.RunUntil(LevelRunner::IsReady, 30)) return Driver::Outcome::Exit(1, "solve: the level stopped taking input");
+            Driver::Outcome outcome = SwapHome(d, a.Number(0));
+            if (outcome.kind != Driver::Outcome::Kind::Continue) return outcome;
+        }
+        return Driver::Outcome::Continue();
     });
     driver.RegisterCommand("tap-button", {A::Word}, [](Driver& d, const Driver::Args& a) {
         for (const auto& root : engine::SceneManager::Roots())

@@ -100,11 +100,18 @@ TEST_F(MainGameHelperTest, PerfectFirstSolveWinsOneXpAndReplayWinsNone)
     Play();
     EXPECT_EQ(SolveFully(), 2);
 
-    // Solved: state gone and marker cleared at once, the completion itself waits for the animation.
+    // Solved: the completion, the cleared marker and the state's removal are on the disk before the
+    // finish animation starts, so nothing that ends the game during it can lose the solve.
     EXPECT_EQ(sessions->GetLevelState("p1-0"), nullptr);
-    EXPECT_FALSE(sessions->PlayerSession->CurrentLevelInProgress.has_value());
-    EXPECT_TRUE(sessions->IsMajorSavePending());
-    EXPECT_TRUE(sessions->PlayerSession->PlayerLevelScores.empty());
+    EXPECT_TRUE(sessions->SaveSystem->LoadLevelStates().empty());
+    EXPECT_FALSE(sessions->IsSavePending());
+    vantor::session::SessionManager::SaveFilePtr onDisk;
+    sessions->SaveSystem->LoadSession([&](auto file) { onDisk = file; });
+    ASSERT_TRUE(onDisk && onDisk->SessionData);
+    EXPECT_EQ(onDisk->SessionData->Xp, 1);
+    ASSERT_EQ(onDisk->SessionData->PlayerLevelScores.size(), 1u);
+    EXPECT_EQ(onDisk->SessionData->PlayerLevelScores[0].Score, 2);
+    EXPECT_FALSE(onDisk->SessionData->CurrentLevelInProgress.has_value());
     EXPECT_TRUE(menus.levelCompletes.empty());
 
     screen->FinishAnimation();

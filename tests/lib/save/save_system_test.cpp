@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "lib/save/save_codec.h"
+#include "lib/save/save_notices.h"
+
+#include <cerrno>
 #include "tests/lib/save/save_fixture.h"
 
 using namespace spectrel::save;
@@ -129,19 +132,30 @@ TEST_F(SaveSystemTest, DamagedFilesAreMovedAsideNotOverwritten)
     EXPECT_EQ(FilesStartingWith("progress.bin"), (std::vector<std::string>{"progress.bin", "progress.bin.damaged-20261223T040506Z"}));
 }
 
-TEST_F(SaveSystemTest, FailedWriteIsReportedAndKeepsThePreviousFile)
+TEST_F(SaveSystemTest, FailedWriteIsReportedToThePlayerOnceAndKeepsThePreviousFile)
 {
     ASSERT_TRUE(system.SaveSession(Session(5), false));
     const std::string before = ReadSaveFile("progress.bin");
-    // A directory where the temporary file must go makes the write fail, as a full disk would.
-    std::filesystem::create_directories(SaveDir() / "progress.bin.tmp");
+    // The lowest file layer fails every write as a full disk would (chmod would not stop root).
+    engine::files::SetWriteFailure(ENOSPC);
     engine::Log::ClearCaptured();
     EXPECT_FALSE(system.SaveSession(Session(6), true));
+    EXPECT_FALSE(system.SaveSession(Session(7), true));
     EXPECT_TRUE(engine::Log::CapturedContains("save failed"));
+    EXPECT_TRUE(engine::Log::CapturedContains("No space left on device"));
     EXPECT_EQ(ReadSaveFile("progress.bin"), before);
-    std::filesystem::remove(SaveDir() / "progress.bin.tmp");
+    auto notice = SaveNotices::Next();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->Kind, SaveNoticeKind::SaveFailed);
+    EXPECT_FALSE(SaveNotices::Pending()) << "two failures in a row are one notice";
+
+    engine::files::SetWriteFailure(0);
     EXPECT_TRUE(system.SaveSession(Session(6), true));
     EXPECT_EQ(LoadNow()->SessionData->Xp, 6);
+    // After a save went through, the next failure is news again.
+    engine::files::SetWriteFailure(EROFS);
+    EXPECT_FALSE(system.SaveSession(Session(8), false));
+    ASSERT_TRUE(SaveNotices::Next());
 }
 
 TEST_F(SaveSystemTest, CloudBlobEncodingFollowsTheBuildAndRejectsJunk)
