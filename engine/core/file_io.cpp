@@ -51,7 +51,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
     // O_NOFOLLOW: a link planted in place of a save is refused, never read through.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
+        if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing; // no file, or no folder to hold one
         error = errno == ELOOP ? std::string("it is a symbolic link") : Errno();
         return ReadStatus::Failed;
     }
@@ -127,6 +127,23 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     }
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+bool CanCreateFilesIn(const std::string& dir, std::string& why)
+{
+    if (injectedWriteFailure != 0) {
+        why = std::strerror(injectedWriteFailure);
+        return false;
+    }
+    std::string probe = (fs::path(dir) / ".vantor-write-test-XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = Errno();
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 int OpenForAppend(const std::string& path)

@@ -24,6 +24,9 @@ int OpenForAppend(const std::string& path);
 
 bool IsSymbolicLink(const std::string& path);
 
+// True when a new file can be made in `dir` (one with a unique name is made and removed again).
+bool CanCreateFilesIn(const std::string& dir, std::string& why);
+
 // Renames a file that could not be read to "<name>.damaged-<stamp>" (by default the UTC date and
 // time, as 20261224T101500Z); returns the new path, empty on failure.
 std::string MoveAside(const std::string& path, std::string stamp = "");

@@ -50,10 +50,7 @@ bool MakeWritableFolder(const std::string& dir, std::string& why)
     fs::create_directories(dir, ec);
     if (ec) { why = ec.message(); return false; }
     if (!fs::is_directory(dir, ec)) { why = "not a folder"; return false; }
-    const std::string probe = (fs::path(dir) / ".vantor-write-test").string();
-    if (!files::WriteFileAtomically(probe, "ok", why)) return false;
-    fs::remove(probe, ec);
-    return true;
+    return files::CanCreateFilesIn(dir, why);
 }
 
 std::string DefaultDataPath()

@@ -419,6 +419,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["perfect"] = level ? level->PerfectScore : (manager && manager->CurrentBoard ? manager->CurrentBoard->PerfectScore : -1);
     out["ready"] = IsReady();
     out["notice"] = ui::SaveNoticeBanner::Showing();
+    out["notices"] = ui::SaveNoticeBanner::Shown();
     if (manager) {
         spectrel::save::LevelStateTable table;
         table[id] = manager->LevelState;

@@ -26,6 +26,12 @@ std::string& ShowingText()
     return text;
 }
 
+std::vector<std::string>& ShownTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
 const char* KeyOf(SaveNoticeKind kind)
 {
     switch (kind) {
@@ -66,6 +72,7 @@ std::string SaveNoticeBanner::TextOf(const spectrel::save::SaveNotice& notice)
 }
 
 const std::string& SaveNoticeBanner::Showing() { return ShowingText(); }
+const std::vector<std::string>& SaveNoticeBanner::Shown() { return ShownTexts(); }
 
 void SaveNoticeBanner::Update()
 {
@@ -75,6 +82,7 @@ void SaveNoticeBanner::Update()
         if (!next) return;
         Text->SetText(TextOf(*next));
         ShowingText() = Text->text;
+        ShownTexts().push_back(Text->text);
         engine::Log::Info("SaveNoticeBanner: " + Text->text);
         node()->SetAsLastSibling(); // over whatever screen opened since
         shownFor = 0;

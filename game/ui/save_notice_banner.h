@@ -2,6 +2,7 @@
 // Tells the player, in their language, what the save layer could not do: a strip over the top of
 // every screen that fades in, stays a few seconds and fades out, one notice after another.
 #include <string>
+#include <vector>
 
 #include "engine/scene/component.h"
 
@@ -29,8 +30,10 @@ public:
     static SaveNoticeBanner* Build(engine::Node* canvasRoot);
     // The localised text of a notice ("{0}" is the kept file's name).
     static std::string TextOf(const spectrel::save::SaveNotice& notice);
-    // The notice on screen now, empty when none (tests and the script driver read it).
+    // The notice on screen now, empty when none, and every notice shown in this run (the script
+    // driver's dump reads them).
     static const std::string& Showing();
+    static const std::vector<std::string>& Shown();
 
 protected:
     void Update() override;

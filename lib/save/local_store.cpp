@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "lib/save/save_codec.h"
 #include "lib/save/save_notices.h"
 #include "lib/utils/date_time.h"
@@ -82,7 +83,7 @@ bool LocalStore::Load(const std::string& name, Encoding encoding, const std::fun
         // Someone else's file may sit at the other end: neither read it, nor write through it, nor move it.
         Blocked().insert(path);
         engine::Log::Error("SaveSystem: " + path + " is a symbolic link; it is not read and saves to it are refused");
-        SaveNotices::Post(SaveNoticeKind::SaveFailed);
+        SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
         return false;
     }
     const std::string aside = MoveAside(path);
@@ -90,7 +91,7 @@ bool LocalStore::Load(const std::string& name, Encoding encoding, const std::fun
         Blocked().insert(path);
         engine::Log::Error("SaveSystem: could not read " + path + " (" + error + ") nor move it aside (" + Errno() +
                            "); it will not be overwritten");
-        SaveNotices::Post(SaveNoticeKind::SaveFailed);
+        SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
         return false;
     }
     engine::Log::Error("SaveSystem: could not read " + path + " (" + error + "); moved it to " + aside);
@@ -108,9 +109,11 @@ bool LocalStore::Load(const std::string& name, Encoding encoding, const std::fun
 bool LocalStore::Save(const std::string& name, Encoding encoding, const std::string& bytes, bool durable) const
 {
     const std::string path = PathOf(name, encoding);
-    auto failed = [](const std::string& message) {
+    auto failed = [&path](const std::string& message) {
         engine::Log::Error(message);
-        SaveNotices::Post(SaveNoticeKind::SaveFailed);
+        // An unwritable data folder is the reason of every failure: say that, once.
+        if (!engine::Platform::PersistentDataPathWritable()) SaveNotices::Post(SaveNoticeKind::DataFolderReadOnly);
+        SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
         return false;
     };
     if (Blocked().count(path) != 0) return failed("SaveSystem: not writing " + path + ": it holds data that could not be read");
@@ -132,7 +135,7 @@ bool LocalStore::Save(const std::string& name, Encoding encoding, const std::str
     }
     std::string error;
     if (!WriteFileAtomically(path, bytes, error, durable)) return failed("SaveSystem: save failed, the previous file is kept: " + error);
-    SaveNotices::SaveSucceeded();
+    SaveNotices::SaveSucceeded(path);
     return true;
 }
 

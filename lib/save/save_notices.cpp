@@ -7,7 +7,8 @@ namespace spectrel::save {
 namespace {
 struct State {
     std::deque<SaveNotice> queue;
-    std::set<SaveNoticeKind> posted; // shown or queued, and not cleared since
+    std::set<SaveNoticeKind> posted;    // shown or queued, and not cleared since
+    std::set<std::string> failedFiles; // files whose last save failed
 };
 State& TheState()
 {
@@ -19,6 +20,7 @@ State& TheState()
 void SaveNotices::Post(SaveNoticeKind kind, const std::string& file)
 {
     State& s = TheState();
+    if (kind == SaveNoticeKind::SaveFailed) s.failedFiles.insert(file);
     const bool oncePerFault = kind == SaveNoticeKind::SaveFailed || kind == SaveNoticeKind::DataFolderReadOnly;
     if (oncePerFault) {
         // A read-only folder already says why saves fail.
@@ -30,10 +32,13 @@ void SaveNotices::Post(SaveNoticeKind kind, const std::string& file)
     s.queue.push_back({kind, file});
 }
 
-void SaveNotices::SaveSucceeded()
+void SaveNotices::SaveSucceeded(const std::string& file)
 {
-    TheState().posted.erase(SaveNoticeKind::SaveFailed);
-    TheState().posted.erase(SaveNoticeKind::DataFolderReadOnly);
+    State& s = TheState();
+    s.failedFiles.erase(file);
+    s.posted.erase(SaveNoticeKind::DataFolderReadOnly);
+    // Only when every file saves again is a new failure news.
+    if (s.failedFiles.empty()) s.posted.erase(SaveNoticeKind::SaveFailed);
 }
 
 std::optional<SaveNotice> SaveNotices::Next()

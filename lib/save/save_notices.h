@@ -22,9 +22,10 @@ struct SaveNotice {
 class SaveNotices {
 public:
     // Queues a notice unless one of its kind is already queued or shown and its fault has not cleared.
+    // `file`: the kept file for the damaged kinds, the file that failed for SaveFailed.
     static void Post(SaveNoticeKind kind, const std::string& file = "");
-    // A save went through: a later failure is news again.
-    static void SaveSucceeded();
+    // A save of `file` went through; once every failed file saves again, a failure is news again.
+    static void SaveSucceeded(const std::string& file);
     static std::optional<SaveNotice> Next();
     static bool Pending();
     static void Clear(); // tests start from nothing
