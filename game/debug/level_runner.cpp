@@ -464,20 +464,17 @@ void LevelRunner::RegisterCommands(Driver& driver)
         const engine::Vector2 p = TileWindowPoint(tile);
         return Ran(d.Tap(p.x, p.y));
     });
-    driver.RegisterCommand("drag-tile", {A::Word, A::Word, A::Number}, [](Driver& d, const Driver::Args& a) {
+    driver.RegisterCommand("drag-tile", {A::Word, A::Word, A::Seconds}, [](Driver& d, const Driver::Args& a) {
         BoardTile* from = TileNamed(a.Word(0));
         BoardTile* to = TileNamed(a.Word(1));
         if (!from || !to) return Driver::Outcome::Exit(1, "drag-tile: no tile named " + (from ? a.Word(1) : a.Word(0)));
         const engine::Vector2 p = TileWindowPoint(from), q = TileWindowPoint(to);
         return Ran(d.Drag(p.x, p.y, q.x, q.y, a.Number(2)));
     });
-    driver.RegisterCommand("swap-home", {A::Number}, [](Driver& d, const Driver::Args& a) {
-        if (a.Number(0) < 0) return Driver::Outcome::BadArgument("seconds must not be negative");
-        return SwapHome(d, a.Number(0));
-    });
+    driver.RegisterCommand("swap-home", {A::Seconds},
+                           [](Driver& d, const Driver::Args& a) { return SwapHome(d, a.Number(0)); });
     // Plays swap-home until the board is solved.
-    driver.RegisterCommand("solve", {A::Number}, [](Driver& d, const Driver::Args& a) {
-        if (a.Number(0) < 0) return Driver::Outcome::BadArgument("seconds must not be negative");
+    driver.RegisterCommand("solve", {A::Seconds}, [](Driver& d, const Driver::Args& a) {
         while (NextHomeSwap().first) {
             if (!d.RunUntil(LevelRunner::IsReady, 30)) return Driver::Outcome::Exit(1, "solve: the level stopped taking input");
             Driver::Outcome outcome = SwapHome(d, a.Number(0));
@@ -493,11 +490,11 @@ void LevelRunner::RegisterCommands(Driver& driver)
             }
         return Driver::Outcome::Exit(1, "tap-button: no button named " + a.Word(0) + " is showing");
     });
-    driver.RegisterCommand("wait-ready", {A::Number}, [](Driver& d, const Driver::Args& a) {
+    driver.RegisterCommand("wait-ready", {A::Seconds}, [](Driver& d, const Driver::Args& a) {
         if (d.RunUntil(LevelRunner::IsReady, a.Number(0))) return Driver::Outcome::Continue();
         return Driver::Outcome::Exit(1, "wait-ready: the level was not playable within the time");
     });
-    driver.RegisterCommand("wait-screen", {A::Word, A::Number}, [](Driver& d, const Driver::Args& a) {
+    driver.RegisterCommand("wait-screen", {A::Word, A::Seconds}, [](Driver& d, const Driver::Args& a) {
         const std::string name = a.Word(0);
         if (d.RunUntil([name] { return LevelRunner::CurrentScreenName() == name; }, a.Number(1)))
             return Driver::Outcome::Continue();
