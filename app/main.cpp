@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "app/demo_scene.h"
@@ -41,8 +42,17 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     engine::Log::SetFile(logPath);
     engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
     // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable.
-    const std::string assets = !options.AssetsDir.empty() ? options.AssetsDir
-                                                          : engine::PlayerPrefs::GetString("StreamingAssetsPath");
+    std::string assets = options.AssetsDir;
+    if (assets.empty()) {
+        assets = engine::PlayerPrefs::GetString("StreamingAssetsPath");
+        std::error_code ignored;
+        // A setting left behind by a moved install must not stop the game: the default folder is there.
+        if (!assets.empty() && !std::filesystem::is_directory(assets, ignored)) {
+            engine::Log::Warning("vantor: the StreamingAssetsPath setting names \"" + assets +
+                                 "\", which is not a folder; using \"" + engine::Platform::StreamingAssetsPath() + "\"");
+            assets.clear();
+        }
+    }
     if (!assets.empty()) engine::Platform::SetStreamingAssetsPath(assets);
 
     engine::GameLoop loop;
@@ -104,6 +114,8 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         std::fprintf(stderr, "vantor: cannot write the screenshot \"%s\"\n", options.Screenshot.c_str());
         if (exitCode == 0) exitCode = 1;
     }
+    // Broken or missing content: say so in the exit code too, not only in the log.
+    if (exitCode == 0 && vantor::debug::LevelRunner::NothingPlayable()) exitCode = 1;
     engine::ApplicationEvents::NotifyQuit();
     loop.Shutdown();
     engine::AudioDevice::Close();

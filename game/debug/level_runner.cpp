@@ -13,6 +13,7 @@
 #include "engine/driver/command_line.h"
 #include "engine/driver/driver.h"
 #include "engine/physics2d/polygon_collider_2d.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
@@ -133,6 +134,12 @@ LevelMenus& Menus()
     return menus;
 }
 
+bool& NothingToPlay()
+{
+    static bool nothing = false;
+    return nothing;
+}
+
 // Opens the level once the start-up has everything ready.
 class LevelRunnerComponent : public engine::Component {
 public:
@@ -149,6 +156,13 @@ private:
         if (catalogue) level = LevelId.empty() ? LevelMenus::ContinueLevel() : catalogue->GetLevel(LevelId);
         if (!level || !Menus().Game || !Menus().Helper) {
             Log::Error("LevelRunner: no level \"" + LevelId + "\" in the campaign, or no game screen");
+            if (!catalogue || catalogue->GetClusters().empty()) {
+                NothingToPlay() = true;
+                Log::Error("Vantor: nothing can be played: the campaign could not be read from \"" +
+                           engine::Platform::StreamingAssetsPath() + "\" (gamecontent.zip missing or damaged)");
+            } else if (LevelId.empty() || !catalogue->GetLevel(LevelId)) {
+                NothingToPlay() = true;
+            }
             if (auto* loop = engine::GameLoop::Current()) loop->RequestQuit();
             co_return;
         }
@@ -368,6 +382,8 @@ void LevelRunner::Install(const LevelRunnerOptions& options)
     ui::ILaunchMenus::SetInstance(&Launcher());
     Log::Info("LevelRunner: opening " + (options.LevelId.empty() ? std::string("the next level to play") : options.LevelId));
 }
+
+bool LevelRunner::NothingPlayable() { return NothingToPlay(); }
 
 std::string LevelRunner::CurrentScreenName()
 {

@@ -89,6 +89,11 @@ void SessionManager::HandleSaveFileLoaded(SaveFilePtr saveFile)
         engine::Log::Info("Session Manager, HandleSaveFileLoaded: Has SaveFile");
         engine::Log::Info("Loaded SaveFile JSON:\n" + engine::Log::Preview(saveFile->ToBytes(spectrel::save::Encoding::Json, true)));
         PlayerSession = saveFile->SessionData;
+        if (PlayerSession->Xp < 0) {
+            // XP only ever grows; a negative count is damage, and would lock every cluster.
+            engine::Log::Warning("SessionManager: the save holds " + std::to_string(PlayerSession->Xp) + " XP; counting 0");
+            PlayerSession->Xp = 0;
+        }
     } else {
         engine::Log::Info("Session Manager, HandleSaveFileLoaded: No SaveFile. Loading a default one");
         PlayerSession = GetSessionFromSnapshot();

@@ -172,3 +172,27 @@ TEST_F(SaveFaultsTest, ASecondInstanceOnTheSameFolderSaysTheGameIsRunning)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveFaultsTest, AMissingContentFolderFallsBackOrEndsWithAReason)
+{
+    // A content folder setting left by a moved install: the default folder is used, and said.
+    fs::create_directories(DataDir());
+    std::ofstream(fs::path(DataDir()) / "prefs.json") << R"({"StreamingAssetsPath": "/nonexistent/vantor-assets"})";
+    EXPECT_EQ(Run({"wait-ready 60", "swap-home 0.2", "quit"}), 0) << errors;
+    EXPECT_NE(errors.find("names \"/nonexistent/vantor-assets\", which is not a folder"), std::string::npos) << errors;
+
+    // No content at all: nothing can be played, the log says what is missing, the exit code says it failed.
+    fs::create_directories(folder / "empty");
+    std::ofstream(folder / "q.txt") << "wait 3\n";
+    const std::string command = "'" + Executable() + "' --headless --data-dir '" + DataDir() + "' --assets '" +
+                                (folder / "empty").string() + "' --script '" + (folder / "q.txt").string() + "' 2>'" +
+                                (folder / "empty.err").string() + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(Read(folder / "empty.err").find("nothing can be played"), std::string::npos);
+    EXPECT_NE(Read(folder / "empty.err").find("gamecontent.zip"), std::string::npos);
+}
+
+} // namespace

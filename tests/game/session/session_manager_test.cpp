@@ -99,6 +99,14 @@ TEST_F(SessionManagerTest, SavedSessionLoadsBackWithPlayTimeAdded)
     EXPECT_EQ(s.TotalPlayTime.Ticks, 120 * TimeSpan::TicksPerSecond);
     EXPECT_EQ(s.SessionStartTime, DateTime::Now());
 
+    // A negative XP count in the file is damage: it counts as 0, logged.
+    sessions->PlayerSession->Xp = -5;
+    sessions->Save(true);
+    Frame();
+    InitSession();
+    EXPECT_EQ(sessions->PlayerSession->Xp, 0);
+    EXPECT_TRUE(engine::Log::CapturedContains("holds -5 XP; counting 0"));
+
     // A clock set back takes no play time away.
     spectrel::utils::TestClock::Advance(TimeSpan::FromSeconds(-3600));
     sessions->Save(false);
