@@ -18,7 +18,10 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/render/renderer.h"
+#include "engine/routine/routine.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/font_library.h"
 #include "game/application/scenes.h"
 #include "game/debug/board_viewer.h"
 #include "game/debug/level_runner.h"
@@ -117,6 +120,12 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     // Broken or missing content: say so in the exit code too, not only in the log.
     if (exitCode == 0 && vantor::debug::LevelRunner::NothingPlayable()) exitCode = 1;
     engine::ApplicationEvents::NotifyQuit();
+    // The scene goes before the static registries it unregisters from (cameras, canvases, styled
+    // colours) and before the fonts its labels use: nothing is left for static destruction.
+    engine::RoutineScheduler::Reset();
+    engine::TweenManager::KillAll();
+    engine::SceneManager::Reset();
+    engine::FontLibrary::CloseAll();
     loop.Shutdown();
     engine::AudioDevice::Close();
     return exitCode;
