@@ -93,6 +93,37 @@ TEST_F(MainGameHelperTest, NewGameSavesEveryMoveAndResumesAfterExit)
     EXPECT_TRUE(engine::Log::CapturedContains("AudioManager.PlayMusic 2 start=0 fadeIn=-1 fadeOut=-1"));
 }
 
+TEST_F(MainGameHelperTest, ASavedStateThatIsNoArrangementOfTheBoardIsDroppedForAFreshStart)
+{
+    UseCampaign();
+    const spectrel::session::LevelState solved = board->CreateSolvedState();
+    ASSERT_EQ(solved.TileStates.size(), 1u);
+    const std::string type = solved.TileStates.begin()->first;
+    auto state = [&](std::vector<int32_t> places, int32_t moves = 4, std::string key = "") {
+        spectrel::session::LevelState s;
+        s.TileStates[key.empty() ? type : key] = std::move(places);
+        s.Moves = moves;
+        return s;
+    };
+    // A repeated place looks solved and never completes; a short list leaves a tile that cannot move.
+    for (const auto& bad : {state({0, 0, 1}), state({1, 0}), state({2, 0, 1}, 4, "other"), state({2, 0, 1}, -3), state({0, 1, 3})}) {
+        SCOPED_TRACE(bad.ToString());
+        sessions->SaveLevelState("p1-0", bad);
+        engine::Log::ClearCaptured();
+        Play();
+        EXPECT_TRUE(screen->played.back().IsNewGame);
+        EXPECT_TRUE(engine::Log::CapturedContains("is not an arrangement of its board; the level starts afresh"));
+        EXPECT_EQ(manager->LevelState.Moves, 0);
+        EXPECT_TRUE(spectrel::session::LevelState::IsArrangementOf(manager->LevelState, board));
+        EXPECT_EQ(*sessions->GetLevelState("p1-0"), manager->LevelState) << "the fresh state replaced it on the disk";
+    }
+    // A real arrangement resumes.
+    sessions->SaveLevelState("p1-0", state({2, 0, 1}));
+    Play();
+    EXPECT_FALSE(screen->played.back().IsNewGame);
+    EXPECT_EQ(manager->LevelState.Moves, 4);
+}
+
 TEST_F(MainGameHelperTest, PerfectFirstSolveWinsOneXpAndReplayWinsNone)
 {
     UseCampaign();
