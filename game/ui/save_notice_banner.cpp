@@ -46,7 +46,7 @@ const char* KeyOf(SaveNoticeKind kind)
 
 SaveNoticeBanner* SaveNoticeBanner::Build(engine::Node* canvasRoot)
 {
-    engine::Node* root = UiFactory::Anchored("SaveNoticeBanner", canvasRoot, {0.5f, 1}, {1000, 220}, {0, -40});
+    engine::Node* root = UiFactory::Anchored("SaveNoticeBanner", canvasRoot, {0.5f, 1}, {1000, 220}, {0, -190}); // below the top buttons
     auto* banner = root->AddComponent<SaveNoticeBanner>();
     banner->Group = UiFactory::Group(root);
     banner->Group->alpha = 0;

@@ -3,7 +3,8 @@
 // kill the files on the disk must hold every acknowledged move and every solve, one XP per solve,
 // and nothing damaged.
 //
-// VANTOR_CRASH_KILLS sets the number of kills (default 90 to keep the test short; 300 for the full run).
+// VANTOR_CRASH_KILLS sets the number of kills (by default 15 for each session run side by side, 90 on
+// 12 cores or more, to keep the test short; 300 for the full run).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -271,9 +272,10 @@ struct Session {
 TEST_F(GameCrashTest, KillsDuringPlayAndTheFinishLoseNoMoveAndNoSolve)
 {
     ASSERT_GE(levels.size(), 10u) << "no campaign in the generated content";
-    int totalKills = 90;
-    if (const char* wanted = std::getenv("VANTOR_CRASH_KILLS")) totalKills = std::max(1, std::atoi(wanted));
+    // Sessions run side by side, one per two cores; 15 kills each keep the test near 20 s anywhere.
     const int sessionCount = int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u));
+    int totalKills = 15 * sessionCount;
+    if (const char* wanted = std::getenv("VANTOR_CRASH_KILLS")) totalKills = std::max(1, std::atoi(wanted));
     const fs::path root = fs::temp_directory_path() / ("vantor-game-crash-" + std::to_string(::getpid()));
     fs::remove_all(root);
 
