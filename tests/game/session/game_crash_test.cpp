@@ -316,6 +316,10 @@ TEST_F(GameCrashTest, KillsDuringPlayAndTheFinishLoseNoMoveAndNoSolve)
         const Disk disk = ReadDisk(session.Data());
         EXPECT_EQ(disk.solved, session.solvedSeen) << session.folder;
         EXPECT_EQ(disk.xp, int(session.solvedSeen.size())) << session.folder;
+        // Temporary files of killed writes are cleared when their file is next read.
+        for (const fs::path& dir : {session.Data(), session.Data() / "SaveFiles"})
+            for (const auto& entry : fs::directory_iterator(dir))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
         for (const auto& failure : session.failures) ADD_FAILURE() << session.folder.filename() << " " << failure;
         kills += session.kills;
         finishKills += session.finishKills;
