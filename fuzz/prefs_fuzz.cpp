@@ -15,12 +15,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     savefuzz::Quiet();
-    static const std::string folder = (std::filesystem::temp_directory_path() / ("vantor-prefs-fuzz-" + std::to_string(::getpid()))).string();
-    static const bool made = [] {
-        engine::Platform::SetPersistentDataPath(folder);
-        return true;
-    }();
-    (void)made;
+    // One private folder for the run, removed when the fuzzer exits.
+    static const struct Folder {
+        std::string path = (std::filesystem::temp_directory_path() / ("vantor-prefs-fuzz-" + std::to_string(::getpid()))).string();
+        Folder() { engine::Platform::SetPersistentDataPath(path); }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } dataFolder;
+    const std::string& folder = dataFolder.path;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::string error;
