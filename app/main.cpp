@@ -19,8 +19,11 @@
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/screen.h"
 #include "engine/render/renderer.h"
+#include "engine/routine/routine.h"
 #include "engine/scene/scene_manager.h"
 #include "game/application/product_name.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/font_library.h"
 #include "game/application/scenes.h"
 #include "game/debug/audio_commands.h"
 #include "game/debug/board_viewer.h"
@@ -34,6 +37,12 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
 {
     engine::Platform::SetApplicationName(vantor::application::CompanyName, vantor::application::ProductName);
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
+    // Two runs on one folder would overwrite each other's moves (and rotate each other's log).
+    if (!engine::Platform::LockPersistentDataPath()) {
+        std::fprintf(stderr, "vantor: the game is already running (data folder \"%s\")\n",
+                     engine::Platform::PersistentDataPath().c_str());
+        return 1;
+    }
     // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
     std::string logPath = engine::Platform::Combine(engine::Platform::PersistentDataPath(), "vantor.log");
     std::rename(logPath.c_str(), (logPath + ".previous").c_str());
@@ -41,8 +50,17 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
     // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable,
     // else the installed share folder.
-    const std::string assets = !options.AssetsDir.empty() ? options.AssetsDir
-                                                          : engine::PlayerPrefs::GetString("StreamingAssetsPath");
+    std::string assets = options.AssetsDir;
+    if (assets.empty()) {
+        assets = engine::PlayerPrefs::GetString("StreamingAssetsPath");
+        std::error_code ignored;
+        // A setting left behind by a moved install must not stop the game: the default folder is there.
+        if (!assets.empty() && !std::filesystem::is_directory(assets, ignored)) {
+            engine::Log::Warning("vantor: the StreamingAssetsPath setting names \"" + assets +
+                                 "\", which is not a folder; using the default");
+            assets.clear();
+        }
+    }
     if (!assets.empty()) {
         engine::Platform::SetStreamingAssetsPath(assets);
     } else if (!std::filesystem::is_directory(engine::Platform::StreamingAssetsPath())) {
@@ -141,12 +159,17 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         std::fprintf(stderr, "vantor: cannot write the screenshot \"%s\"\n", options.Screenshot.c_str());
         if (exitCode == 0) exitCode = 1;
     }
+    // Broken or missing content: say so in the exit code too, not only in the log.
+    if (exitCode == 0 && vantor::debug::LevelRunner::NothingPlayable()) exitCode = 1;
     engine::ApplicationEvents::NotifyQuit();
     loop.onFrameTimed = nullptr;
     if (frameStats) std::fclose(frameStats);
-    // The scene goes now, while the registries its components leave, the renderer and the audio device
-    // still exist; left to the end of the process it would outlive them (they are statics too).
+    // The scene goes before the static registries it unregisters from (cameras, canvases, styled
+    // colours) and before the fonts its labels use: nothing is left for static destruction.
+    engine::RoutineScheduler::Reset();
+    engine::TweenManager::KillAll();
     engine::SceneManager::Reset();
+    engine::FontLibrary::CloseAll();
     loop.Shutdown();
     engine::AudioDevice::Close();
     return exitCode;

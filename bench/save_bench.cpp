@@ -99,3 +99,21 @@ BENCHMARK(BM_EncodeSessionAndBoard)->Arg(1)->ArgName("bson")->Unit(benchmark::kM
 BENCHMARK(BM_EncodeSessionAndBoard)->Arg(0)->ArgName("bson")->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Reading a level-state table of N entries (a damaged or hostile file can hold far more than the
+// campaign's few hundred): the time per entry must stay flat as N grows.
+void BM_DecodeLevelStates(benchmark::State& state)
+{
+    spectrel::save::LevelStateTable table;
+    for (int i = 0; i < state.range(0); ++i) {
+        spectrel::session::LevelState s;
+        s.TileStates["sq"] = {1, 0, 2};
+        s.Moves = i;
+        table["level-" + std::to_string(i)] = s;
+    }
+    const auto encoding = state.range(1) != 0 ? spectrel::save::Encoding::Bson : spectrel::save::Encoding::Json;
+    const std::string bytes = spectrel::save::LevelStateTableToBytes(table, encoding);
+    for (auto _ : state) benchmark::DoNotOptimize(spectrel::save::LevelStateTableFromTree(spectrel::save::Decode(bytes, encoding)));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DecodeLevelStates)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->ArgNames({"entries", "bson"})->Unit(benchmark::kMillisecond);

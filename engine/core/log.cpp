@@ -1,8 +1,11 @@
 #include "engine/core/log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+
+#include "engine/core/file_io.h"
 
 namespace engine {
 namespace {
@@ -10,7 +13,7 @@ struct LogState {
     bool enabled = true;
     bool echo = true;
     bool capture = false;
-    std::ofstream file;
+    int file = -1; // appended with O_NOFOLLOW: a planted link is refused, not written through
     std::vector<Log::Line> captured;
 };
 LogState& State()
@@ -38,10 +41,19 @@ void Log::Write(LogLevel level, const std::string& message)
     if (!s.enabled) return;
     if (s.capture) s.captured.push_back({level, message});
     if (s.echo) std::cerr << Prefix(level) << message << '\n';
-    if (s.file.is_open()) {
-        s.file << Prefix(level) << message << '\n';
-        s.file.flush();
+    if (s.file >= 0) {
+        // One write per line: the line is on its way to the disk even if the process is killed next.
+        const std::string line = Prefix(level) + message + '\n';
+        [[maybe_unused]] const ssize_t written = ::write(s.file, line.data(), line.size()); // a full disk loses log lines only
     }
+}
+
+std::string Log::Preview(const std::string& text, size_t limit)
+{
+    if (text.size() <= limit) return text;
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // not inside a character
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes in all)";
 }
 
 void Log::SetEnabled(bool enabled) { State().enabled = enabled; }
@@ -50,10 +62,11 @@ bool Log::IsEnabled() { return State().enabled; }
 bool Log::SetFile(const std::string& path)
 {
     LogState& s = State();
-    if (s.file.is_open()) s.file.close();
+    if (s.file >= 0) ::close(s.file);
+    s.file = -1;
     if (path.empty()) return true;
-    s.file.open(path, std::ios::app);
-    if (!s.file.is_open()) {
+    s.file = files::OpenForAppend(path);
+    if (s.file < 0) {
         Warning("Log: cannot open log file " + path + "; logging to stderr only");
         return false;
     }

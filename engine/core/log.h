@@ -14,6 +14,10 @@ public:
     static void Error(const std::string& message);
     static void Write(LogLevel level, const std::string& message);
 
+    // At most `limit` bytes of a text for a log line (whole UTF-8 characters), with the full size
+    // noted when it was cut: a file's content never floods the log.
+    static std::string Preview(const std::string& text, size_t limit = 4096);
+
     static void SetEnabled(bool enabled);
     static bool IsEnabled();
     // Also writes every line to this file (appending). An empty path stops the file copy.

@@ -60,6 +60,9 @@ public:
         items.emplace_back(key, std::move(value));
         return true;
     }
+    // Adds the pair at the end without looking the key up: for readers whose keys are already
+    // unique (a decoded document), so reading stays linear however many there are.
+    void AppendUnique(K key, V value) { items.emplace_back(std::move(key), std::move(value)); }
     bool erase(const K& key)
     {
         auto it = find(key);

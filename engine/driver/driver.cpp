@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/app/game_loop.h"
+#include "engine/core/file_io.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/platform/screen.h"
@@ -34,14 +35,15 @@ bool ParseCount(const std::string& text, int& out)
     for (char c : text)
         if (c < '0' || c > '9') return false;
     out = std::atoi(text.c_str());
-    return true;
+    return out <= Driver::MaxFrames;
 }
 
-const char* ArgName(Driver::Arg a)
+std::string ArgName(Driver::Arg a)
 {
     switch (a) {
     case Driver::Arg::Number: return "a number";
-    case Driver::Arg::Count: return "a whole number";
+    case Driver::Arg::Count: return "a whole number up to " + std::to_string(Driver::MaxFrames);
+    case Driver::Arg::Seconds: return "seconds from 0 to " + std::to_string(int(Driver::MaxSeconds));
     case Driver::Arg::Word: return "a word";
     }
     return "?";
@@ -206,19 +208,14 @@ void Driver::RegisterBuiltIns()
     // A loop that stopped mid-command (window closed) ends the script as a quit would.
     auto ran = [](bool ok) { return ok ? Outcome::Continue() : Outcome::Exit(0); };
     RegisterCommand("frames", {A::Count}, [ran](Driver& d, const Args& a) { return ran(d.Frames(a.Count(0))); });
-    RegisterCommand("wait", {A::Number}, [ran](Driver& d, const Args& a) {
-        if (a.Number(0) < 0) return Outcome::BadArgument("seconds must not be negative");
-        return ran(d.Wait(a.Number(0)));
-    });
+    RegisterCommand("wait", {A::Seconds}, [ran](Driver& d, const Args& a) { return ran(d.Wait(a.Number(0))); });
     RegisterCommand("tap", {A::Number, A::Number},
                     [ran](Driver& d, const Args& a) { return ran(d.Tap(a.Number(0), a.Number(1))); });
-    RegisterCommand("drag", {A::Number, A::Number, A::Number, A::Number, A::Number}, [ran](Driver& d, const Args& a) {
-        if (a.Number(4) < 0) return Outcome::BadArgument("seconds must not be negative");
+    RegisterCommand("drag", {A::Number, A::Number, A::Number, A::Number, A::Seconds}, [ran](Driver& d, const Args& a) {
         return ran(d.Drag(a.Number(0), a.Number(1), a.Number(2), a.Number(3), a.Number(4)));
     });
-    RegisterCommand("pinch", {A::Number, A::Number, A::Number, A::Number}, [ran](Driver& d, const Args& a) {
+    RegisterCommand("pinch", {A::Number, A::Number, A::Number, A::Seconds}, [ran](Driver& d, const Args& a) {
         if (a.Number(2) <= 0) return Outcome::BadArgument("the factor must be above 0");
-        if (a.Number(3) < 0) return Outcome::BadArgument("seconds must not be negative");
         return ran(d.Pinch(a.Number(0), a.Number(1), a.Number(2), a.Number(3)));
     });
     RegisterCommand("key", {A::Word}, [](Driver& d, const Args& a) {
@@ -262,7 +259,8 @@ std::string Driver::CheckLine(const Line& line) const
         float number = 0;
         int count = 0;
         bool ok = want[i] == Arg::Word || (want[i] == Arg::Number && ParseNumber(line.args.words[i], number)) ||
-                  (want[i] == Arg::Count && ParseCount(line.args.words[i], count));
+                  (want[i] == Arg::Count && ParseCount(line.args.words[i], count)) ||
+                  (want[i] == Arg::Seconds && ParseNumber(line.args.words[i], number) && number >= 0 && number <= MaxSeconds);
         if (!ok)
             return "argument " + std::to_string(i + 1) + " of \"" + line.name + "\" must be " + ArgName(want[i]) +
                    ", not \"" + line.args.words[i] + "\"";
@@ -338,17 +336,15 @@ Driver::Result Driver::RunScriptStream(std::istream& in, const std::string& sour
 Driver::Result Driver::RunScriptFile(const std::string& path)
 {
     if (path == "-") return RunScriptStream(std::cin, "stdin");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text, error;
+    if (files::ReadWholeFile(path, text, error, MaxScriptBytes) != files::ReadStatus::Ok) {
         Result r;
         r.exitCode = 2;
         r.ended = true;
-        r.message = path + ": cannot read the script";
+        r.message = path + ": cannot read the script" + (error.empty() ? "" : " (" + error + ")");
         return r;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return RunScript(text.str(), path);
+    return RunScript(text, path);
 }
 
 } // namespace engine

@@ -16,7 +16,13 @@ class GameLoop;
 class Driver {
 public:
     // What a command's arguments must be; checked for the whole script before anything runs.
-    enum class Arg { Number, Count, Word };
+    // Seconds: a number from 0 to MaxSeconds. Count: a whole number up to MaxFrames.
+    enum class Arg { Number, Count, Word, Seconds };
+    // Far above any real script: an hour of game time. A larger value is refused (exit code 2),
+    // never truncated or run for days.
+    static constexpr float MaxSeconds = 3600;
+    static constexpr int MaxFrames = 216000;
+    static constexpr size_t MaxScriptBytes = size_t(1) << 20;
 
     class Args {
     public:

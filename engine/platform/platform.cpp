@@ -2,18 +2,21 @@
 
 #include <SDL.h>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "engine/app/game_loop.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 
 extern char** environ;
@@ -28,6 +31,8 @@ std::string companyName = "DefaultCompany";
 std::string productName = "Game";
 std::string overrideDataPath;
 std::string resolvedDataPath;
+bool dataPathWritable = true;
+int dataFolderLock = -1;
 std::string overrideStreamingPath;
 std::string resolvedStreamingPath;
 std::function<bool(const std::string&)> urlLauncher;
@@ -40,22 +45,14 @@ std::string StripTrailingSlash(std::string path)
     return path;
 }
 
-// Creates the folder and proves a file can be written in it.
+// Creates the folder and proves a file can be written in it (through the same safe writes as the saves).
 bool MakeWritableFolder(const std::string& dir, std::string& why)
 {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) { why = ec.message(); return false; }
     if (!fs::is_directory(dir, ec)) { why = "not a folder"; return false; }
-    fs::path probe = fs::path(dir) / ".write-test";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        out << "ok";
-        out.flush();
-        if (!out) { why = "cannot write a file in it"; return false; }
-    }
-    fs::remove(probe, ec);
-    return true;
+    return files::CanCreateFilesIn(dir, why);
 }
 
 std::string DefaultDataPath()
@@ -68,14 +65,6 @@ std::string DefaultDataPath()
     }
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : "/tmp") + "/.local/share/" + companyName + "/" + productName;
-}
-
-std::string FallbackDataPath()
-{
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    return (base / (productName + "-data-" + std::to_string(getuid()))).string();
 }
 
 void ReapBrowsers()
@@ -127,16 +116,12 @@ const std::string& Platform::PersistentDataPath()
     if (!resolvedDataPath.empty()) return resolvedDataPath;
     std::string wanted = overrideDataPath.empty() ? DefaultDataPath() : overrideDataPath;
     std::string why;
-    if (MakeWritableFolder(wanted, why)) {
-        resolvedDataPath = wanted;
-        return resolvedDataPath;
-    }
-    std::string fallback = FallbackDataPath();
-    std::string fallbackWhy;
-    if (!MakeWritableFolder(fallback, fallbackWhy)) fallback = "/tmp";
-    Log::Error("Platform: data folder \"" + wanted + "\" is not writable (" + why + "); using \"" + fallback +
-               "\" instead");
-    resolvedDataPath = fallback;
+    // Never a shared folder instead: the player's progress stays readable where it is, and every
+    // later save tries this folder again.
+    dataPathWritable = MakeWritableFolder(wanted, why);
+    if (!dataPathWritable)
+        Log::Error("Platform: data folder \"" + wanted + "\" is not writable (" + why + "); reading it, saves will fail");
+    resolvedDataPath = wanted;
     return resolvedDataPath;
 }
 
@@ -145,6 +130,26 @@ void Platform::SetApplicationName(const std::string& company, const std::string&
     companyName = company;
     productName = product;
     resolvedDataPath.clear();
+}
+
+bool Platform::PersistentDataPathWritable()
+{
+    PersistentDataPath();
+    return dataPathWritable;
+}
+
+bool Platform::LockPersistentDataPath()
+{
+    if (dataFolderLock >= 0) return true;
+    // On the folder itself: nothing is created, so there is no lock file to plant a link in place of.
+    const int fd = ::open(PersistentDataPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true; // no folder, nothing of it to share
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return errno != EWOULDBLOCK;
+    }
+    dataFolderLock = fd;
+    return true;
 }
 
 void Platform::SetPersistentDataPath(const std::string& dir)
@@ -245,6 +250,9 @@ void Platform::Reset()
 {
     overrideDataPath.clear();
     resolvedDataPath.clear();
+    dataPathWritable = true;
+    if (dataFolderLock >= 0) ::close(dataFolderLock);
+    dataFolderLock = -1;
     overrideStreamingPath.clear();
     resolvedStreamingPath.clear();
     urlLauncher = nullptr;

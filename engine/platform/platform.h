@@ -8,11 +8,15 @@ namespace engine {
 class Platform {
 public:
     // The folder for saves and settings; created on first use. SDL's per-user folder for the application's
-    // company and product names unless overridden; a folder that cannot be written falls back to a
-    // temporary one (logged once).
+    // company and product names unless overridden. A folder that cannot be written is kept all the same
+    // (logged once): it is read, and saves keep trying it.
     static const std::string& PersistentDataPath();
     // The names the default data folder is made from (the game sets its own before the first save).
     static void SetApplicationName(const std::string& company, const std::string& product);
+    // False when the data folder could not be written on first use.
+    static bool PersistentDataPathWritable();
+    // An advisory lock on the data folder for the rest of the run; false when another process holds it.
+    static bool LockPersistentDataPath();
     // Overrides the data folder (created now). An empty path goes back to the default.
     static void SetPersistentDataPath(const std::string& dir);
 

@@ -1,15 +1,10 @@
 #include "engine/platform/player_prefs.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/file_io.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -18,11 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A sorted map: reading is O(n log n) in the number of keys, whatever a damaged file holds.
+using Values = nlohmann::json;
+
 struct Store {
     bool loaded = false;
     std::string folder; // the data folder the values came from
     bool dirty = false;
-    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    bool refused = false; // the file is a link: it is neither read nor replaced
+    Values values = Values::object();
 };
 
 Store& TheStore()
@@ -39,21 +38,11 @@ std::string FilePath(const std::string& folder)
 // Keeps a file that could not be read under a dated name, so it is never overwritten.
 void MoveAside(const std::string& path)
 {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string target = path + ".damaged-" + stamp;
-    for (int n = 1; fs::exists(target); ++n) target = path + ".damaged-" + stamp + "-" + std::to_string(n);
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec)
-        Log::Error("PlayerPrefs: \"" + path + "\" is damaged and could not be moved aside (" + ec.message() +
-                   "); starting with empty settings");
+    const std::string target = files::MoveAside(path);
+    if (target.empty())
+        Log::Error("PlayerPrefs: \"" + path + "\" is damaged and could not be moved aside; starting with empty settings");
     else
-        Log::Error("PlayerPrefs: \"" + path + "\" is damaged; moved to \"" + target +
-                   "\" and starting with empty settings");
+        Log::Error("PlayerPrefs: \"" + path + "\" is damaged; moved to \"" + target + "\" and starting with empty settings");
 }
 
 Store& Loaded()
@@ -63,18 +52,20 @@ Store& Loaded()
     if (store.loaded && store.folder == folder) return store;
     store.loaded = true;
     store.folder = folder;
-    store.values = nlohmann::ordered_json::object();
+    store.values = Values::object();
     std::string path = FilePath(folder);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return store;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        Log::Error("PlayerPrefs: cannot read \"" + path + "\"");
+    files::RemoveStaleTemporaries(path);
+    std::string text, error;
+    switch (files::ReadWholeFile(path, text, error, PlayerPrefs::MaxFileBytes)) {
+    case files::ReadStatus::Missing: return store;
+    case files::ReadStatus::Failed:
+        Log::Error("PlayerPrefs: cannot read \"" + path + "\" (" + error + ")");
+        if (files::IsSymbolicLink(path)) store.refused = true; // never written through
+        else MoveAside(path);
         return store;
+    case files::ReadStatus::Ok: break;
     }
-    auto parsed = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+    auto parsed = Values::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         MoveAside(path);
         return store;
@@ -83,7 +74,7 @@ Store& Loaded()
     return store;
 }
 
-const nlohmann::ordered_json* Find(const std::string& key)
+const Values* Find(const std::string& key)
 {
     Store& store = Loaded();
     auto it = store.values.find(key);
@@ -145,7 +136,7 @@ void PlayerPrefs::DeleteKey(const std::string& key)
 
 void PlayerPrefs::DeleteAll()
 {
-    Loaded().values = nlohmann::ordered_json::object();
+    Loaded().values = Values::object();
     TheStore().dirty = true;
 }
 
@@ -153,7 +144,10 @@ bool PlayerPrefs::Save()
 {
     Store& store = Loaded();
     std::string path = FilePath(store.folder);
-    std::string temp = path + ".tmp";
+    if (store.refused) {
+        Log::Error("PlayerPrefs.Save: \"" + path + "\" is a symbolic link; the settings are not written through it");
+        return false;
+    }
     std::string text;
     try {
         text = store.values.dump(2);
@@ -163,24 +157,12 @@ bool PlayerPrefs::Save()
         return false;
     }
     text += '\n';
-    // On disk before the rename, so a crash leaves either the old file or the new one.
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
-                   fsync(fileno(out)) == 0;
-    if (out && std::fclose(out) != 0) written = false;
-    if (!written) {
-        Log::Error("PlayerPrefs.Save: cannot write \"" + temp + "\"");
-        std::remove(temp.c_str());
+    std::string error;
+    if (!files::WriteFileAtomically(path, text, error, true)) {
+        Log::Error("PlayerPrefs.Save: " + error);
         return false;
     }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (!ec) store.dirty = false;
-    if (ec) {
-        Log::Error("PlayerPrefs.Save: cannot replace \"" + path + "\": " + ec.message());
-        std::remove(temp.c_str());
-        return false;
-    }
+    store.dirty = false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The key-value settings store: typed values kept in "prefs.json" in the data folder.
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -7,6 +8,8 @@ namespace engine {
 class PlayerPrefs {
 public:
     static constexpr const char* FileName = "prefs.json";
+    // A larger file is not read (the settings start empty and the file is kept aside).
+    static constexpr size_t MaxFileBytes = size_t(4) << 20;
 
     // A key holding another type reads as the default.
     static int GetInt(const std::string& key, int defaultValue = 0);

@@ -51,6 +51,17 @@ std::shared_ptr<Texture> Texture::FromPngBytes(const void* data, size_t size)
         Log::Error("Texture: image bytes too large");
         return nullptr;
     }
+    // The header's size is checked before decoding: a huge image would take its whole size in memory.
+    if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        const auto* b = static_cast<const uint8_t*>(data);
+        auto be32 = [b](size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+        const uint32_t w = be32(16), h = be32(20);
+        if (w > uint32_t(MaxSide) || h > uint32_t(MaxSide)) {
+            Log::Error("Texture: the image is " + std::to_string(w) + " x " + std::to_string(h) + ", larger than the limit of " +
+                       std::to_string(MaxSide) + " x " + std::to_string(MaxSide));
+            return nullptr;
+        }
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     SDL_Surface* s = nullptr;
     // Only PNG: the other decoders SDL_image offers are needless attack surface for asset bytes.

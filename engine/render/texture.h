@@ -15,6 +15,8 @@ class Texture {
 public:
     // nullptr (and one logged line) when the file or bytes are not a readable image.
     static std::shared_ptr<Texture> FromFile(const std::string& path);
+    // Images larger than MaxSide on either side are refused before decoding.
+    static constexpr int MaxSide = 4096;
     static std::shared_ptr<Texture> FromPngBytes(const void* data, size_t size);
     // `rgba` holds width*height*4 bytes, rows top to bottom (procedural art).
     static std::shared_ptr<Texture> FromPixels(int width, int height, const std::vector<uint8_t>& rgba);

@@ -170,6 +170,7 @@ void FontLibrary::CloseAll()
     Library& l = L();
     for (auto& [k, f] : l.open) TTF_CloseFont(f);
     l.open.clear();
+    FcFini(); // fontconfig's own tables; a later lookup initialises it again
 }
 
 

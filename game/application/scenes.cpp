@@ -27,6 +27,7 @@
 #include "game/session/session_manager.h"
 #include "game/settings/vantor_game_settings.h"
 #include "game/ui/loading_widget.h"
+#include "game/ui/save_notice_banner.h"
 #include "game/ui/vantor_screen_manager.h"
 #include "lib/application/content_board_def_loader.h"
 #include "lib/application/content_manager.h"
@@ -235,6 +236,7 @@ void BuildMenuScene()
     menus->LevelSelect = menu::LevelSelectScreen::Build(canvas.ScreensContainer);
     menus->ClusterUnlockedScreen = menu::ClusterUnlockedScreen::Build(canvas.ScreensContainer);
     menus->DeveloperLevelId = CurrentBootOptions().LevelId;
+    ui::SaveNoticeBanner::Build(canvas.Root);
     canvas.Activate();
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/driver/command_line.h"
 #include "engine/render/camera.h"
@@ -16,6 +17,7 @@
 #include "lib/game/board_factory.h"
 #include "lib/game/board_tile.h"
 #include "lib/save/level_state_table.h"
+#include "lib/save/save_codec.h"
 
 namespace vantor::debug {
 
@@ -27,33 +29,17 @@ using spectrel::session::LevelState;
 namespace {
 
 constexpr engine::Color Background{0.11f, 0.12f, 0.16f, 1};
-
-// A state read from a file must be a real arrangement of this board's tiles, not just the right shape.
-bool IsPermutationOfBoard(const LevelState& state, Board* board)
-{
-    const LevelState solved = board->CreateSolvedState();
-    if (!LevelState::Validate(&solved, &state)) return false;
-    for (const auto& [type, list] : state.TileStates) {
-        std::vector<bool> seen(list.size(), false);
-        for (int32_t place : list) {
-            if (place < 0 || size_t(place) >= list.size() || seen[size_t(place)]) return false;
-            seen[size_t(place)] = true;
-        }
-    }
-    return true;
-}
+constexpr size_t MaxStateFileBytes = size_t(1) << 20; // a level state of the largest board is a few KB
 
 std::optional<LevelState> ReadStateFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("BoardViewer: cannot open the state file " + path);
+    std::string text, error;
+    if (engine::files::ReadWholeFile(path, text, error, MaxStateFileBytes) != engine::files::ReadStatus::Ok) {
+        Log::Error("BoardViewer: cannot open the state file " + path + (error.empty() ? "" : " (" + error + ")"));
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     try {
-        return spectrel::save::LevelStateFromTree(nlohmann::ordered_json::parse(text.str()));
+        return spectrel::save::LevelStateFromTree(spectrel::save::DecodeJson(text));
     } catch (const std::exception& e) {
         Log::Error("BoardViewer: the state file " + path + " is not a level state: " + e.what());
         return std::nullopt;
@@ -104,7 +90,7 @@ Board* BoardViewer::Build(const BoardViewerOptions& options, int screenWidth, in
         return nullptr;
     }
     if (fileState) {
-        if (!IsPermutationOfBoard(*fileState, board)) {
+        if (!LevelState::IsArrangementOf(*fileState, board)) {
             Log::Error("BoardViewer: the state file " + options.State + " does not fit the board");
             Node::DestroyImmediate(cache->BoardContainer);
             return nullptr;

@@ -18,6 +18,7 @@
 #include "engine/driver/command_line.h"
 #include "engine/driver/driver.h"
 #include "engine/physics2d/polygon_collider_2d.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/node.h"
@@ -40,6 +41,7 @@
 #include "game/menu/title_animation.h"
 #include "game/menu/title_screen.h"
 #include "game/session/session_manager.h"
+#include "game/ui/save_notice_banner.h"
 #include "game/ui/vantor_screen_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
@@ -146,6 +148,43 @@ Driver::Outcome Ran(bool ok)
     return ok ? Driver::Outcome::Continue() : Driver::Outcome::Exit(0, "the game quit");
 }
 
+// The first misplaced movable tile and the tile now in its place; none when the board is solved.
+std::pair<BoardTile*, BoardTile*> NextHomeSwap()
+{
+    auto* manager = GameManager::Instance();
+    if (!manager || !manager->CurrentBoard) return {};
+    const auto tiles = manager->CurrentBoard->BoardTiles();
+    for (BoardTile* tile : tiles) {
+        if (tile->IsLocked || tile->CurrentPositionIndex == tile->SolvedPositionIndex) continue;
+        for (BoardTile* occupant : tiles)
+            if (!occupant->IsLocked && occupant->TileType == tile->TileType &&
+                occupant->CurrentPositionIndex == tile->SolvedPositionIndex)
+                return {tile, occupant};
+    }
+    return {};
+}
+
+// One swap as a player who knows the answer plays it: a drag of a misplaced tile onto its place.
+// Reports "moved LEVEL MOVES SOLVED" on stdout once the move is counted, and so saved.
+Driver::Outcome SwapHome(Driver& d, float seconds)
+{
+    auto [from, to] = NextHomeSwap();
+    if (!from) return Driver::Outcome::Continue();
+    const engine::Vector2 p = TileWindowPoint(from), q = TileWindowPoint(to);
+    auto* manager = GameManager::Instance();
+    const int before = manager ? manager->LevelState.Moves : 0;
+    if (!d.Drag(p.x, p.y, q.x, q.y, seconds)) return Ran(false);
+    if (manager && manager->LevelState.Moves == before)
+        return Driver::Outcome::Exit(1, "swap-home: the drag from " + from->node()->name + " to " + to->node()->name +
+                                            " made no move (tiles too small on this window?)");
+    if (manager) {
+        std::printf("moved %s %d %d\n", manager->CurrentBoardKey.c_str(), manager->LevelState.Moves,
+                    manager->LevelState.CheckComplete() ? 1 : 0);
+        std::fflush(stdout);
+    }
+    return Driver::Outcome::Continue();
+}
+
 // Plays the shots a player would see: the game screen, its menu, a popup and the level-complete screen.
 Driver::Outcome ScreenshotTour(Driver& d, const std::string& folder)
 {
@@ -186,13 +225,15 @@ void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions&
 {
     commandLine.AddString("--level", "LEVEL_ID",
                           "a developer's shortcut: start straight in this campaign level instead of the title "
-                          "(script commands in any start: tap-tile, drag-tile, tap-button, wait-ready, wait-screen, "
-                          "expect-screen, dump, crash, screenshot-tour DIR)",
+                          "(script commands in any start: tap-tile, drag-tile, swap-home, solve, tap-button, wait-ready, "
+                          "wait-screen, expect-screen, dump, crash, screenshot-tour DIR)",
                           &options.LevelId);
 }
 
 menu::GameScreen* LevelRunner::GameScreen() { return Menus() ? Menus()->GameScreenControl : nullptr; }
 menu::LevelCompleteScreen* LevelRunner::LevelCompleteScreen() { return Menus() ? Menus()->levelCompleteScreen : nullptr; }
+
+bool LevelRunner::NothingPlayable() { return menu::MenuManager::NothingPlayable(); }
 
 std::string LevelRunner::CurrentScreenName()
 {
@@ -256,6 +297,8 @@ nlohmann::ordered_json LevelRunner::Dump()
             if (board && board->node()->activeInHierarchy()) ++lit;
         out["titleBoards"] = lit;
     }
+    out["notice"] = ui::SaveNoticeBanner::Showing();
+    out["notices"] = ui::SaveNoticeBanner::Shown();
     if (manager) {
         spectrel::save::LevelStateTable table;
         table[id] = manager->LevelState;
@@ -320,12 +363,23 @@ void LevelRunner::RegisterCommands(Driver& driver)
         const engine::Vector2 p = TileWindowPoint(tile);
         return Ran(d.Tap(p.x, p.y));
     });
-    driver.RegisterCommand("drag-tile", {A::Word, A::Word, A::Number}, [](Driver& d, const Driver::Args& a) {
+    driver.RegisterCommand("drag-tile", {A::Word, A::Word, A::Seconds}, [](Driver& d, const Driver::Args& a) {
         BoardTile* from = TileNamed(a.Word(0));
         BoardTile* to = TileNamed(a.Word(1));
         if (!from || !to) return Driver::Outcome::Exit(1, "drag-tile: no tile named " + (from ? a.Word(1) : a.Word(0)));
         const engine::Vector2 p = TileWindowPoint(from), q = TileWindowPoint(to);
         return Ran(d.Drag(p.x, p.y, q.x, q.y, a.Number(2)));
+    });
+    driver.RegisterCommand("swap-home", {A::Seconds},
+                           [](Driver& d, const Driver::Args& a) { return SwapHome(d, a.Number(0)); });
+    // Plays swap-home until the board is solved.
+    driver.RegisterCommand("solve", {A::Seconds}, [](Driver& d, const Driver::Args& a) {
+        while (NextHomeSwap().first) {
+            if (!d.RunUntil(LevelRunner::IsReady, 30)) return Driver::Outcome::Exit(1, "solve: the level stopped taking input");
+            Driver::Outcome outcome = SwapHome(d, a.Number(0));
+            if (outcome.kind != Driver::Outcome::Kind::Continue) return outcome;
+        }
+        return Driver::Outcome::Continue();
     });
     driver.RegisterCommand("tap-button", {A::Word}, [](Driver& d, const Driver::Args& a) {
         Node* node = FindActiveNamed(a.Word(0));
@@ -333,11 +387,11 @@ void LevelRunner::RegisterCommands(Driver& driver)
         const engine::Vector2 p = ElementWindowPoint(node);
         return Ran(d.Tap(p.x, p.y));
     });
-    driver.RegisterCommand("wait-ready", {A::Number}, [](Driver& d, const Driver::Args& a) {
+    driver.RegisterCommand("wait-ready", {A::Seconds}, [](Driver& d, const Driver::Args& a) {
         if (d.RunUntil(LevelRunner::IsReady, a.Number(0))) return Driver::Outcome::Continue();
         return Driver::Outcome::Exit(1, "wait-ready: the level was not playable within the time");
     });
-    driver.RegisterCommand("wait-screen", {A::Word, A::Number}, [](Driver& d, const Driver::Args& a) {
+    driver.RegisterCommand("wait-screen", {A::Word, A::Seconds}, [](Driver& d, const Driver::Args& a) {
         const std::string name = a.Word(0);
         if (d.RunUntil([name] { return LevelRunner::CurrentScreenName() == name; }, a.Number(1)))
             return Driver::Outcome::Continue();

@@ -36,6 +36,9 @@ public:
     static nlohmann::ordered_json Dump();
     // True once the level is playable: input on, no intro, popup or screen change running.
     static bool IsReady();
+    // True once the run found no level to play (content missing or broken); the process then
+    // ends with a non-zero exit code.
+    static bool NothingPlayable();
 
     static menu::GameScreen* GameScreen();
     static menu::LevelCompleteScreen* LevelCompleteScreen();

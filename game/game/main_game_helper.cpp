@@ -7,6 +7,7 @@
 #include "game/menu/i_menu_manager.h"
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
+#include "lib/game/board_cache.h"
 #include "lib/game/game_manager.h"
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/scores/average_scores_manager.h"
@@ -62,6 +63,14 @@ void MainGameHelper::PlayLevel(data::Level* level, std::optional<menu::GameScree
     // A copy: preparing the level saves, which rewrites the table the pointer reads.
     std::optional<spectrel::session::LevelState> state;
     if (const auto* saved = sessions->GetLevelState(level->Id)) state = *saved;
+    // The board may have changed with a content update, or the file been damaged: a state that is
+    // not an arrangement of this board would look solved and never complete, or leave tiles stuck.
+    auto* cache = spectrel::game::BoardCache::Instance();
+    if (state && !spectrel::session::LevelState::IsArrangementOf(*state, cache ? cache->GetBoard(level->Id) : nullptr)) {
+        engine::Log::Warning("MainGameHelper.PlayLevel: the saved state of " + level->Id +
+                             " is not an arrangement of its board; the level starts afresh");
+        state.reset();
+    }
     const auto* tutorialDef = catalogue->GetTutorialForLevel(level->Id);
     if (!manager->PrepareGame(level->Id, state ? &*state : nullptr, this, tutorialDef)) return;
     sessions->PlayerSession->CurrentLevelInProgress = level->Id;
@@ -124,14 +133,22 @@ void MainGameHelper::GameComplete()
     const std::string levelId = LevelId();
     SessionManager* sessions = SessionManager::Instance();
     if (auto* scores = spectrel::scores::AverageScoresManager::Instance()) scores->SubmitScoreForLevel(levelId, State()->Moves);
-    if (sessions) {
-        sessions->RemoveLevelState(levelId);
-        if (sessions->PlayerSession) sessions->PlayerSession->CurrentLevelInProgress.reset();
-        sessions->Save(true);
+    if (!sessions || !sessions->PlayerSession || !Level()) {
+        engine::Log::Error("MainGameHelper.GameComplete: no session or level " + levelId);
+        return;
     }
+    // The solve is recorded now, in this one major save, not after the finish animation: a quit, a
+    // crash or a power cut during the animation must not lose it. What the level-complete screen
+    // shows is worked out at this moment and carried to it unchanged.
+    completed = applyLevelComplete();
+    sessions->PlayerSession->CurrentLevelInProgress.reset();
+    sessions->Save(true);
+    // The progress goes to the disk before the level's state leaves the table, so no moment exists
+    // where neither holds the solve.
+    sessions->SaveNow();
+    sessions->RemoveLevelState(levelId);
     menu::IGameScreen* screen = GameScreen();
     if (!screen) {
-        // Without a screen to animate, the completion must still be recorded.
         OnLevelCompleteShown();
         return;
     }
@@ -143,14 +160,10 @@ void MainGameHelper::GameComplete()
 
 void MainGameHelper::OnLevelCompleteShown()
 {
-    SessionManager* sessions = SessionManager::Instance();
-    if (!sessions || !sessions->PlayerSession || !Level()) {
-        engine::Log::Error("MainGameHelper.OnLevelCompleteShown: no session or level " + LevelId());
-        return;
-    }
-    data::LevelCompleteData data = applyLevelComplete();
-    spectrel::privacy::AnalyticsEventBase::Instance().LevelComplete(LevelId());
-    sessions->Save(true);
+    if (!completed) return;
+    const data::LevelCompleteData data = *completed;
+    completed.reset();
+    spectrel::privacy::AnalyticsEventBase::Instance().LevelComplete(data.Level->Id);
     if (menu::IMenuManager* menus = menu::IMenuManager::Instance()) menus->ShowLevelComplete(data);
 }
 

@@ -41,6 +41,8 @@ public:
     void PlayMusic() override;
 
 private:
+    std::optional<data::LevelCompleteData> completed; // recorded on the solve, shown after the finish animation
+
     void GameComplete();
     void OnLevelCompleteShown();
     data::LevelCompleteData applyLevelComplete();

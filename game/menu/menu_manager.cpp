@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/app/game_loop.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/node.h"
@@ -115,6 +116,14 @@ void MenuManager::Launch()
 {
     auto* catalogue = Catalogue();
     auto* sessions = Sessions();
+    if (!catalogue || catalogue->GetClusters().empty()) {
+        // Broken or missing content: a title with nothing behind it would only look like a blank game.
+        nothingPlayable = true;
+        Log::Error("Vantor: nothing can be played: the campaign could not be read from \"" +
+                   engine::Platform::StreamingAssetsPath() + "\" (gamecontent.zip missing or damaged)");
+        if (auto* loop = engine::GameLoop::Current()) loop->RequestQuit();
+        return;
+    }
     if (!DeveloperLevelId.empty()) {
         data::Level* level = catalogue ? catalogue->GetLevel(DeveloperLevelId) : nullptr;
         if (!level) {

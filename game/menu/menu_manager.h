@@ -56,6 +56,8 @@ class MenuManager : public engine::SingletonComponent<MenuManager>,
                     public application::IBackKeyMenus {
 public:
     using engine::SingletonComponent<MenuManager>::Instance;
+    // True once a start found no campaign to play (the run then ends with a failure code).
+    static bool NothingPlayable() { return nothingPlayable; }
 
     menu::TitleScreen* TitleScreen = nullptr;
     LevelCompleteScreen* levelCompleteScreen = nullptr;
@@ -131,6 +133,9 @@ private:
     void ResetBoardContainer();
 
     DesktopStoreReview desktopReview;
+
+private:
+    static inline bool nothingPlayable = false;
 };
 
 } // namespace vantor::menu

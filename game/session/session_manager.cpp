@@ -4,11 +4,13 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "game/data/data_manager.h"
 #include "game/settings/vantor_game_settings.h"
 #include "lib/save/save_codec.h"
+#include "lib/save/save_notices.h"
 #include "lib/settings/game_config.h"
 
 namespace vantor::session {
@@ -85,8 +87,13 @@ void SessionManager::HandleSaveFileLoaded(SaveFilePtr saveFile)
     // An envelope without a session must never become the live record.
     if (saveFile != nullptr && saveFile->SessionData != nullptr) {
         engine::Log::Info("Session Manager, HandleSaveFileLoaded: Has SaveFile");
-        engine::Log::Info("Loaded SaveFile JSON:\n" + saveFile->ToBytes(spectrel::save::Encoding::Json, true));
+        engine::Log::Info("Loaded SaveFile JSON:\n" + engine::Log::Preview(saveFile->ToBytes(spectrel::save::Encoding::Json, true)));
         PlayerSession = saveFile->SessionData;
+        if (PlayerSession->Xp < 0) {
+            // XP only ever grows; a negative count is damage, and would lock every cluster.
+            engine::Log::Warning("SessionManager: the save holds " + std::to_string(PlayerSession->Xp) + " XP; counting 0");
+            PlayerSession->Xp = 0;
+        }
     } else {
         engine::Log::Info("Session Manager, HandleSaveFileLoaded: No SaveFile. Loading a default one");
         PlayerSession = GetSessionFromSnapshot();
@@ -98,6 +105,9 @@ void SessionManager::onSessionLoaded()
 {
     engine::Log::Info("Player session loaded");
     LevelStates = SaveSystem->LoadLevelStates();
+    if (!engine::Platform::PersistentDataPathWritable())
+        spectrel::save::SaveNotices::Post(spectrel::save::SaveNoticeKind::DataFolderReadOnly);
+    recordUnrecordedSolves();
     PlayerSession->SessionStartTime = DateTime::Now();
     lastPlayTimeMark = DateTime::UtcNow();
     const int second = DateTime::UtcNow().Second();
@@ -108,26 +118,50 @@ void SessionManager::onSessionLoaded()
     engine::Log::Info("Player session ready=true");
 }
 
+// A solved arrangement with moves is a solve whose record may not have reached the disk (the game
+// ended between the last move's save and the progress save): record it, as often as it is found.
+void SessionManager::recordUnrecordedSolves()
+{
+    std::vector<std::string> solved;
+    for (const auto& [id, state] : LevelStates)
+        if (state.Moves > 0 && !state.TileStates.empty() && state.CheckComplete()) solved.push_back(id);
+    if (solved.empty()) return;
+    for (const auto& id : solved) {
+        data::Level level;
+        level.Id = id;
+        engine::Log::Warning("SessionManager: " + id + " was solved in " + std::to_string(LevelStates[id].Moves) +
+                             " moves before the game ended; recording the solve");
+        CompleteLevel(level, LevelStates[id].Moves);
+        LevelStates.erase(id);
+    }
+    SaveNow();
+    SaveLevelStates();
+}
+
 void SessionManager::Save(bool isMajorSave)
 {
     willSave = true;
     willMajorSave = willMajorSave || isMajorSave;
 }
 
-void SessionManager::LateUpdate()
+bool SessionManager::SaveNow()
 {
+    bool written = true;
     if (willSave && PlayerSession != nullptr && SaveSystem != nullptr) {
         if (willMajorSave) engine::Log::Info("Major save");
         const DateTime now = DateTime::UtcNow();
         // A clock set back must not take play time away.
         if (now.Ticks > lastPlayTimeMark.Ticks) PlayerSession->TotalPlayTime += now - lastPlayTimeMark;
         lastPlayTimeMark = now;
-        if (!SaveSystem->SaveSession(PlayerSession, willMajorSave))
-            engine::Log::Error("SessionManager: the session could not be written; the previous save is kept");
+        written = SaveSystem->SaveSession(PlayerSession, willMajorSave);
+        if (!written) engine::Log::Error("SessionManager: the session could not be written; the previous save is kept");
     }
     willSave = false;
     willMajorSave = false;
+    return written;
 }
+
+void SessionManager::LateUpdate() { SaveNow(); }
 
 void SessionManager::ResetPlayerSession()
 {

@@ -35,6 +35,9 @@ public:
 
     // Asks for a save at the end of this frame; a pending major save is never downgraded.
     void Save(bool isMajorSave);
+    // Performs a due save at once instead of at the end of the frame (a solve must be on the disk
+    // before anything else is written). False when the write failed.
+    bool SaveNow();
     bool IsSavePending() const { return willSave; }
     bool IsMajorSavePending() const { return willMajorSave; }
 
@@ -82,6 +85,7 @@ private:
     int loadGeneration = 0;                      // a reload ignores the answer of an earlier load
 
     void onSessionLoaded();
+    void recordUnrecordedSolves();
     const PlayerLevelScore* findScore(const std::string& levelId) const;
 };
 

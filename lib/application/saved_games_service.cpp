@@ -40,6 +40,21 @@ void SignedOutPlayGamesService::Authenticate(std::function<void(SignInStatus)> c
     if (callback) callback(SignInStatus::Canceled);
 }
 
+bool ReadSavedGameMetadata(const std::string& bytes, SavedGameMetadata& meta, std::string& error)
+{
+    try {
+        const save::Json tree = save::DecodeJson(bytes);
+        save::RecordReader reader(tree);
+        reader.String("Description", meta.Description);
+        reader.Duration("TotalTimePlayed", meta.TotalTimePlayed);
+        reader.DateTime("LastModifiedTimestamp", meta.LastModifiedTimestamp, utils::DateTimeKind::Utc);
+        return true;
+    } catch (const save::SaveFormatError& e) {
+        error = e.what();
+        return false;
+    }
+}
+
 namespace {
 
 std::string SlotPath(const std::string& folder, const std::string& name) { return (fs::path(folder) / (name + ".savedgame")).string(); }
@@ -50,17 +65,8 @@ SavedGameMetadata ReadMetadata(const std::string& folder, const std::string& nam
     meta.Filename = name;
     meta.IsOpen = true;
     std::string bytes, error;
-    if (save::ReadWholeFile(dataPath + ".meta", bytes, error) == save::ReadStatus::Ok) {
-        try {
-            const save::Json tree = save::DecodeJson(bytes);
-            save::RecordReader reader(tree);
-            reader.String("Description", meta.Description);
-            reader.Duration("TotalTimePlayed", meta.TotalTimePlayed);
-            reader.DateTime("LastModifiedTimestamp", meta.LastModifiedTimestamp, utils::DateTimeKind::Utc);
-        } catch (const save::SaveFormatError& e) {
-            engine::Log::Warning("FolderPlayGamesService: unreadable metadata " + dataPath + ".meta: " + e.what());
-        }
-    }
+    if (save::ReadWholeFile(dataPath + ".meta", bytes, error) == save::ReadStatus::Ok && !ReadSavedGameMetadata(bytes, meta, error))
+        engine::Log::Warning("FolderPlayGamesService: unreadable metadata " + dataPath + ".meta: " + error);
     return meta;
 }
 

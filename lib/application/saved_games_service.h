@@ -24,6 +24,9 @@ struct SavedGameMetadata {
     bool IsOpen = false;
 };
 
+// Reads the ".meta" file beside a saved-games slot into `meta`; false (with `error`) when malformed.
+bool ReadSavedGameMetadata(const std::string& bytes, SavedGameMetadata& meta, std::string& error);
+
 struct SavedGameMetadataUpdate {
     utils::TimeSpan PlayedTime;
     std::string Description;

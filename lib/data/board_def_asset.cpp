@@ -320,6 +320,16 @@ std::string BoardDefAsset::Validate(const BoardDef& def)
     if (!std::isfinite(def.ColorRect.x) || !std::isfinite(def.ColorRect.y) || !std::isfinite(def.ColorRect.width) ||
         !std::isfinite(def.ColorRect.height))
         return "ColorRect is not finite";
+    // Far above any authored board; beyond them building would take minutes and gigabytes.
+    if (def.Tiles.size() > MaxTiles)
+        return "has " + std::to_string(def.Tiles.size()) + " tiles, more than the limit of " + std::to_string(MaxTiles);
+    if (def.Shapes.size() > MaxShapes)
+        return "has " + std::to_string(def.Shapes.size()) + " shapes, more than the limit of " + std::to_string(MaxShapes);
+    for (size_t i = 0; i < def.Shapes.size(); ++i)
+        if (def.Shapes[i].Vertices.size() > MaxVerticesPerShape)
+            return "shape " + std::to_string(i) + " \"" + def.Shapes[i].Type + "\" has " +
+                   std::to_string(def.Shapes[i].Vertices.size()) + " vertices, more than the limit of " +
+                   std::to_string(MaxVerticesPerShape);
     std::set<std::string> types;
     for (size_t i = 0; i < def.Shapes.size(); ++i) {
         const ShapeDef& s = def.Shapes[i];
@@ -355,6 +365,11 @@ std::string BoardDefAsset::Validate(const BoardDef& def)
 std::optional<BoardDef> BoardDefAsset::Read(const std::string& json, const std::string& assetName)
 {
     const std::string prefix = "BoardDefAsset: " + assetName + ": ";
+    if (json.size() > MaxDefinitionBytes) {
+        engine::Log::Error(prefix + "the definition is " + std::to_string(json.size()) + " bytes, more than the limit of " +
+                           std::to_string(MaxDefinitionBytes));
+        return std::nullopt;
+    }
     Json root;
     try {
         root = Json::parse(json);

@@ -9,9 +9,16 @@ namespace spectrel::data {
 
 class BoardDefAsset {
 public:
+    // Scale limits, far above any authored board (the largest shipped one has a few hundred tiles).
+    static constexpr size_t MaxDefinitionBytes = size_t(16) << 20;
+    static constexpr size_t MaxTiles = 20000;
+    static constexpr size_t MaxShapes = 1000;
+    static constexpr size_t MaxVerticesPerShape = 1000;
+
     // Parses and validates a definition; `assetName` becomes the definition's asset name and labels
     // the error. Any fault (bad JSON, wrong types, numbers that are not finite floats, shapes with
-    // fewer than three vertices or a self-intersecting outline, tiles naming an unknown shape)
+    // fewer than three vertices or a self-intersecting outline, tiles naming an unknown shape, a
+    // definition beyond the scale limits)
     // logs one error "BoardDefAsset: <asset>: <reason>" and gives none.
     static std::optional<BoardDef> Read(const std::string& json, const std::string& assetName);
     // The asset form of a definition (member order as in the interchange records).

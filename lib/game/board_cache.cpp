@@ -107,8 +107,7 @@ Board* BoardCache::CreateAndRegister(const std::string& key, const data::BoardDe
     Board* board = factory->Create(boardDef, BoardContainer, forcedPalette);
     if (!board) return nullptr;
     if (levelState) {
-        const session::LevelState solved = board->CreateSolvedState();
-        if (session::LevelState::Validate(&solved, levelState)) {
+        if (session::LevelState::IsArrangementOf(*levelState, board)) {
             board->ApplyLevelState(*levelState);
         } else if (isSecret) {
             board->PaintSecret(true);

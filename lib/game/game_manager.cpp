@@ -1,5 +1,9 @@
 #include "lib/game/game_manager.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <utility>
 
 #include "engine/core/log.h"
@@ -65,7 +69,9 @@ void GameManager::RestartLevel()
 
 void GameManager::AddMoves(int32_t moves)
 {
-    LevelState.Moves += moves;
+    // Saturates: a count at the top of the range (a hostile or damaged save) must not wrap negative.
+    const int64_t sum = int64_t(LevelState.Moves) + moves;
+    LevelState.Moves = int32_t(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
     SaveBoardState();
 }
 

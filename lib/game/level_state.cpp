@@ -2,6 +2,7 @@
 
 #include "engine/core/math.h"
 #include "lib/game/board.h"
+#include "lib/game/board_tile.h"
 
 namespace spectrel::session {
 
@@ -30,6 +31,24 @@ bool LevelState::Validate(const LevelState* levelState, game::Board* board)
     if (!levelState || !board) return false;
     LevelState solved = board->CreateSolvedState();
     return Validate(&solved, levelState);
+}
+
+bool LevelState::IsArrangementOf(const LevelState& state, game::Board* board)
+{
+    if (!board || state.Moves < 0 || !Validate(&state, board)) return false;
+    const auto& byType = board->BoardTilesByType();
+    for (const auto& [type, list] : state.TileStates) {
+        auto tiles = byType.find(type);
+        std::vector<bool> seen(list.size(), false);
+        for (size_t k = 0; k < list.size(); ++k) {
+            const int32_t place = list[k];
+            if (place < 0 || size_t(place) >= list.size() || seen[size_t(place)]) return false;
+            seen[size_t(place)] = true;
+            if (tiles != byType.end() && k < tiles->second.size() && tiles->second[k]->IsLocked && place != int32_t(k))
+                return false;
+        }
+    }
+    return true;
 }
 
 std::string LevelState::ToString() const

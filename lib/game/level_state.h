@@ -24,6 +24,9 @@ struct LevelState {
     static bool Validate(const LevelState* a, const LevelState* b);
     // The state fits the board's tile types and counts.
     static bool Validate(const LevelState* levelState, game::Board* board);
+    // A real arrangement of the board: its types, each list a permutation of the type's places,
+    // locked tiles at home and a move count not below 0.
+    static bool IsArrangementOf(const LevelState& state, game::Board* board);
     // "(A=[1,0,], ), Moves=3, TimeRemaining=0"
     std::string ToString() const;
 

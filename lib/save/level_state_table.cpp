@@ -57,7 +57,7 @@ LevelStateTable LevelStateTableFromTree(const Json& tree)
     LevelStateTable table;
     for (auto it = tree.begin(); it != tree.end(); ++it) {
         if (it->is_null()) continue; // a null entry is no saved state
-        table[it.key()] = LevelStateFromTree(*it);
+        table.AppendUnique(it.key(), LevelStateFromTree(*it)); // a document's members are unique
     }
     return table;
 }

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "lib/save/save_codec.h"
+#include "lib/save/save_notices.h"
 #include "lib/utils/date_time.h"
 
 namespace spectrel::save {
@@ -31,74 +33,7 @@ std::set<std::string>& Blocked()
 
 std::string Errno() { return std::strerror(errno); }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
 } // namespace
-
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
-        error = Errno();
-        return ReadStatus::Failed;
-    }
-    bytes.clear();
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = Errno();
-            ::close(fd);
-            return ReadStatus::Failed;
-        }
-        if (n == 0) break;
-        bytes.append(chunk, size_t(n));
-    }
-    ::close(fd);
-    return ReadStatus::Ok;
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, bool durable)
-{
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + temp + ": " + Errno();
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes);
-    if (!ok) error = "cannot write " + temp + ": " + Errno();
-    // The rename alone survives a crash of the game; surviving a power cut also needs the data on
-    // the disk before the rename, which costs a disk flush (often over 10 ms), so only durable writes wait.
-    if (ok && durable && ::fdatasync(fd) != 0) {
-        error = "cannot flush " + temp + ": " + Errno();
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        error = "cannot close " + temp + ": " + Errno();
-        ok = false;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temp + " to " + path + ": " + Errno();
-        ok = false;
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
 
 std::string MoveAside(const std::string& path)
 {
@@ -106,11 +41,7 @@ std::string MoveAside(const std::string& path)
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", now.Year(), now.Month(), now.Day(), now.Hour(), now.Minute(),
                   now.Second());
-    std::string target = path + ".damaged-" + stamp;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) target = path + ".damaged-" + stamp + "-" + std::to_string(n);
-    if (::rename(path.c_str(), target.c_str()) != 0) return {};
-    return target;
+    return engine::files::MoveAside(path, stamp);
 }
 
 std::string LocalStore::PathOf(const std::string& name, Encoding encoding) const
@@ -124,49 +55,87 @@ bool LocalStore::Exists(const std::string& name, Encoding encoding) const
     return fs::exists(PathOf(name, encoding), ec);
 }
 
+namespace {
+std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+} // namespace
+
 bool LocalStore::Load(const std::string& name, Encoding encoding, const std::function<void(const Json&)>& read) const
 {
     const std::string path = PathOf(name, encoding);
-    std::string bytes, error;
-    const ReadStatus status = ReadWholeFile(path, bytes, error);
-    if (status == ReadStatus::Missing) return false;
-    if (status == ReadStatus::Ok) {
+    engine::files::RemoveStaleTemporaries(path);
+    auto readFile = [&read, encoding](const std::string& file, std::string& error) {
+        std::string bytes;
+        const ReadStatus status = ReadWholeFile(file, bytes, error);
+        if (status != ReadStatus::Ok) return status;
         try {
             read(Decode(bytes, encoding));
-            return true;
+            return ReadStatus::Ok;
         } catch (const SaveFormatError& e) {
             error = e.what();
+            return ReadStatus::Failed;
         }
+    };
+    std::string error;
+    const ReadStatus status = readFile(path, error);
+    if (status == ReadStatus::Missing) return false;
+    if (status == ReadStatus::Ok) return true;
+    if (engine::files::IsSymbolicLink(path)) {
+        // Someone else's file may sit at the other end: neither read it, nor write through it, nor move it.
+        Blocked().insert(path);
+        engine::Log::Error("SaveSystem: " + path + " is a symbolic link; it is not read and saves to it are refused");
+        SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
+        return false;
     }
     const std::string aside = MoveAside(path);
-    if (!aside.empty()) {
-        engine::Log::Error("SaveSystem: could not read " + path + " (" + error + "); moved it to " + aside);
-    } else {
+    if (aside.empty()) {
         Blocked().insert(path);
         engine::Log::Error("SaveSystem: could not read " + path + " (" + error + ") nor move it aside (" + Errno() +
                            "); it will not be overwritten");
+        SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
+        return false;
     }
+    engine::Log::Error("SaveSystem: could not read " + path + " (" + error + "); moved it to " + aside);
+    const std::string backup = path + BackupSuffix;
+    std::string backupError;
+    if (KeepsBackup(name) && readFile(backup, backupError) == ReadStatus::Ok) {
+        engine::Log::Warning("SaveSystem: loaded the backup " + backup + " instead");
+        SaveNotices::Post(SaveNoticeKind::BackupLoaded, FileName(aside));
+        return true;
+    }
+    SaveNotices::Post(SaveNoticeKind::DamagedFileKept, FileName(aside));
     return false;
 }
 
 bool LocalStore::Save(const std::string& name, Encoding encoding, const std::string& bytes, bool durable) const
 {
     const std::string path = PathOf(name, encoding);
-    if (Blocked().count(path) != 0) {
-        engine::Log::Error("SaveSystem: not writing " + path + ": it holds data that could not be read");
+    auto failed = [&path](const std::string& message) {
+        engine::Log::Error(message);
+        // An unwritable data folder is the reason of every failure: say that, once.
+        if (!engine::Platform::PersistentDataPathWritable()) SaveNotices::Post(SaveNoticeKind::DataFolderReadOnly);
+        SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
         return false;
-    }
+    };
+    if (Blocked().count(path) != 0) return failed("SaveSystem: not writing " + path + ": it holds data that could not be read");
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) {
-        engine::Log::Error("SaveSystem: cannot create the folder " + folder + ": " + ec.message());
-        return false;
+    if (ec) return failed("SaveSystem: cannot create the folder " + folder + ": " + ec.message());
+    // The file now on the disk was read or written by this run, so it is good: a major save keeps it
+    // as the backup. A hard link swaps the backup in one rename and leaves the file itself in place.
+    if (durable && KeepsBackup(name) && fs::is_regular_file(fs::symlink_status(path, ec))) {
+        const std::string backup = path + BackupSuffix;
+        const std::string linkTemp = backup + ".new";
+        ::unlink(linkTemp.c_str());
+        if (::link(path.c_str(), linkTemp.c_str()) != 0 || ::rename(linkTemp.c_str(), backup.c_str()) != 0) {
+            ::unlink(linkTemp.c_str());
+            std::string current, error;
+            if (ReadWholeFile(path, current, error) != ReadStatus::Ok || !WriteFileAtomically(backup, current, error))
+                engine::Log::Warning("SaveSystem: cannot keep the backup " + backup + ": " + error);
+        }
     }
     std::string error;
-    if (!WriteFileAtomically(path, bytes, error, durable)) {
-        engine::Log::Error("SaveSystem: save failed, the previous file is kept: " + error);
-        return false;
-    }
+    if (!WriteFileAtomically(path, bytes, error, durable)) return failed("SaveSystem: save failed, the previous file is kept: " + error);
+    SaveNotices::SaveSucceeded(path);
     return true;
 }
 

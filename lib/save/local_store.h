@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/file_io.h"
 #include "lib/save/record_io.h"
 
 namespace spectrel::save {
@@ -15,13 +16,19 @@ public:
     static const char* Extension(Encoding encoding) { return encoding == Encoding::Bson ? ".bin" : ".dat"; }
     std::string PathOf(const std::string& name, Encoding encoding) const;
 
+    // The progress file keeps its previous good copy as "<file>.bak".
+    static constexpr const char* BackupSuffix = ".bak";
+    static bool KeepsBackup(const std::string& name) { return name == "progress"; }
+
     // Reads and decodes the file and hands the tree to `read`. False when the file is missing or
     // damaged; a damaged file (unreadable, malformed, or `read` threw SaveFormatError) is moved to a
-    // dated name and logged first.
+    // dated name and logged first, and then the backup is read when the file keeps one. A link is
+    // refused: not read, not moved, and never written through. The player is told (SaveNotices).
     bool Load(const std::string& name, Encoding encoding, const std::function<void(const Json&)>& read) const;
     // Writes a temporary file in the folder, flushes it to the disk and renames it over the old
     // file. False (logged) when any step fails; the old file is then untouched.
-    // `durable` also waits until the bytes are on the disk, so even a power cut keeps them.
+    // `durable` (a major save) also waits until the bytes are on the disk, so even a power cut keeps
+    // them, and first keeps the file being replaced as the backup.
     bool Save(const std::string& name, Encoding encoding, const std::string& bytes, bool durable = false) const;
     // True when the file is gone afterwards.
     bool Delete(const std::string& name, Encoding encoding) const;
@@ -31,11 +38,13 @@ private:
     std::string folder;
 };
 
-// Whole-file helpers shared by every file the save system touches.
-enum class ReadStatus { Ok, Missing, Failed };
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, bool durable = false);
-// Renames a damaged file to "<name>.damaged-<UTC date and time>"; returns the new path, empty on failure.
+// Whole-file helpers shared by every file the save system touches (capped reads, atomic writes,
+// no links followed).
+using engine::files::ReadStatus;
+using engine::files::ReadWholeFile;
+using engine::files::WriteFileAtomically;
+// Renames a damaged file to "<name>.damaged-<UTC date and time by the game's clock>"; returns the new
+// path, empty on failure.
 std::string MoveAside(const std::string& path);
 
 } // namespace spectrel::save

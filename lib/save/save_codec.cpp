@@ -3,13 +3,94 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace spectrel::save {
 
 namespace {
 
 constexpr int maxDepth = 64; // deeper than any save; keeps hostile input from exhausting the stack
+
+// Builds an object member by member in linear time: the ordered map's own insert looks every earlier
+// key up, which makes a table of 100,000 entries take seconds. A repeated key keeps its first place
+// and takes the last value, as the ordered map would.
+class ObjectBuilder {
+public:
+    explicit ObjectBuilder(Json& object) : object(object) {}
+    void Set(std::string key, Json value)
+    {
+        auto& members = object.get_ref<Json::object_t&>();
+        auto [at, added] = index.try_emplace(key, members.size());
+        if (added) members.emplace_back(std::move(key), std::move(value));
+        else (members.begin() + std::ptrdiff_t(at->second))->second = std::move(value);
+    }
+
+private:
+    Json& object;
+    std::unordered_map<std::string, size_t> index;
+};
+
+// A JSON reader with the same result as Json::parse, in linear time (see ObjectBuilder).
+class LinearSax : public nlohmann::json_sax<Json> {
+public:
+    Json root;
+
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool v) override { return Put(v); }
+    bool number_integer(number_integer_t v) override { return Put(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
+    bool string(string_t& v) override { return Put(std::move(v)); }
+    bool binary(binary_t& v) override { return Put(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool key(string_t& k) override
+    {
+        frames.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
+    {
+        throw SaveFormatError(e.what());
+    }
+
+private:
+    struct Frame {
+        Json value;
+        std::unique_ptr<ObjectBuilder> builder; // objects only
+        std::string key;
+    };
+    std::deque<Frame> frames; // a deque: the builders keep references to the open containers
+
+    bool Put(Json v)
+    {
+        if (frames.empty()) root = std::move(v);
+        else if (frames.back().builder) frames.back().builder->Set(std::move(frames.back().key), std::move(v));
+        else frames.back().value.push_back(std::move(v));
+        return true;
+    }
+    bool Open(Json container)
+    {
+        if (frames.size() >= size_t(maxDepth)) throw SaveFormatError("nested too deeply");
+        const bool object = container.is_object();
+        frames.push_back({std::move(container), nullptr, {}});
+        if (object) frames.back().builder = std::make_unique<ObjectBuilder>(frames.back().value);
+        return true;
+    }
+    bool Close()
+    {
+        Json done = std::move(frames.back().value);
+        frames.pop_back();
+        return Put(std::move(done));
+    }
+};
 
 
 // Walks a tree into the BSON writer.
@@ -141,13 +222,15 @@ Json ReadDocument(Cursor& c, int depth, bool asArray)
     // Elements must stay inside the document's own length.
     Cursor inner{c.in.substr(0, end), c.pos};
     Json result = asArray ? Json::array() : Json::object();
+    std::optional<ObjectBuilder> members;
+    if (!asArray) members.emplace(result);
     for (;;) {
         const uint8_t type = inner.Byte();
         if (type == 0) break;
         std::string key = inner.CString();
         Json value = ReadValue(inner, type, depth);
         if (asArray) result.push_back(std::move(value));
-        else result[key] = std::move(value);
+        else members->Set(std::move(key), std::move(value));
     }
     if (inner.pos != end) Cursor::Fail("document length does not match its contents");
     c.pos = end;
@@ -165,11 +248,13 @@ std::string EncodeJson(const Json& document, bool indented)
 Json DecodeJson(std::string_view text)
 {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    LinearSax sax;
     try {
-        return Json::parse(text.begin(), text.end());
+        Json::sax_parse(text.begin(), text.end(), &sax);
     } catch (const nlohmann::json::exception& e) {
         throw SaveFormatError(e.what());
     }
+    return std::move(sax.root);
 }
 
 std::string EncodeBson(const Json& document)

@@ -1,6 +1,7 @@
 #pragma once
 // Every test fixture starts from, and leaves, a clean engine: no nodes, routines or tweens, time at
 // zero with no fixed step, no queued input or pointer state.
+#include "engine/core/file_io.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/routine/routine.h"
@@ -19,6 +20,7 @@ inline void ResetEngineState()
     Time::fixedStep = 0;
     Input::Reset();
     EventSystem::Reset();
+    files::SetWriteFailure(0);
 }
 
 } // namespace engine::testing

@@ -20,9 +20,9 @@ TEST(DriverScriptTest, BadLinesStopTheRunWithTheirLineNumber)
         {"# a comment\n\n   \ntap 10\n", 4, "\"tap\" takes 2 arguments, got 1"},
         {"tap 10 20 30\n", 1, "got 3"},
         {"frames\n", 1, "takes 1 argument, got 0"},
-        {"frames 2.5\n", 1, "must be a whole number, not \"2.5\""},
+        {"frames 2.5\n", 1, "must be a whole number up to 216000, not \"2.5\""},
         {"frames -1\n", 1, "whole number"},
-        {"wait soon\n", 1, "must be a number, not \"soon\""},
+        {"wait soon\n", 1, "must be seconds from 0 to 3600, not \"soon\""},
         {"drag 1 2 3 4\n", 1, "takes 5 arguments"},
         {"drag 1 2 3 4 x\n", 1, "argument 5"},
         {"pinch 100 100 1.5 0.5 extra\n", 1, "takes 4 arguments"},
@@ -31,9 +31,14 @@ TEST(DriverScriptTest, BadLinesStopTheRunWithTheirLineNumber)
         {"quit now\n", 1, "takes 0 arguments"},
         {"screenshot\n", 1, "takes 1 argument"},
         // Arguments that read well but mean nothing are refused as the line runs, before any frame.
-        {"wait -1\n", 1, "must not be negative"},
+        {"wait -1\n", 1, "must be seconds from 0 to 3600"},
+        // Values beyond any real script are refused, not run for one frame or for days.
+        {"wait 1e9\n", 1, "must be seconds from 0 to 3600, not \"1e9\""},
+        {"frames 3\nwait 3e7\n", 2, "not \"3e7\""},
+        {"frames 999999999\n", 1, "up to 216000"},
+        {"pinch 10 10 2 4000\n", 1, "argument 4"},
         {"pinch 10 10 0 1\n", 1, "factor"},
-        {"drag 1 2 3 4 -0.5\n", 1, "must not be negative"},
+        {"drag 1 2 3 4 -0.5\n", 1, "argument 5 of \"drag\" must be seconds"},
         {"key hyperspace\n", 1, "unknown key \"hyperspace\""},
     };
     GameLoop loop; // never started

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/app/game_loop.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -64,25 +66,31 @@ TEST_F(PlatformTest, DataFolderOverrideIsCreated)
     EXPECT_FALSE(Log::CapturedContains("not writable"));
 }
 
-TEST_F(PlatformTest, UnwritableDataFolderFallsBackToATemporaryOne)
+TEST_F(PlatformTest, UnwritableDataFolderIsKeptReadOnlyNeverAFolderOfOthers)
 {
     // A folder below a plain file can never be created, not even by root.
     std::ofstream(dir / "plain") << "x";
     std::string wanted = (dir / "plain" / "data").string();
     Log::ClearCaptured();
     Platform::SetPersistentDataPath(wanted);
-    std::string used = Platform::PersistentDataPath();
-    EXPECT_NE(used, wanted);
-    EXPECT_TRUE(fs::is_directory(used));
+    EXPECT_EQ(Platform::PersistentDataPath(), wanted);
+    EXPECT_FALSE(Platform::PersistentDataPathWritable());
     ASSERT_EQ(Log::Captured().size(), 1u);
     EXPECT_NE(Log::Captured()[0].message.find(wanted), std::string::npos);
-    EXPECT_NE(Log::Captured()[0].message.find(used), std::string::npos);
-
-    // The store still works there.
+    EXPECT_NE(Log::Captured()[0].message.find("not writable"), std::string::npos);
+    // Saves keep trying the player's folder and fail there.
     PlayerPrefs::SetInt("IsFullScreen", 1);
-    EXPECT_TRUE(PlayerPrefs::Save());
-    EXPECT_TRUE(fs::exists(Platform::Combine(used, PlayerPrefs::FileName)));
-    fs::remove(Platform::Combine(used, PlayerPrefs::FileName));
+    EXPECT_FALSE(PlayerPrefs::Save());
+
+    // A folder that exists but refuses writes stays the data folder too, and is read.
+    fs::create_directories(dir / "kept");
+    std::ofstream(dir / "kept" / PlayerPrefs::FileName) << R"({"IsFullScreen": 1})";
+    files::SetWriteFailure(EROFS);
+    Platform::SetPersistentDataPath((dir / "kept").string());
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(Platform::PersistentDataPathWritable());
+    EXPECT_EQ(PlayerPrefs::GetInt("IsFullScreen"), 1);
+    files::SetWriteFailure(0);
 }
 
 TEST_F(PlatformTest, PrefsRoundTripThroughTheFile)

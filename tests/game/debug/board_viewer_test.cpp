@@ -220,8 +220,10 @@ TEST(BoardViewerCommandTest, WritesAScreenshotOrFails)
     const std::string shot = ::testing::TempDir() + "viewer_cli.png";
     std::remove(shot.c_str());
     const std::string vantor = std::string(VANTOR_BIN_DIR) + "/vantor";
+    // Its own data folder: a game running on the default one holds that folder's lock.
+    const std::string dataDir = " --data-dir " + ::testing::TempDir() + "viewer_cli_data";
     const std::string command = vantor + " --headless --board " + board + " --state shuffled --seed 3 --screenshot " +
-                                shot + " 2>/dev/null";
+                                shot + dataDir + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto texture = engine::Texture::FromFile(shot);
     ASSERT_NE(texture, nullptr);
@@ -233,7 +235,7 @@ TEST(BoardViewerCommandTest, WritesAScreenshotOrFails)
 
     const std::string broken = ::testing::TempDir() + "viewer_cli_broken.json";
     std::ofstream(broken) << R"({"Shapes":[{"Type":"T","Vertices":[[0,0],[1,0]]}]})";
-    EXPECT_NE(std::system((vantor + " --headless --board " + broken + " --screenshot " + shot + " 2>/dev/null").c_str()),
+    EXPECT_NE(std::system((vantor + " --headless --board " + broken + " --screenshot " + shot + dataDir + " 2>/dev/null").c_str()),
               0);
     std::remove(board.c_str());
     std::remove(broken.c_str());

@@ -96,6 +96,37 @@ TEST_F(MainGameHelperTest, NewGameSavesEveryMoveAndResumesAfterExit)
     EXPECT_TRUE(audio->CurrentMusicAudioSource()->isPlaying());
 }
 
+TEST_F(MainGameHelperTest, ASavedStateThatIsNoArrangementOfTheBoardIsDroppedForAFreshStart)
+{
+    UseCampaign();
+    const spectrel::session::LevelState solved = board->CreateSolvedState();
+    ASSERT_EQ(solved.TileStates.size(), 1u);
+    const std::string type = solved.TileStates.begin()->first;
+    auto state = [&](std::vector<int32_t> places, int32_t moves = 4, std::string key = "") {
+        spectrel::session::LevelState s;
+        s.TileStates[key.empty() ? type : key] = std::move(places);
+        s.Moves = moves;
+        return s;
+    };
+    // A repeated place looks solved and never completes; a short list leaves a tile that cannot move.
+    for (const auto& bad : {state({0, 0, 1}), state({1, 0}), state({2, 0, 1}, 4, "other"), state({2, 0, 1}, -3), state({0, 1, 3})}) {
+        SCOPED_TRACE(bad.ToString());
+        sessions->SaveLevelState("p1-0", bad);
+        engine::Log::ClearCaptured();
+        Play();
+        EXPECT_TRUE(screen->played.back().IsNewGame);
+        EXPECT_TRUE(engine::Log::CapturedContains("is not an arrangement of its board; the level starts afresh"));
+        EXPECT_EQ(manager->LevelState.Moves, 0);
+        EXPECT_TRUE(spectrel::session::LevelState::IsArrangementOf(manager->LevelState, board));
+        EXPECT_EQ(*sessions->GetLevelState("p1-0"), manager->LevelState) << "the fresh state replaced it on the disk";
+    }
+    // A real arrangement resumes.
+    sessions->SaveLevelState("p1-0", state({2, 0, 1}));
+    Play();
+    EXPECT_FALSE(screen->played.back().IsNewGame);
+    EXPECT_EQ(manager->LevelState.Moves, 4);
+}
+
 TEST_F(MainGameHelperTest, PerfectFirstSolveWinsOneXpAndReplayWinsNone)
 {
     UseCampaign();
@@ -103,11 +134,18 @@ TEST_F(MainGameHelperTest, PerfectFirstSolveWinsOneXpAndReplayWinsNone)
     Play();
     EXPECT_EQ(SolveFully(), 2);
 
-    // Solved: state gone and marker cleared at once, the completion itself waits for the animation.
+    // Solved: the completion, the cleared marker and the state's removal are on the disk before the
+    // finish animation starts, so nothing that ends the game during it can lose the solve.
     EXPECT_EQ(sessions->GetLevelState("p1-0"), nullptr);
-    EXPECT_FALSE(sessions->PlayerSession->CurrentLevelInProgress.has_value());
-    EXPECT_TRUE(sessions->IsMajorSavePending());
-    EXPECT_TRUE(sessions->PlayerSession->PlayerLevelScores.empty());
+    EXPECT_TRUE(sessions->SaveSystem->LoadLevelStates().empty());
+    EXPECT_FALSE(sessions->IsSavePending());
+    vantor::session::SessionManager::SaveFilePtr onDisk;
+    sessions->SaveSystem->LoadSession([&](auto file) { onDisk = file; });
+    ASSERT_TRUE(onDisk && onDisk->SessionData);
+    EXPECT_EQ(onDisk->SessionData->Xp, 1);
+    ASSERT_EQ(onDisk->SessionData->PlayerLevelScores.size(), 1u);
+    EXPECT_EQ(onDisk->SessionData->PlayerLevelScores[0].Score, 2);
+    EXPECT_FALSE(onDisk->SessionData->CurrentLevelInProgress.has_value());
     EXPECT_TRUE(menus.levelCompletes.empty());
 
     screen->FinishAnimation();

@@ -99,11 +99,48 @@ TEST_F(SessionManagerTest, SavedSessionLoadsBackWithPlayTimeAdded)
     EXPECT_EQ(s.TotalPlayTime.Ticks, 120 * TimeSpan::TicksPerSecond);
     EXPECT_EQ(s.SessionStartTime, DateTime::Now());
 
+    // A negative XP count in the file is damage: it counts as 0, logged.
+    sessions->PlayerSession->Xp = -5;
+    sessions->Save(true);
+    Frame();
+    InitSession();
+    EXPECT_EQ(sessions->PlayerSession->Xp, 0);
+    EXPECT_TRUE(engine::Log::CapturedContains("holds -5 XP; counting 0"));
+
     // A clock set back takes no play time away.
     spectrel::utils::TestClock::Advance(TimeSpan::FromSeconds(-3600));
     sessions->Save(false);
     Frame();
     EXPECT_EQ(sessions->PlayerSession->TotalPlayTime.Ticks, 120 * TimeSpan::TicksPerSecond);
+}
+
+TEST_F(SessionManagerTest, ASolveStillOnlyInTheLevelStatesIsRecordedAtTheNextStart)
+{
+    // The game ended after the last move's state was written and before the progress was.
+    InitSession();
+    spectrel::session::LevelState solved, inProgress, fresh;
+    solved.TileStates["sq"] = {0, 1, 2};
+    solved.Moves = 6;
+    inProgress.TileStates["sq"] = {1, 0, 2};
+    inProgress.Moves = 2;
+    fresh.TileStates["sq"] = {0, 1, 2}; // a board that starts solved (debug setting) has made no move
+    sessions->SaveLevelState("p1-0", solved);
+    sessions->SaveLevelState("p1-1", inProgress);
+    sessions->SaveLevelState("p2-0", fresh);
+
+    InitSession();
+    EXPECT_EQ(sessions->PlayerSession->Xp, 1);
+    EXPECT_EQ(sessions->GetLevelScore("p1-0"), 6);
+    EXPECT_EQ(sessions->GetLevelState("p1-0"), nullptr);
+    EXPECT_NE(sessions->GetLevelState("p1-1"), nullptr);
+    EXPECT_NE(sessions->GetLevelState("p2-0"), nullptr);
+    EXPECT_FALSE(sessions->IsLevelComplete("p2-0"));
+    EXPECT_TRUE(engine::Log::CapturedContains("p1-0 was solved in 6 moves before the game ended; recording the solve"));
+
+    // Written at once: a third start finds it recorded, and records nothing twice.
+    InitSession();
+    EXPECT_EQ(sessions->PlayerSession->Xp, 1);
+    EXPECT_EQ(sessions->GetPlayedLevelCount(), 1);
 }
 
 TEST_F(SessionManagerTest, RandomGeneratorIsSeededFromTheUtcClock)

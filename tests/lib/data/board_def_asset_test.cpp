@@ -130,7 +130,17 @@ TEST_F(BoardDefAssetTest, MalformedDefinitionsGiveOneClearErrorAndNothing)
     struct Case {
         std::string name, json, reason;
     };
+    // Beyond the scale limits: a many-sided shape and more tiles than any board could use.
+    std::string manySided = R"({"Type":"T","Vertices":[)";
+    for (size_t k = 0; k <= BoardDefAsset::MaxVerticesPerShape; ++k)
+        manySided += (k ? "," : "") + std::string("[") + std::to_string(std::cos(k * 0.0062)) + "," + std::to_string(std::sin(k * 0.0062)) + "]";
+    manySided += "]}";
+    std::string manyTiles;
+    for (size_t k = 0; k <= BoardDefAsset::MaxTiles; ++k) manyTiles += (k ? "," : "") + std::string(R"({"Shape":"T","Pos":[0,0]})");
     const std::vector<Case> cases = {
+        {"too many vertices", board(manySided, ""), "1001 vertices, more than the limit of 1000"},
+        {"too many tiles", board(shape, manyTiles), "20001 tiles, more than the limit of 20000"},
+        {"too many bytes", std::string(BoardDefAsset::MaxDefinitionBytes + 1, ' '), "more than the limit of"},
         {"bad JSON", R"({"Shapes": [)", "bad JSON"},
         {"not an object", "[1, 2]", "not an object"},
         {"unknown shape", board(shape, R"({"Shape":"X","Pos":[0,0]})"), "unknown shape \"X\""},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/log.h"
 #include "engine/ui/label.h"
 #include "lib/game/board_cache.h"
@@ -221,6 +223,16 @@ TEST_F(GameManagerTest, HintCostsThreeMovesAndPutsOneTileHome)
     for (BoardTile* tile : board->ActiveBoardTiles()) homeAfter += tile->IsSolved();
     EXPECT_GE(homeAfter, homeBefore + 1);
     EXPECT_EQ(helper.saved.back().Moves, 3);
+}
+
+TEST_F(GameManagerTest, TheMoveCountSaturatesInsteadOfWrapping)
+{
+    PrepareFiveTileBoard();
+    manager->LevelState.Moves = std::numeric_limits<int32_t>::max() - 1;
+    manager->AddMoves(GameManager::MoveCostPerHint - 1);
+    EXPECT_EQ(manager->LevelState.Moves, std::numeric_limits<int32_t>::max());
+    manager->AddMoves(1);
+    EXPECT_EQ(helper.saved.back().Moves, std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(GameManagerTest, RestartGivesAFreshSavedStateWithNoMoves)

@@ -18,6 +18,7 @@
 #include "lib/application/saved_games_service.h"
 #include "lib/save/local_store.h"
 #include "lib/save/save_file.h"
+#include "lib/save/save_notices.h"
 #include "lib/settings/game_config.h"
 #include "lib/utils/date_time.h"
 
@@ -69,6 +70,7 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root / "data");
         engine::Platform::SetPersistentDataPath((root / "data").string());
+        spectrel::save::SaveNotices::Clear();
         settings = std::move(s);
         auto* node = engine::Node::Create("GameConfig");
         config = node->AddComponent<spectrel::settings::GameConfigManager>();
@@ -81,6 +83,8 @@ protected:
     {
         engine::SceneManager::Reset();
         engine::Platform::Reset();
+        engine::files::SetWriteFailure(0);
+        spectrel::save::SaveNotices::Clear();
         spectrel::utils::TestClock::Clear();
         spectrel::application::PlayGamesPlatform::SetInstance(nullptr);
         spectrel::application::CloudKeyValueStore::SetInstance(nullptr);

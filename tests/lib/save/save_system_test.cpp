@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "lib/save/save_codec.h"
+#include "lib/save/save_notices.h"
+
+#include <cerrno>
+#include <fstream>
 #include "tests/lib/save/save_fixture.h"
 
 using namespace spectrel::save;
+namespace fs = std::filesystem;
 using spectrel::session::PlayerSession;
 
 namespace {
@@ -129,19 +134,30 @@ TEST_F(SaveSystemTest, DamagedFilesAreMovedAsideNotOverwritten)
     EXPECT_EQ(FilesStartingWith("progress.bin"), (std::vector<std::string>{"progress.bin", "progress.bin.damaged-20261223T040506Z"}));
 }
 
-TEST_F(SaveSystemTest, FailedWriteIsReportedAndKeepsThePreviousFile)
+TEST_F(SaveSystemTest, FailedWriteIsReportedToThePlayerOnceAndKeepsThePreviousFile)
 {
     ASSERT_TRUE(system.SaveSession(Session(5), false));
     const std::string before = ReadSaveFile("progress.bin");
-    // A directory where the temporary file must go makes the write fail, as a full disk would.
-    std::filesystem::create_directories(SaveDir() / "progress.bin.tmp");
+    // The lowest file layer fails every write as a full disk would (chmod would not stop root).
+    engine::files::SetWriteFailure(ENOSPC);
     engine::Log::ClearCaptured();
     EXPECT_FALSE(system.SaveSession(Session(6), true));
+    EXPECT_FALSE(system.SaveSession(Session(7), true));
     EXPECT_TRUE(engine::Log::CapturedContains("save failed"));
+    EXPECT_TRUE(engine::Log::CapturedContains("No space left on device"));
     EXPECT_EQ(ReadSaveFile("progress.bin"), before);
-    std::filesystem::remove(SaveDir() / "progress.bin.tmp");
+    auto notice = SaveNotices::Next();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->Kind, SaveNoticeKind::SaveFailed);
+    EXPECT_FALSE(SaveNotices::Pending()) << "two failures in a row are one notice";
+
+    engine::files::SetWriteFailure(0);
     EXPECT_TRUE(system.SaveSession(Session(6), true));
     EXPECT_EQ(LoadNow()->SessionData->Xp, 6);
+    // After a save went through, the next failure is news again.
+    engine::files::SetWriteFailure(EROFS);
+    EXPECT_FALSE(system.SaveSession(Session(8), false));
+    ASSERT_TRUE(SaveNotices::Next());
 }
 
 TEST_F(SaveSystemTest, CloudBlobEncodingFollowsTheBuildAndRejectsJunk)
@@ -210,6 +226,88 @@ TEST_F(SaveSystemTest, NamesBsonCannotHoldFailTheWriteNotTheGame)
     settings->UseBson = false; // JSON text escapes the character
     EXPECT_TRUE(system.SaveLevelStates(states));
     EXPECT_EQ(system.LoadLevelStates().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+class SaveLinkTest : public SaveSystemTest {};
+
+TEST_F(SaveLinkTest, PlantedLinksNeverLeadAWriteOutsideTheFolder)
+{
+    ASSERT_TRUE(system.SaveSession(Session(1), true));
+    const fs::path outside = root / "outside.txt";
+    std::ofstream(outside) << "someone else's file";
+    // The old fixed temporary names, the backup's temporary and the backup itself, all pointing outside.
+    for (const char* name : {"progress.bin.tmp", "states.bin.tmp", "progress.bin.bak.new", "progress.bin.bak"})
+        fs::create_symlink(outside, SaveDir() / name);
+    LevelStateTable states;
+    states["a"].Moves = 3;
+    EXPECT_TRUE(system.SaveLevelStates(states));
+    EXPECT_TRUE(system.SaveSession(Session(2), true));
+    EXPECT_TRUE(system.SaveSession(Session(3), true));
+    EXPECT_EQ(ReadSaveFile("../../outside.txt"), "someone else's file");
+    EXPECT_EQ(LoadNow()->SessionData->Xp, 3);
+    EXPECT_EQ(fs::status(SaveDir() / "progress.bin").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A save file that is itself a link is neither read, nor moved, nor written through.
+    fs::remove(SaveDir() / "states.bin");
+    fs::create_symlink(outside, SaveDir() / "states.bin");
+    engine::Log::ClearCaptured();
+    EXPECT_TRUE(system.LoadLevelStates().empty());
+    EXPECT_TRUE(engine::Log::CapturedContains("is a symbolic link"));
+    EXPECT_FALSE(system.SaveLevelStates(states));
+    EXPECT_TRUE(fs::is_symlink(SaveDir() / "states.bin"));
+    EXPECT_EQ(ReadSaveFile("../../outside.txt"), "someone else's file");
+    auto notice = SaveNotices::Next();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->Kind, SaveNoticeKind::SaveFailed);
+}
+
+TEST_F(SaveSystemTest, MajorSavesKeepTheLastGoodProgressAsABackupThatADamagedFileFallsBackTo)
+{
+    spectrel::utils::TestClock::Set(*spectrel::utils::DateTime::FromParts(2026, 12, 24, 1, 2, 3, 0, spectrel::utils::DateTimeKind::Utc));
+    ASSERT_TRUE(system.SaveSession(Session(4), true));
+    EXPECT_FALSE(SaveFileExists("progress.bin.bak")) << "nothing before the first save to keep";
+    ASSERT_TRUE(system.SaveSession(Session(5), false));
+    EXPECT_FALSE(SaveFileExists("progress.bin.bak")) << "only major saves rotate the backup";
+    ASSERT_TRUE(system.SaveSession(Session(6), true));
+    const std::string kept = ReadSaveFile("progress.bin.bak");
+    ASSERT_TRUE(system.SaveSession(Session(7), true));
+    EXPECT_NE(ReadSaveFile("progress.bin.bak"), kept) << "each major save rotates it";
+
+    // One flipped bit in the main file: the backup (XP 6) comes back, the damaged file is kept.
+    std::string bytes = ReadSaveFile("progress.bin");
+    bytes[0] = char(bytes[0] ^ 0x40);
+    WriteSaveFile("progress.bin", bytes);
+    engine::Log::ClearCaptured();
+    auto loaded = LoadNow();
+    ASSERT_TRUE(loaded && loaded->SessionData);
+    EXPECT_EQ(loaded->SessionData->Xp, 6);
+    EXPECT_TRUE(engine::Log::CapturedContains("loaded the backup"));
+    EXPECT_EQ(ReadSaveFile("progress.bin.damaged-20261224T010203Z"), bytes);
+    auto notice = SaveNotices::Next();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->Kind, SaveNoticeKind::BackupLoaded);
+    EXPECT_EQ(notice->File, "progress.bin.damaged-20261224T010203Z");
+
+    // With no readable backup either, the player is told the damaged file was kept.
+    WriteSaveFile("progress.bin", bytes);
+    WriteSaveFile("progress.bin.bak", "junk");
+    EXPECT_EQ(LoadNow(), nullptr);
+    notice = SaveNotices::Next();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->Kind, SaveNoticeKind::DamagedFileKept);
+}
+
+TEST_F(SaveSystemTest, OversizedFilesAreRefusedUnreadAndKept)
+{
+    WriteSaveFile("states.bin", std::string(engine::files::DefaultReadLimit + 1, '\0'));
+    engine::Log::ClearCaptured();
+    EXPECT_TRUE(system.LoadLevelStates().empty());
+    EXPECT_TRUE(engine::Log::CapturedContains("larger than"));
+    EXPECT_EQ(FilesStartingWith("states.bin.damaged-").size(), 1u);
 }
 
 } // namespace

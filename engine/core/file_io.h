@@ -1,0 +1,41 @@
+#pragma once
+// Whole-file reads and writes for everything the game keeps in the player's data folder: reads are
+// capped, writes are atomic, and neither ever follows a symbolic link.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine::files {
+
+// Far above any real save, settings or script file; a larger file is refused, not read.
+inline constexpr size_t DefaultReadLimit = size_t(32) << 20;
+
+enum class ReadStatus { Ok, Missing, Failed };
+// Failed (with `error`) for a link, a folder, an unreadable file or one larger than `limit`.
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, size_t limit = DefaultReadLimit);
+
+// Writes a temporary file with a unique name (mode 0600) in the same folder and renames it over
+// `path`. A `path` that is itself a link is refused. False (with `error`) when any step fails; the
+// old file is then untouched. `durable` also waits until the bytes are on the disk.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, bool durable = false);
+
+// Opens `path` for appending (created 0600 when missing); -1 when it is a link or cannot be opened.
+int OpenForAppend(const std::string& path);
+
+bool IsSymbolicLink(const std::string& path);
+
+// True when a new file can be made in `dir` (one with a unique name is made and removed again).
+bool CanCreateFilesIn(const std::string& dir, std::string& why);
+
+// Renames a file that could not be read to "<name>.damaged-<stamp>" (by default the UTC date and
+// time, as 20261224T101500Z); returns the new path, empty on failure.
+std::string MoveAside(const std::string& path, std::string stamp = "");
+
+// Removes temporary files a killed writer of `path` left behind (regular files only).
+void RemoveStaleTemporaries(const std::string& path);
+
+// Tests stand in for a full or read-only disk: while set (an errno value such as ENOSPC or EROFS),
+// every write through this layer fails with it. 0 clears it.
+void SetWriteFailure(int error);
+
+} // namespace engine::files
