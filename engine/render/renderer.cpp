@@ -272,18 +272,23 @@ void Renderer::Register(RendererComponent* r)
     State& s = S();
     r->registered = true;
     r->registrationOrder = s.nextOrder++;
+    r->registrySlot = s.registry.size();
     s.registry.push_back(r);
 }
 
 void Renderer::Unregister(RendererComponent* r)
 {
     if (!r || !r->registered) return;
+    // The list is unordered (drawing sorts): the last one fills the gap.
     auto& reg = S().registry;
-    auto it = std::find(reg.begin(), reg.end(), r);
-    if (it != reg.end()) {
-        *it = reg.back();
-        reg.pop_back();
+    if (r->registrySlot >= reg.size() || reg[r->registrySlot] != r) {
+        r->registered = false;
+        return;
     }
+    RendererComponent* last = reg.back();
+    reg[r->registrySlot] = last;
+    last->registrySlot = r->registrySlot;
+    reg.pop_back();
     r->registered = false;
 }
 

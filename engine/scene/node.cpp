@@ -1,15 +1,44 @@
 #include "engine/scene/node.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {
 
+namespace {
+// A fixed-size list that lives on the stack up to eight entries: activation walks every node of a
+// subtree, and two heap copies per node made big boards slow to build.
+template <typename T>
+class SmallList {
+public:
+    explicit SmallList(size_t n) : count(n)
+    {
+        if (n > std::size(local)) heap.resize(n);
+    }
+    T& operator[](size_t i) { return data()[i]; }
+    T* begin() { return data(); }
+    T* end() { return data() + count; }
+
+private:
+    T* data() { return count > std::size(local) ? heap.data() : local; }
+    T local[8] = {};
+    std::vector<T> heap;
+    size_t count;
+};
+} // namespace
+
 // ---------------------------------------------------------------- Component
 
 Component::~Component() = default;
+
+std::weak_ptr<void> Component::Lifetime() const
+{
+    if (!lifetime && !destroyed) lifetime = std::make_shared<int>(0);
+    return lifetime;
+}
 
 bool Component::IsActiveAndEnabled() const
 {
@@ -62,6 +91,12 @@ Node* Node::Create(const std::string& name, Node* parent)
 }
 
 Node::~Node() = default;
+
+std::weak_ptr<void> Node::Lifetime() const
+{
+    if (!lifetime && !destroyed) lifetime = std::make_shared<int>(0);
+    return lifetime;
+}
 
 Node* Node::GetChild(int index) const
 {
@@ -186,9 +221,9 @@ void Node::PropagateActive(bool nowActive)
 {
     // Children whose own flag is off stay inactive whatever their parent does.
     if (nowActive && !active) return;
-    // Walk over a copy: hooks may add components or children.
-    std::vector<Component*> comps;
-    for (auto& c : components) comps.push_back(c.get());
+    // Walk over a copy: hooks may add components or children. Small lists stay on the stack.
+    SmallList<Component*> comps(components.size());
+    for (size_t i = 0; i < components.size(); ++i) comps[i] = components[i].get();
     for (Component* c : comps) {
         if (c->destroyed) continue;
         if (nowActive) {
@@ -206,8 +241,8 @@ void Node::PropagateActive(bool nowActive)
             c->OnDisable();
         }
     }
-    std::vector<Node*> kids;
-    for (auto& k : childNodes) kids.push_back(k.get());
+    SmallList<Node*> kids(childNodes.size());
+    for (size_t i = 0; i < childNodes.size(); ++i) kids[i] = childNodes[i].get();
     for (Node* k : kids)
         if (!k->destroyed) k->PropagateActive(nowActive);
 }
