@@ -49,6 +49,8 @@ void Component::SetEnabled(bool value)
 {
     if (enabled == value) return;
     enabled = value;
+    ++Node::treeEpoch;
+    if (value) Node::startPending = true;
     if (!owner || destroyed || !owner->activeInHierarchy()) return;
     if (value && !enabledCalled) {
         enabledCalled = true;
@@ -63,6 +65,7 @@ void Component::SetEnabled(bool value)
 void Component::RunDestroyHooks()
 {
     if (destroyed) return;
+    ++Node::treeEpoch;
     if (enabledCalled) {
         enabledCalled = false;
         StopAllRoutines();
@@ -80,6 +83,7 @@ Node* Node::Create(const std::string& name, Node* parent)
 {
     std::unique_ptr<Node> n(new Node(name));
     Node* raw = n.get();
+    ++treeEpoch;
     if (parent) {
         n->parentNode = parent;
         n->layer = parent->layer;
@@ -129,6 +133,7 @@ void Node::SetSiblingIndex(int index)
     int current = GetSiblingIndex();
     if (current < 0) return;
     index = std::clamp(index, 0, int(list.size()) - 1);
+    ++treeEpoch;
     auto self = std::move(list[size_t(current)]);
     list.erase(list.begin() + current);
     list.insert(list.begin() + index, std::move(self));
@@ -157,6 +162,7 @@ Node* Node::Root()
 
 std::unique_ptr<Node> Node::Detach()
 {
+    ++treeEpoch;
     if (!parentNode) return SceneManager::TakeRoot(this);
     auto& list = parentNode->childNodes;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -183,6 +189,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
 
     std::unique_ptr<Node> self = Detach();
     if (!self) return;
+    ++treeEpoch;
     if (newParent) {
         parentNode = newParent;
         newParent->childNodes.push_back(std::move(self));
@@ -213,6 +220,7 @@ void Node::SetActive(bool value)
     if (active == value) return;
     bool was = activeInHierarchy();
     active = value;
+    ++treeEpoch;
     bool now = activeInHierarchy();
     if (was != now) PropagateActive(now);
 }
@@ -221,6 +229,8 @@ void Node::PropagateActive(bool nowActive)
 {
     // Children whose own flag is off stay inactive whatever their parent does.
     if (nowActive && !active) return;
+    if (nowActive) startPending = true;
+    ++treeEpoch;
     // Walk over a copy: hooks may add components or children. Small lists stay on the stack.
     SmallList<Component*> comps(components.size());
     for (size_t i = 0; i < components.size(); ++i) comps[i] = components[i].get();
@@ -252,6 +262,8 @@ void Node::AttachComponent(std::unique_ptr<Component> c)
     Component* raw = c.get();
     raw->owner = this;
     components.push_back(std::move(c));
+    startPending = true;
+    ++treeEpoch;
     if (activeInHierarchy()) {
         raw->awoken = true;
         raw->Awake();
@@ -267,6 +279,7 @@ void Node::RunDestroyHooks()
     for (auto& k : childNodes) k->RunDestroyHooks();
     for (auto& c : components) c->RunDestroyHooks();
     destroyed = true;
+    ++treeEpoch;
     lifetime.reset();
 }
 
@@ -317,6 +330,7 @@ Node* Node::Instantiate(const Node& original, Node* parent)
         }
     };
     Cloner::CopyInto(original, copy);
+    ++treeEpoch;
     if (parent) copy->SetParent(parent, false);
     copy->SetActive(original.active);
     return copy;

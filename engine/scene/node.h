@@ -1,9 +1,9 @@
 #pragma once
 // A scene object: name, transform tree, active flag, layer and components.
-#include <memory>
-#include <string>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -208,6 +208,14 @@ private:
     bool destroyed = false;
     bool persistent = false; // kept across scene loads (roots only)
     mutable std::shared_ptr<int> lifetime; // made on first request: most nodes are never asked
+
+    // Moves on whenever the tree may have changed: a node made, moved, reordered, (de)activated or
+    // destroyed, a component added, woken, switched or destroyed. A list of components collected
+    // from the active tree stays true until it moves.
+    static inline uint64_t treeEpoch = 0;
+    // A component may be waiting for its Start: one was added, activated or enabled since the last
+    // Start pass. Without one, the frame skips that walk over the whole scene.
+    static inline bool startPending = true;
 };
 
 } // namespace engine
