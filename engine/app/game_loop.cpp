@@ -107,6 +107,7 @@ void GameLoop::PollEvents()
     while (SDL_PollEvent(&e)) {
         if (onSdlEvent) onSdlEvent(e);
         if (e.type == SDL_QUIT) RequestQuit();
+        if (e.type == SDL_WINDOWEVENT) Renderer::RedrawNextFrame(); // exposed, resized, restored: draw again
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
             UpdateMetrics();

@@ -11,10 +11,17 @@
 namespace engine {
 
 namespace {
+// Colliders in the order they were enabled. A leaving collider leaves a hole (null) so the others keep
+// their slots; holes are squeezed out, in order, once they are half the list. Each collider knows its
+// slot, so joining and leaving cost nothing however many colliders a board has.
 // Never destroyed: colliders may unregister while statics are torn down at exit.
-std::vector<PolygonCollider2D*>& Registry()
+struct Registry {
+    std::vector<PolygonCollider2D*> slots;
+    int holes = 0;
+};
+Registry& Colliders()
 {
-    static auto* all = new std::vector<PolygonCollider2D*>();
+    static auto* all = new Registry;
     return *all;
 }
 
@@ -41,31 +48,49 @@ float SegmentHit(Vector2 a, Vector2 b, Vector2 p, Vector2 q)
 
 void Physics2D::Register(PolygonCollider2D* collider)
 {
-    auto& all = Registry();
-    if (std::find(all.begin(), all.end(), collider) == all.end()) all.push_back(collider);
+    if (collider->registrySlot >= 0) return;
+    auto& r = Colliders();
+    collider->registrySlot = int(r.slots.size());
+    r.slots.push_back(collider);
 }
 
 void Physics2D::Unregister(PolygonCollider2D* collider)
 {
-    auto& all = Registry();
-    auto it = std::find(all.begin(), all.end(), collider);
-    if (it != all.end()) all.erase(it);
+    const int slot = collider->registrySlot;
+    if (slot < 0) return;
+    auto& r = Colliders();
+    r.slots[size_t(slot)] = nullptr;
+    collider->registrySlot = -1;
+    ++r.holes;
+    if (r.holes * 2 < int(r.slots.size())) return;
+    size_t kept = 0;
+    for (PolygonCollider2D* c : r.slots)
+        if (c) {
+            c->registrySlot = int(kept);
+            r.slots[kept++] = c;
+        }
+    r.slots.resize(kept);
+    r.holes = 0;
 }
 
-int Physics2D::ColliderCount() { return int(Registry().size()); }
+int Physics2D::ColliderCount()
+{
+    const auto& r = Colliders();
+    return int(r.slots.size()) - r.holes;
+}
 
 PolygonCollider2D* Physics2D::OverlapPoint(Vector2 point, int layerMask)
 {
-    for (auto* c : Registry())
-        if (InMask(c, layerMask) && c->OverlapPoint(point)) return c;
+    for (auto* c : Colliders().slots)
+        if (c && InMask(c, layerMask) && c->OverlapPoint(point)) return c;
     return nullptr;
 }
 
 std::vector<PolygonCollider2D*> Physics2D::OverlapPointAll(Vector2 point, int layerMask)
 {
     std::vector<PolygonCollider2D*> out;
-    for (auto* c : Registry())
-        if (InMask(c, layerMask) && c->OverlapPoint(point)) out.push_back(c);
+    for (auto* c : Colliders().slots)
+        if (c && InMask(c, layerMask) && c->OverlapPoint(point)) out.push_back(c);
     return out;
 }
 
@@ -83,8 +108,8 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     if (!std::isfinite(distance)) distance = 1e9f;
     Vector2 end = origin + direction * (distance / len);
     float bestT = std::numeric_limits<float>::infinity();
-    for (auto* c : Registry()) {
-        if (!InMask(c, layerMask) || !c->IsInSimulation()) continue;
+    for (auto* c : Colliders().slots) {
+        if (!c || !InMask(c, layerMask) || !c->IsInSimulation()) continue;
         Matrix4x4 m = c->node()->localToWorldMatrix();
         for (int p = 0; p < c->pathCount(); ++p) {
             const auto& path = c->GetPath(p);

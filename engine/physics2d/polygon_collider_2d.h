@@ -49,6 +49,8 @@ private:
     std::vector<std::vector<Vector2>> paths;
     Vector2 localMin, localMax; // box of all local points, for a quick reject
     bool hasPoints = false;
+    friend class Physics2D;
+    int registrySlot = -1; // place in the query list, or -1 while outside it
 };
 
 } // namespace engine

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -9,6 +12,25 @@ namespace engine {
 static_assert(sizeof(BatchVertex) == sizeof(SDL_Vertex), "BatchVertex must match SDL_Vertex");
 static_assert(offsetof(BatchVertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(BatchVertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+uint64_t MixDigest(uint64_t h, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    auto mix = [&h](uint64_t w) {
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        mix(w);
+    }
+    uint64_t tail = size;
+    for (; i < size; ++i) tail = (tail << 8) | bytes[i];
+    mix(tail);
+    return h;
+}
 
 void RenderBatch::Clear()
 {
@@ -27,6 +49,30 @@ int RenderBatch::Begin(Texture* texture)
 
 void RenderBatch::Flush(SDL_Renderer* renderer)
 {
+    if (digest && !vertices.empty()) {
+        // Positions count in 1/64 pixel: an easing that creeps by a millionth of a pixel per frame
+        // changes nothing anyone can see, and must not keep the window drawing.
+        uint64_t h = *digest;
+        for (const BatchVertex& v : vertices) {
+            const uint64_t position = (uint64_t(uint32_t(std::lround(v.x * 64.0f))) << 32) |
+                                      uint32_t(std::lround(v.y * 64.0f));
+            uint64_t rest[2];
+            std::memcpy(&rest[0], &v.r, 4);
+            std::memcpy(reinterpret_cast<char*>(&rest[0]) + 4, &v.u, 4);
+            std::memcpy(&rest[1], &v.v, 4);
+            const uint64_t words[3] = {position, rest[0], rest[1] & 0xFFFFFFFFull};
+            h = MixDigest(h, words, sizeof words);
+        }
+        h = MixDigest(h, indices.data(), indices.size() * sizeof(int));
+        for (const Run& run : runs) {
+            const uint64_t serial = run.texture ? run.texture->Serial() : 0;
+            h = MixDigest(h, &serial, sizeof serial);
+            const int range[2] = {run.firstIndex, run.indexCount};
+            h = MixDigest(h, range, sizeof range);
+            h = MixDigest(h, &run.clip, sizeof run.clip);
+        }
+        *digest = h;
+    }
     if (renderer && !vertices.empty()) {
         const auto* sdlVertices = reinterpret_cast<const SDL_Vertex*>(vertices.data());
         for (const Run& run : runs) {

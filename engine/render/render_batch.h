@@ -1,6 +1,7 @@
 #pragma once
 // Triangles waiting to be drawn, in target pixels (SDL's y-down space), grouped by texture.
 // The buffers are kept between frames so the draw path does not allocate once warmed up.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct SDL_Texture;
 namespace engine {
 
 class Texture;
+
+// Folds `size` bytes into a running 64-bit digest, eight at a time.
+uint64_t MixDigest(uint64_t digest, const void* data, size_t size);
 
 // 0..1 float channel to a byte, rounded so that n/255 comes back as n.
 inline uint8_t ColorByte(float v) { return uint8_t(Mathf::Clamp01(v) * 255.0f + 0.5f); }
@@ -34,6 +38,8 @@ struct RenderBatch {
     std::vector<Run> runs;
     Rect clip{0, 0, -1, -1};
     int targetWidth = 0, targetHeight = 0;
+    // When set, Flush folds everything it would draw into this value (to tell an unchanged frame).
+    uint64_t* digest = nullptr;
 
     void Clear();
     // Starts (or continues) the run for this texture and returns the index of the next vertex.

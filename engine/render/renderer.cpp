@@ -34,6 +34,10 @@ struct State {
     std::vector<Camera*> cameras; // reused every frame
     RenderBatch batch;
     ScreenLayerSource screenLayers = nullptr;
+    // A window shows the last presented frame until told otherwise: an unchanged frame is not redrawn.
+    uint64_t presentedDigest = 0;
+    bool presentedValid = false;
+    uint64_t framesDrawn = 0, framesUnchanged = 0;
 };
 State& S()
 {
@@ -41,11 +45,17 @@ State& S()
     return s;
 }
 
-void DrawScene(bool rasterise = true)
+// With a digest, everything the frame would put on screen is folded into it.
+void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
 {
     State& s = S();
     // Without rasterising, the batches are built and dropped (Flush with no renderer only clears).
     SDL_Renderer* sdl = rasterise ? s.sdl : nullptr;
+    s.batch.digest = digest;
+    if (digest) {
+        const int size[2] = {s.width, s.height};
+        *digest = MixDigest(*digest, size, sizeof size);
+    }
 
     s.cameras.clear();
     for (Camera* c : Camera::AllCameras())
@@ -79,6 +89,10 @@ void DrawScene(bool rasterise = true)
         Rect vp = cam.viewportRect;
         SDL_Rect area{int(vp.x * s.width), int(s.height - (vp.y + vp.height) * s.height), int(vp.width * s.width),
                       int(vp.height * s.height)};
+        if (digest && (cam.clearToBackground || ci == 0)) {
+            *digest = MixDigest(*digest, &area, sizeof area);
+            *digest = MixDigest(*digest, &cam.backgroundColor, sizeof cam.backgroundColor);
+        }
         if (sdl && (cam.clearToBackground || ci == 0)) {
             Color bg = cam.backgroundColor;
             SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -111,6 +125,7 @@ void DrawScene(bool rasterise = true)
 
     if (s.cameras.empty()) drawCanvases(true);
     drawCanvases(false);
+    s.batch.digest = nullptr;
 }
 
 bool CreateTargetRenderer(SDL_Renderer* r, const char* what)
@@ -121,6 +136,7 @@ bool CreateTargetRenderer(SDL_Renderer* r, const char* what)
     }
     State& s = S();
     s.sdl = r;
+    s.presentedValid = false;
     ++s.generation;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     return true;
@@ -160,6 +176,10 @@ bool Renderer::InitWindow(SDL_Window* window)
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!CreateTargetRenderer(r, "window")) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0)
+        Log::Info(std::string("Renderer: window drawn by SDL's ") + info.name + " renderer" +
+                  ((info.flags & SDL_RENDERER_SOFTWARE) ? " (software)" : ""));
     s.window = window;
     RefreshSize();
     return true;
@@ -210,16 +230,36 @@ bool Renderer::ResizeHeadless(int width, int height)
 
 void Renderer::SubmitFrameOnly() { DrawScene(false); }
 
-void Renderer::DrawFrame()
+bool Renderer::DrawFrame()
 {
     State& s = S();
-    if (!s.sdl) return;
-    DrawScene();
-    if (s.window)
-        SDL_RenderPresent(s.sdl);
-    else
+    if (!s.sdl) return false;
+    if (!s.window) {
+        // Headless frames are always drawn: scripts read pixels and screenshots at any frame.
+        DrawScene();
         SDL_RenderFlush(s.sdl);
+        ++s.framesDrawn;
+        return true;
+    }
+    // Building the frame's geometry is cheap next to rasterising and presenting it: build it once
+    // to see whether anything on screen changed, and leave the window alone when nothing did.
+    uint64_t digest = 0x51ED270B27A1F3C5ull;
+    DrawScene(false, &digest);
+    if (s.presentedValid && digest == s.presentedDigest) {
+        ++s.framesUnchanged;
+        return false;
+    }
+    DrawScene();
+    SDL_RenderPresent(s.sdl);
+    s.presentedDigest = digest;
+    s.presentedValid = true;
+    ++s.framesDrawn;
+    return true;
 }
+
+void Renderer::RedrawNextFrame() { S().presentedValid = false; }
+uint64_t Renderer::FramesDrawn() { return S().framesDrawn; }
+uint64_t Renderer::FramesUnchanged() { return S().framesUnchanged; }
 
 bool Renderer::SaveScreenshot(const std::string& path)
 {
@@ -271,18 +311,23 @@ void Renderer::Register(RendererComponent* r)
     State& s = S();
     r->registered = true;
     r->registrationOrder = s.nextOrder++;
+    r->registrySlot = s.registry.size();
     s.registry.push_back(r);
 }
 
 void Renderer::Unregister(RendererComponent* r)
 {
     if (!r || !r->registered) return;
+    // The list is unordered (drawing sorts): the last one fills the gap.
     auto& reg = S().registry;
-    auto it = std::find(reg.begin(), reg.end(), r);
-    if (it != reg.end()) {
-        *it = reg.back();
-        reg.pop_back();
+    if (r->registrySlot >= reg.size() || reg[r->registrySlot] != r) {
+        r->registered = false;
+        return;
     }
+    RendererComponent* last = reg.back();
+    reg[r->registrySlot] = last;
+    last->registrySlot = r->registrySlot;
+    reg.pop_back();
     r->registered = false;
 }
 

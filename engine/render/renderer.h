@@ -36,8 +36,14 @@ public:
     // Headless: resizes the off-screen surface.
     static bool ResizeHeadless(int width, int height);
 
-    // Draws one frame and presents it. Does nothing without a target.
-    static void DrawFrame();
+    // Draws one frame and presents it; false when nothing was drawn. Headless every frame is drawn;
+    // a window is left showing the last presented frame when this one would look the same.
+    static bool DrawFrame();
+    // The window's contents were lost or resized (expose, resize, restore): the next frame draws.
+    static void RedrawNextFrame();
+    // Frames drawn, and window frames left undrawn because nothing on screen changed, since start.
+    static uint64_t FramesDrawn();
+    static uint64_t FramesUnchanged();
     // Builds every batch of a frame without handing it to SDL (benchmarks measure submission alone).
     static void SubmitFrameOnly();
 

@@ -32,6 +32,7 @@ protected:
 private:
     friend class Renderer;
     bool registered = false;
+    size_t registrySlot = 0; // place in the renderer's list while registered
 };
 
 } // namespace engine

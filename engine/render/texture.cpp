@@ -21,7 +21,11 @@ SDL_Surface* ToRgba(SDL_Surface* loaded)
 }
 } // namespace
 
-Texture::Texture(SDL_Surface* s) : surface(s), w(s->w), h(s->h) {}
+Texture::Texture(SDL_Surface* s) : surface(s), w(s->w), h(s->h)
+{
+    static uint64_t made = 0;
+    serial = ++made;
+}
 
 Texture::~Texture()
 {

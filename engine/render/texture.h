@@ -35,6 +35,8 @@ public:
     SDL_Texture* Native(SDL_Renderer* renderer);
     // Raw RGBA bytes, rows top to bottom (pitch = width * 4).
     const uint8_t* Pixels() const;
+    // Never repeats in a run, unlike the address of a texture freed and made again (label text).
+    uint64_t Serial() const { return serial; }
 
 private:
     explicit Texture(SDL_Surface* s);
@@ -42,6 +44,7 @@ private:
     SDL_Texture* native = nullptr;
     int nativeGeneration = -1; // renderer generation the GPU copy belongs to
     int w = 0, h = 0;
+    uint64_t serial;
 };
 
 } // namespace engine

@@ -26,7 +26,7 @@ public:
     bool IsDestroyed() const { return destroyed; }
 
     // Lives exactly as long as the component; tweens and callbacks hold a weak copy to know it is gone.
-    std::weak_ptr<void> Lifetime() const { return lifetime; }
+    std::weak_ptr<void> Lifetime() const;
 
     // Routines run while the component is active and enabled; they end when it is disabled or destroyed.
     RoutineHandle StartRoutine(Routine routine);
@@ -59,7 +59,7 @@ private:
     bool started = false;
     bool enabledCalled = false; // OnEnable ran and OnDisable has not yet
     bool destroyed = false;
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+    mutable std::shared_ptr<int> lifetime; // made on first request: most components are never asked
 };
 
 // Implements Clone by copy construction.

@@ -1,15 +1,44 @@
 #include "engine/scene/node.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {
 
+namespace {
+// A fixed-size list that lives on the stack up to eight entries: activation walks every node of a
+// subtree, and two heap copies per node made big boards slow to build.
+template <typename T>
+class SmallList {
+public:
+    explicit SmallList(size_t n) : count(n)
+    {
+        if (n > std::size(local)) heap.resize(n);
+    }
+    T& operator[](size_t i) { return data()[i]; }
+    T* begin() { return data(); }
+    T* end() { return data() + count; }
+
+private:
+    T* data() { return count > std::size(local) ? heap.data() : local; }
+    T local[8] = {};
+    std::vector<T> heap;
+    size_t count;
+};
+} // namespace
+
 // ---------------------------------------------------------------- Component
 
 Component::~Component() = default;
+
+std::weak_ptr<void> Component::Lifetime() const
+{
+    if (!lifetime && !destroyed) lifetime = std::make_shared<int>(0);
+    return lifetime;
+}
 
 bool Component::IsActiveAndEnabled() const
 {
@@ -20,6 +49,8 @@ void Component::SetEnabled(bool value)
 {
     if (enabled == value) return;
     enabled = value;
+    ++Node::treeEpoch;
+    if (value) Node::startPending = true;
     if (!owner || destroyed || !owner->activeInHierarchy()) return;
     if (value && !enabledCalled) {
         enabledCalled = true;
@@ -34,6 +65,7 @@ void Component::SetEnabled(bool value)
 void Component::RunDestroyHooks()
 {
     if (destroyed) return;
+    ++Node::treeEpoch;
     if (enabledCalled) {
         enabledCalled = false;
         StopAllRoutines();
@@ -51,6 +83,7 @@ Node* Node::Create(const std::string& name, Node* parent)
 {
     std::unique_ptr<Node> n(new Node(name));
     Node* raw = n.get();
+    ++treeEpoch;
     if (parent) {
         n->parentNode = parent;
         n->layer = parent->layer;
@@ -62,6 +95,12 @@ Node* Node::Create(const std::string& name, Node* parent)
 }
 
 Node::~Node() = default;
+
+std::weak_ptr<void> Node::Lifetime() const
+{
+    if (!lifetime && !destroyed) lifetime = std::make_shared<int>(0);
+    return lifetime;
+}
 
 Node* Node::GetChild(int index) const
 {
@@ -94,6 +133,7 @@ void Node::SetSiblingIndex(int index)
     int current = GetSiblingIndex();
     if (current < 0) return;
     index = std::clamp(index, 0, int(list.size()) - 1);
+    ++treeEpoch;
     auto self = std::move(list[size_t(current)]);
     list.erase(list.begin() + current);
     list.insert(list.begin() + index, std::move(self));
@@ -122,6 +162,7 @@ Node* Node::Root()
 
 std::unique_ptr<Node> Node::Detach()
 {
+    ++treeEpoch;
     if (!parentNode) return SceneManager::TakeRoot(this);
     auto& list = parentNode->childNodes;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -148,6 +189,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
 
     std::unique_ptr<Node> self = Detach();
     if (!self) return;
+    ++treeEpoch;
     if (newParent) {
         parentNode = newParent;
         newParent->childNodes.push_back(std::move(self));
@@ -178,6 +220,7 @@ void Node::SetActive(bool value)
     if (active == value) return;
     bool was = activeInHierarchy();
     active = value;
+    ++treeEpoch;
     bool now = activeInHierarchy();
     if (was != now) PropagateActive(now);
 }
@@ -186,9 +229,11 @@ void Node::PropagateActive(bool nowActive)
 {
     // Children whose own flag is off stay inactive whatever their parent does.
     if (nowActive && !active) return;
-    // Walk over a copy: hooks may add components or children.
-    std::vector<Component*> comps;
-    for (auto& c : components) comps.push_back(c.get());
+    if (nowActive) startPending = true;
+    ++treeEpoch;
+    // Walk over a copy: hooks may add components or children. Small lists stay on the stack.
+    SmallList<Component*> comps(components.size());
+    for (size_t i = 0; i < components.size(); ++i) comps[i] = components[i].get();
     for (Component* c : comps) {
         if (c->destroyed) continue;
         if (nowActive) {
@@ -206,8 +251,8 @@ void Node::PropagateActive(bool nowActive)
             c->OnDisable();
         }
     }
-    std::vector<Node*> kids;
-    for (auto& k : childNodes) kids.push_back(k.get());
+    SmallList<Node*> kids(childNodes.size());
+    for (size_t i = 0; i < childNodes.size(); ++i) kids[i] = childNodes[i].get();
     for (Node* k : kids)
         if (!k->destroyed) k->PropagateActive(nowActive);
 }
@@ -217,6 +262,8 @@ void Node::AttachComponent(std::unique_ptr<Component> c)
     Component* raw = c.get();
     raw->owner = this;
     components.push_back(std::move(c));
+    startPending = true;
+    ++treeEpoch;
     if (activeInHierarchy()) {
         raw->awoken = true;
         raw->Awake();
@@ -232,6 +279,7 @@ void Node::RunDestroyHooks()
     for (auto& k : childNodes) k->RunDestroyHooks();
     for (auto& c : components) c->RunDestroyHooks();
     destroyed = true;
+    ++treeEpoch;
     lifetime.reset();
 }
 
@@ -282,6 +330,7 @@ Node* Node::Instantiate(const Node& original, Node* parent)
         }
     };
     Cloner::CopyInto(original, copy);
+    ++treeEpoch;
     if (parent) copy->SetParent(parent, false);
     copy->SetActive(original.active);
     return copy;

@@ -1,8 +1,11 @@
 #pragma once
 // A scene object: name, transform tree, active flag, layer and components.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -49,7 +52,7 @@ public:
     bool activeInHierarchy() const;
     void SetActive(bool value);
     bool IsDestroyed() const { return destroyed; }
-    std::weak_ptr<void> Lifetime() const { return lifetime; }
+    std::weak_ptr<void> Lifetime() const;
 
     // --- transform (local)
     Vector3 localPosition() const { return localPos; }
@@ -93,7 +96,7 @@ public:
     {
         for (auto& c : components)
             if (!c->destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (T* t = CastComponent<T>(c.get())) return t;
         return nullptr;
     }
     template <typename T>
@@ -102,8 +105,32 @@ public:
         std::vector<T*> out;
         for (auto& c : components)
             if (!c->destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = CastComponent<T>(c.get())) out.push_back(t);
         return out;
+    }
+    // dynamic_cast<T*>, remembered per concrete type: a failed cast walks the whole class tree
+    // comparing type names, and big boards ask for components tens of thousands of times.
+    template <typename T>
+    static T* CastComponent(Component* c)
+    {
+        if constexpr (std::is_same_v<T, Component>) {
+            return c;
+        } else {
+            struct Known {
+                const std::type_info* type;
+                std::ptrdiff_t offset; // from the Component to the T inside it; NotA when it is no T
+            };
+            static constexpr std::ptrdiff_t NotA = PTRDIFF_MIN;
+            thread_local std::vector<Known> known;
+            const std::type_info* type = &typeid(*c);
+            for (const Known& k : known)
+                if (k.type == type)
+                    return k.offset == NotA ? nullptr
+                                            : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+            T* t = dynamic_cast<T*>(c);
+            known.push_back({type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : NotA});
+            return t;
+        }
     }
     // Depth first, this node first; inactive nodes are skipped unless includeInactive.
     template <typename T>
@@ -121,7 +148,9 @@ public:
     {
         std::vector<T*> out;
         VisitDepthFirst(includeInactive, [&](const Node& n) {
-            for (T* t : n.GetComponents<T>()) out.push_back(t);
+            for (auto& c : n.components)
+                if (!c->destroyed)
+                    if (T* t = CastComponent<T>(c.get())) out.push_back(t);
             return true;
         });
         return out;
@@ -148,12 +177,18 @@ private:
     explicit Node(std::string n) : name(std::move(n)) {}
 
     template <typename F>
-    bool VisitImpl(bool includeInactive, F& visit) const
+    void VisitImpl(bool includeInactive, F& visit) const
     {
-        if (!includeInactive && !activeInHierarchy()) return true;
+        if (!includeInactive && !activeInHierarchy()) return;
+        VisitTree(includeInactive, visit);
+    }
+    // Below the first node only each node's own flag matters: its parents were active to get here.
+    template <typename F>
+    bool VisitTree(bool includeInactive, F& visit) const
+    {
         if (!visit(*this)) return false;
         for (auto& c : childNodes)
-            if (!c->VisitImpl(includeInactive, visit)) return false;
+            if ((includeInactive || (c->active && !c->destroyed)) && !c->VisitTree(includeInactive, visit)) return false;
         return true;
     }
 
@@ -172,7 +207,15 @@ private:
     bool active = true;
     bool destroyed = false;
     bool persistent = false; // kept across scene loads (roots only)
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+    mutable std::shared_ptr<int> lifetime; // made on first request: most nodes are never asked
+
+    // Moves on whenever the tree may have changed: a node made, moved, reordered, (de)activated or
+    // destroyed, a component added, woken, switched or destroyed. A list of components collected
+    // from the active tree stays true until it moves.
+    static inline uint64_t treeEpoch = 0;
+    // A component may be waiting for its Start: one was added, activated or enabled since the last
+    // Start pass. Without one, the frame skips that walk over the whole scene.
+    static inline bool startPending = true;
 };
 
 } // namespace engine

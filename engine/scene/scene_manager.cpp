@@ -1,6 +1,7 @@
 #include "engine/scene/scene_manager.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include "engine/core/log.h"
@@ -83,6 +84,7 @@ const std::vector<std::unique_ptr<Node>>& SceneManager::Roots() { return S().roo
 void SceneManager::AddRoot(std::unique_ptr<Node> node)
 {
     node->parentNode = nullptr;
+    ++Node::treeEpoch;
     S().roots.push_back(std::move(node));
 }
 
@@ -93,6 +95,7 @@ std::unique_ptr<Node> SceneManager::TakeRoot(Node* node)
         if (it->get() == node) {
             auto owned = std::move(*it);
             roots.erase(it);
+            ++Node::treeEpoch;
             return owned;
         }
     return nullptr;
@@ -105,29 +108,51 @@ void SceneManager::Bury(std::unique_ptr<Component> component) { S().componentGra
 
 void SceneManager::ForEachActiveComponent(const std::function<void(Component&)>& f)
 {
-    // Collect first: hooks may create or destroy nodes, which must not disturb this walk.
-    std::vector<Component*> list;
-    for (auto& r : S().roots)
-        r->VisitDepthFirst(false, [&](const Node& n) {
-            for (auto& c : n.components)
-                if (c->enabled && c->awoken && !c->destroyed) list.push_back(c.get());
-            return true;
-        });
+    // Collect first: hooks may create or destroy nodes, which must not disturb this walk. The lists
+    // are kept between frames (one per nesting level, as a hook may start another walk).
+    static std::deque<std::vector<Component*>> lists;
+    static size_t depth = 0;
+    if (lists.size() <= depth) lists.emplace_back();
+    std::vector<Component*>& list = lists[depth];
+    // The outermost walk reuses its list while the tree stays as it was (a still scene, frame after frame).
+    static uint64_t listEpoch = ~uint64_t(0);
+    const bool outermost = depth == 0;
+    struct Nesting {
+        size_t& depth;
+        explicit Nesting(size_t& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(depth);
+    if (!outermost || listEpoch != Node::treeEpoch) {
+        list.clear();
+        for (auto& r : S().roots)
+            r->VisitDepthFirst(false, [&](const Node& n) {
+                for (auto& c : n.components)
+                    if (c->enabled && c->awoken && !c->destroyed) list.push_back(c.get());
+                return true;
+            });
+        if (outermost) listEpoch = Node::treeEpoch;
+    }
+    // Every owner was active when collected: only a change of the tree since makes it worth asking.
+    const uint64_t epoch = outermost ? listEpoch : Node::treeEpoch;
     for (Component* c : list) {
         // DestroyImmediate keeps memory alive until EndFrame, so the flag can be read safely.
-        if (c->destroyed || !c->enabled || !c->owner->activeInHierarchy()) continue;
+        if (c->destroyed || !c->enabled) continue;
+        if (Node::treeEpoch != epoch && !c->owner->activeInHierarchy()) continue;
         f(*c);
     }
 }
 
 void SceneManager::Update()
 {
-    ForEachActiveComponent([](Component& c) {
-        if (!c.started) {
-            c.started = true;
-            c.Start();
-        }
-    });
+    if (Node::startPending) {
+        Node::startPending = false;
+        ForEachActiveComponent([](Component& c) {
+            if (!c.started) {
+                c.started = true;
+                c.Start();
+            }
+        });
+    }
     ForEachActiveComponent([](Component& c) {
         if (c.started) c.Update();
     });
@@ -214,6 +239,7 @@ void SceneManager::Reset()
     s.pendingLoad = -1;
     s.pendingOps.clear();
     s.sceneLoaded.Clear();
+    Node::startPending = true;
 }
 
 Node* SceneManager::FindNode(const std::string& name)

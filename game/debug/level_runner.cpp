@@ -21,6 +21,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
@@ -351,6 +352,8 @@ nlohmann::ordered_json LevelRunner::Dump()
                              {"y", p.y}});
         }
     out["tiles"] = std::move(tiles);
+    out["framesDrawn"] = engine::Renderer::FramesDrawn();
+    out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     return out;
 }
 

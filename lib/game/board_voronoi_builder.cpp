@@ -92,76 +92,109 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
     std::vector<std::vector<Vector2>> regions(points.size());
     if (points.empty() || !(rect.width > 0) || !(rect.height > 0)) return regions;
 
-    // Boost's sweep works on integers: snap to a grid around the rectangle's centre, fine enough that
-    // points a spiral step (0.0005) apart stay distinct, coarse enough to stay well inside 32 bits.
+    // Boost's sweep works on integers: snap to a grid around the rectangle's centre that spans most of
+    // the 32-bit range whatever the board's size. The sweep only tells which sites are neighbours; the
+    // cells are cut from the exact input points, so the snapping never moves a border.
     const double cx = double(rect.x) + rect.width * 0.5, cy = double(rect.y) + rect.height * 0.5;
-    double maxAbs = 1.0;
+    double maxAbs = 0;
     for (const Vector2& p : points)
         if (std::isfinite(p.x) && std::isfinite(p.y))
             maxAbs = std::max({maxAbs, std::fabs(p.x - cx), std::fabs(p.y - cy)});
     maxAbs = std::max({maxAbs, double(rect.width), double(rect.height)});
-    const double scale = std::min(1e5, 1e9 / maxAbs);
+    const double scale = 1e9 / maxAbs;
 
-    using IPoint = boost::polygon::point_data<int>;
-    std::vector<IPoint> sites;            // distinct snapped points
-    std::vector<size_t> siteToInput;      // first input index of each site
-    std::unordered_map<uint64_t, size_t> seen;
+    // Distinct points that land on one grid node share a site; their cell is then split between them
+    // by their own bisectors. A point equal to an earlier one gets no region.
+    thread_local std::vector<boost::polygon::point_data<int>> sites;
+    thread_local std::vector<int> firstInput, nextInput; // members of each site, as a list through the inputs
+    thread_local std::unordered_map<uint64_t, int> seen;
+    sites.clear();
+    firstInput.clear();
+    nextInput.assign(points.size(), -1);
+    seen.clear();
     seen.reserve(points.size() * 2);
-    sites.reserve(points.size());
-    siteToInput.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const Vector2& p = points[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         const int qx = int(std::llround((p.x - cx) * scale));
         const int qy = int(std::llround((p.y - cy) * scale));
         const uint64_t key = (uint64_t(uint32_t(qx)) << 32) | uint32_t(qy);
-        if (!seen.emplace(key, sites.size()).second) continue;
-        sites.emplace_back(qx, qy);
-        siteToInput.push_back(i);
+        const auto [it, isNew] = seen.emplace(key, int(sites.size()));
+        if (isNew) {
+            sites.emplace_back(qx, qy);
+            firstInput.push_back(int(i));
+            continue;
+        }
+        int last = firstInput[size_t(it->second)];
+        bool repeat = points[size_t(last)] == p;
+        while (!repeat && nextInput[size_t(last)] >= 0) {
+            last = nextInput[size_t(last)];
+            repeat = points[size_t(last)] == p;
+        }
+        if (!repeat) nextInput[size_t(last)] = int(i);
     }
     if (sites.empty()) return regions;
 
-    auto siteX = [&](size_t s) { return sites[s].x() / scale + cx; };
-    auto siteY = [&](size_t s) { return sites[s].y() / scale + cy; };
     const std::vector<DPoint> box = {{rect.x, rect.y},
                                      {double(rect.x) + rect.width, rect.y},
                                      {double(rect.x) + rect.width, double(rect.y) + rect.height},
                                      {rect.x, double(rect.y) + rect.height}};
 
-    auto emit = [&](size_t site, const std::vector<DPoint>& poly) {
+    std::vector<DPoint> poly, scratch;
+    // Keeps the side of the bisector of inputs i and j nearer to i:
+    // |x - p|² <= |x - q|²  <=>  (q - p)·x <= (q - p)·(p + q)/2.
+    auto clipAgainst = [&](int i, int j) {
+        const double px = points[size_t(i)].x, py = points[size_t(i)].y;
+        const double qx = points[size_t(j)].x, qy = points[size_t(j)].y;
+        const double ax = qx - px, ay = qy - py;
+        ClipHalfPlane(poly, ax, ay, ax * (px + qx) * 0.5 + ay * (py + qy) * 0.5, scratch);
+        poly.swap(scratch);
+    };
+    auto emit = [&](int input) {
         if (poly.size() < 3) return;
-        auto& out = regions[siteToInput[site]];
+        auto& out = regions[size_t(input)];
         out.reserve(poly.size());
         for (const DPoint& p : poly) out.emplace_back(float(p.x), float(p.y));
     };
+    // One input's cell: the rectangle cut by the other members of its site and by every member of the
+    // neighbouring sites.
+    auto cutCell = [&](int site, int input, const auto& forEachNeighbourSite) {
+        poly = box;
+        for (int other = firstInput[size_t(site)]; other >= 0 && poly.size() >= 3; other = nextInput[size_t(other)])
+            if (other != input) clipAgainst(input, other);
+        forEachNeighbourSite([&](int t) {
+            for (int other = firstInput[size_t(t)]; other >= 0 && poly.size() >= 3; other = nextInput[size_t(other)])
+                clipAgainst(input, other);
+        });
+        emit(input);
+    };
 
     if (sites.size() == 1) {
-        emit(0, box);
+        for (int input = firstInput[0]; input >= 0; input = nextInput[size_t(input)]) cutCell(0, input, [](auto&&) {});
         return regions;
     }
 
-    boost::polygon::voronoi_diagram<double> diagram;
-    boost::polygon::construct_voronoi(sites.begin(), sites.end(), &diagram);
+    thread_local boost::polygon::voronoi_diagram<double> diagram;
+    thread_local boost::polygon::default_voronoi_builder builder;
+    diagram.clear();
+    builder.clear();
+    boost::polygon::insert(sites.begin(), sites.end(), &builder);
+    builder.construct(&diagram);
 
     // A cell is the rectangle cut by the bisector with each neighbour across one of its edges;
     // that also closes the unbounded cells on the hull.
-    std::vector<DPoint> poly, scratch;
     for (const auto& cell : diagram.cells()) {
-        const size_t s = cell.source_index();
-        const double px = siteX(s), py = siteY(s);
-        poly = box;
-        const auto* edge = cell.incident_edge();
-        if (!edge) continue;
-        const auto* start = edge;
-        do {
-            const size_t t = edge->twin()->cell()->source_index();
-            const double qx = siteX(t), qy = siteY(t);
-            // |x - p|² <= |x - q|²  <=>  2(q - p)·x <= |q|² - |p|²
-            ClipHalfPlane(poly, 2 * (qx - px), 2 * (qy - py), (qx * qx + qy * qy) - (px * px + py * py), scratch);
-            poly.swap(scratch);
-            edge = edge->next();
-        } while (edge != start && poly.size() >= 3);
-        emit(s, poly);
+        const auto* start = cell.incident_edge();
+        if (!start) continue;
+        const int site = int(cell.source_index());
+        for (int input = firstInput[size_t(site)]; input >= 0; input = nextInput[size_t(input)])
+            cutCell(site, input, [&](const auto& visit) {
+                const auto* edge = start;
+                do {
+                    visit(int(edge->twin()->cell()->source_index()));
+                    edge = edge->next();
+                } while (edge != start && poly.size() >= 3);
+            });
     }
     return regions;
 }

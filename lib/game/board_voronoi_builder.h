@@ -18,9 +18,9 @@ public:
     // Moves a point along a small outward spiral until its four-decimal key is unused.
     static engine::Vector2 MakeUniquePoint(float x, float y, std::unordered_set<std::string>& usedPoints, int index);
 
-    // One clipped cell per input point, counter-clockwise, in input order. A point that repeats an
-    // earlier one (after snapping to the grid), is not finite, or whose cell misses the rectangle gets
-    // an empty region. Every cell is clipped to `rect`, the unbounded ones on the hull included.
+    // One clipped cell per input point, counter-clockwise, in input order; distinct points keep a cell
+    // each however close they are. A point equal to an earlier one, not finite, or whose cell misses
+    // the rectangle gets an empty region. Every cell is clipped to `rect`, the hull's included.
     static std::vector<std::vector<engine::Vector2>> BuildRegions(const std::vector<engine::Vector2>& points,
                                                                   const engine::Rect& rect);
 

@@ -1,6 +1,9 @@
 #include "lib/game/polygon_mesh_2d.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/physics2d/polygon_collider_2d.h"
 #include "engine/render/mesh.h"
@@ -17,7 +20,15 @@ void PolygonMesh2D::UpdateMesh(const engine::PolygonCollider2D* polygon)
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->vertices.reserve(path.size());
     for (const engine::Vector2& p : path) mesh->vertices.emplace_back(p.x, p.y, zPosition);
-    mesh->triangles = EarClipping::Triangulate(path);
+    // A board repeats a few outlines hundreds of times: the last few cuts are kept.
+    thread_local std::vector<std::pair<std::vector<engine::Vector2>, std::vector<int>>> recent;
+    auto known = std::find_if(recent.begin(), recent.end(), [&](const auto& r) { return r.first == path; });
+    if (known == recent.end()) {
+        if (recent.size() >= 16) recent.erase(recent.begin());
+        recent.emplace_back(path, EarClipping::Triangulate(path));
+        known = recent.end() - 1;
+    }
+    mesh->triangles = known->second;
     CalculateCenter(mesh->vertices);
     mesh->SetAllColors(engine::Color::white());
     if (engine::MeshRenderer* renderer = node()->GetComponent<engine::MeshRenderer>()) renderer->sharedMesh = mesh;

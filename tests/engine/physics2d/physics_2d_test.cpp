@@ -1,5 +1,8 @@
 #include "engine/physics2d/physics_2d.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/physics2d/polygon_collider_2d.h"
@@ -174,4 +177,33 @@ TEST_F(Physics2DTest, RaycastOfZeroLengthIsAPointQueryAndLongerRaysFindTheNeares
     EXPECT_EQ(Physics2D::Raycast({4, 0}, {1, 0}, 10).collider, far);
     EXPECT_FALSE(Physics2D::Raycast({0, 0}, {1, 0}, 1.5f)); // too short
     EXPECT_FALSE(Physics2D::Raycast({0, 0}, {-1, 0}, 10));
+}
+
+TEST_F(Physics2DTest, OverlapsKeepTheOrderCollidersWereEnabledInThroughLeavesAndReturns)
+{
+    // Twenty overlapping squares; every third leaves, then half of those come back. Queries list the
+    // colliders in the order they last joined, whatever gaps the leaving ones left behind.
+    std::vector<PolygonCollider2D*> all;
+    for (int i = 0; i < 20; ++i) all.push_back(Make("c" + std::to_string(i), {{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    std::vector<PolygonCollider2D*> expected;
+    for (int i = 0; i < 20; ++i)
+        if (i % 3 == 0) all[size_t(i)]->SetEnabled(false);
+        else expected.push_back(all[size_t(i)]);
+    for (int i = 0; i < 20; i += 6) {
+        all[size_t(i)]->SetEnabled(true);
+        expected.push_back(all[size_t(i)]);
+    }
+    const Vector2 p{0.5f, 0.5f};
+    EXPECT_EQ(Physics2D::OverlapPointAll(p), expected);
+    EXPECT_EQ(Physics2D::ColliderCount(), int(expected.size()));
+    EXPECT_EQ(Physics2D::OverlapPoint(p), expected.front());
+
+    // Leaving until only two are left squeezes the list; the survivors keep their order.
+    for (size_t i = 0; i + 2 < expected.size(); ++i) Node::DestroyImmediate(expected[i]->node());
+    const std::vector<PolygonCollider2D*> lastTwo(expected.end() - 2, expected.end());
+    EXPECT_EQ(Physics2D::OverlapPointAll(p), lastTwo);
+    EXPECT_EQ(Physics2D::Raycast({-1, 0.5f}, {1, 0}, 5).collider, lastTwo.front());
+    lastTwo.front()->SetEnabled(false);
+    lastTwo.front()->SetEnabled(true); // back in, now behind the other
+    EXPECT_EQ(Physics2D::OverlapPointAll(p), (std::vector<PolygonCollider2D*>{lastTwo[1], lastTwo[0]}));
 }

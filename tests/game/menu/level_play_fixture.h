@@ -128,8 +128,10 @@ protected:
     std::string DataDir() const { return (folder / "data").string(); }
     std::string PathFor(const std::string& name) const { return (folder / name).string(); }
 
-    // Runs one process on the test's data folder; returns its exit code (137 for `crash`).
-    int Play(const std::vector<std::string>& script, const std::string& size = "540x960")
+    // Runs one process on the test's data folder; returns its exit code (137 for `crash`). With a
+    // launcher (such as xvfb-run) the game runs in a window through it instead of headless.
+    int Play(const std::vector<std::string>& script, const std::string& size = "540x960",
+             const std::string& windowLauncher = "")
     {
         const std::string scriptPath = PathFor("script" + std::to_string(runs) + ".txt");
         const std::string logPath = PathFor("run" + std::to_string(runs) + ".log");
@@ -139,7 +141,8 @@ protected:
             for (const auto& line : script) text += line + "\n";
             return text;
         }();
-        const std::string command = environment + "'" + Executable() + "' --headless --size " + size +
+        const std::string how = windowLauncher.empty() ? "' --headless" : "'";
+        const std::string command = environment + windowLauncher + " '" + Executable() + how + " --size " + size +
                                     " --seed 7 --level '" + levelId + "' --data-dir '" + DataDir() + "' --script '" +
                                     scriptPath + "' " + ExtraArgs + " > '" +
                                     logPath + "' 2>&1";

@@ -101,6 +101,9 @@ TEST(BoardVoronoiBuilderTest, SpecialLayouts)
         {"collinear sites", {{0.5f, 0.5f}, {1.5f, 1.5f}, {2.5f, 2.5f}, {3.5f, 3.5f}}},
         {"sites outside the rectangle", {{-1, 1}, {2, 1}, {5, 5}}},
         {"sites a spiral step apart", {{2, 2}, {2.0005f, 2}, {1, 3}}},
+        // Far closer than any integer grid a board could use: each still gets its own half.
+        {"sites a millionth apart", {{2, 2}, {2.000001f, 2}, {1, 3}}},
+        {"three sites within a float step or two", {{2, 2}, {2.0000002f, 2}, {2, 2.0000005f}, {1, 3}}},
     };
     const Rect rect(0, 0, 4, 4);
     for (const Case& c : cases) {
