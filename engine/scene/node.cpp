@@ -183,9 +183,13 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         return;
     }
     bool wasActive = activeInHierarchy();
-    Vector3 worldPos = position();
-    Quaternion worldRot = rotation();
-    Vector3 worldScale = lossyScale();
+    Vector3 worldPos, worldScale;
+    Quaternion worldRot;
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
 
     std::unique_ptr<Node> self = Detach();
     if (!self) return;
@@ -311,6 +315,8 @@ Node* Node::Instantiate(const Node& original, Node* parent)
     struct Cloner {
         static void CopyInto(const Node& from, Node* to)
         {
+            to->components.reserve(from.components.size());
+            to->childNodes.reserve(from.childNodes.size());
             for (auto& c : from.components)
                 if (!c->destroyed)
                     if (auto cl = c->Clone()) {

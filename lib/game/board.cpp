@@ -321,10 +321,7 @@ engine::Bounds Board::CalculateBounds(bool ignoreHidden)
         engine::PolygonCollider2D* collider = tile->node()->GetComponentInChildren<engine::PolygonCollider2D>(true);
         if (!collider && tile->SolvedTileCollider) collider = tile->SolvedTileCollider->Collider;
         if (!collider) continue;
-        bool wasEnabled = collider->IsEnabled();
-        collider->SetEnabled(true);
-        engine::Bounds b = collider->bounds();
-        collider->SetEnabled(wasEnabled);
+        engine::Bounds b = collider->PathBounds();
         if (box.extents == Vector3::zero())
             box = b;
         else

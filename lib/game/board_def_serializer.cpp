@@ -55,7 +55,9 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
         if (auto* collider = instance->GetComponentInChildren<engine::PolygonCollider2D>(true))
             collider->SetPath(0, shape.Vertices);
         instance->name = shape.Type;
-        instance->SetParent(tileContainer, true);
+        // The board and its container are fresh (no turn, unit scale) and the tile's place is set just
+        // below, so keeping its world transform through the move would only cost.
+        instance->SetParent(tileContainer, false);
 
         tile->TileType = shape.Type;
         tile->RebuildFromMesh();

@@ -147,7 +147,10 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
         const double px = points[size_t(i)].x, py = points[size_t(i)].y;
         const double qx = points[size_t(j)].x, qy = points[size_t(j)].y;
         const double ax = qx - px, ay = qy - py;
-        ClipHalfPlane(poly, ax, ay, ax * (px + qx) * 0.5 + ay * (py + qy) * 0.5, scratch);
+        const double b = ax * (px + qx) * 0.5 + ay * (py + qy) * 0.5;
+        // Most bisectors of a neighbour's neighbours miss the cell: nothing to cut, nothing to copy.
+        if (std::all_of(poly.begin(), poly.end(), [&](const DPoint& p) { return ax * p.x + ay * p.y - b <= 0; })) return;
+        ClipHalfPlane(poly, ax, ay, b, scratch);
         poly.swap(scratch);
     };
     auto emit = [&](int input) {
@@ -222,6 +225,9 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     std::vector<BoardTile*> tiles;
     std::vector<Vector2> points;
     std::unordered_set<std::string> used;
+    used.reserve(board->BoardTiles().size());
+    tiles.reserve(board->BoardTiles().size());
+    points.reserve(board->BoardTiles().size());
     // The board's tile list is every active tile under the tile container, in hierarchy order.
     for (BoardTile* tile : board->BoardTiles()) {
         if (!tile || tile->IsHidden()) continue;
@@ -238,19 +244,20 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     std::vector<engine::PolygonCollider2D*> colliders;
     std::vector<BoardTileCollider*> places;
     container->VisitDepthFirst(true, [&](const engine::Node& n) {
-        for (auto* c : n.GetComponents<engine::PolygonCollider2D>()) colliders.push_back(c);
-        for (auto* c : n.GetComponents<BoardTileCollider>()) places.push_back(c);
+        for (const auto& c : n.Components())
+            if (!c->IsDestroyed())
+                if (auto* polygon = engine::Node::CastComponent<engine::PolygonCollider2D>(c.get())) colliders.push_back(polygon);
+        for (const auto& c : n.Components())
+            if (!c->IsDestroyed())
+                if (auto* place = engine::Node::CastComponent<BoardTileCollider>(c.get())) places.push_back(place);
         return true;
     });
     if (colliders.empty()) return;
     engine::Bounds box;
     bool first = true, anyEnabled = false;
     for (engine::PolygonCollider2D* c : colliders) {
-        const bool wasEnabled = c->IsEnabled();
-        anyEnabled = anyEnabled || wasEnabled;
-        c->SetEnabled(true);
-        const engine::Bounds b = c->bounds();
-        c->SetEnabled(wasEnabled);
+        anyEnabled = anyEnabled || c->IsEnabled();
+        const engine::Bounds b = c->PathBounds();
         if (first) box = b; else box.Encapsulate(b);
         first = false;
     }
@@ -291,13 +298,15 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     // its outline in the container's space: the same world polygon as a world-space path at the origin.
     const int layer = BoardDefSerializer::ColliderLayer();
     const engine::Matrix4x4 toContainer = container->worldToLocalMatrix();
+    std::string placeName;
     for (size_t i = 0; i < tiles.size() && i < regions.size(); ++i) {
         if (regions[i].size() <= 2) continue;
         std::vector<Vector2> cleaned = CleanRegion(regions[i]);
         if (cleaned.size() <= 2) continue;
         for (Vector2& v : cleaned) v = toContainer.MultiplyPoint3x4({v.x, v.y, 0}).xy();
         BoardTile* tile = tiles[i];
-        engine::Node* place = engine::Node::Create(tile->node()->name + "_VoronoiCollider", container);
+        placeName.assign(tile->node()->name).append("_VoronoiCollider");
+        engine::Node* place = engine::Node::Create(placeName, container);
         place->SetActive(false);
         auto* polygon = place->AddComponent<engine::PolygonCollider2D>();
         polygon->SetEnabled(anyEnabled);
