@@ -532,10 +532,13 @@ Routine MenuManager::doRequestStoreReview(std::function<void()> onComplete)
         answer->answered = true;
         answer->ok = success;
     });
-    co_await engine::Wait::Until([answer] { return answer->answered; });
+    // The frame holds `answer`; the waits see it through a plain pointer, because g++ 12 frees a
+    // shared_ptr copied into a co_await's temporary too early.
+    const Answer* state = answer.get();
+    co_await engine::Wait::Until([state] { return state->answered; });
     if (answer->ok) {
         review->LaunchReviewFlow([answer] { answer->done = true; });
-        co_await engine::Wait::Until([answer] { return answer->done; });
+        co_await engine::Wait::Until([state] { return state->done; });
     }
     if (onComplete) onComplete();
 }
