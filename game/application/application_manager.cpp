@@ -209,9 +209,11 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
         audio->ApplySessionParameters(manager ? manager->PlayerSession.get() : nullptr, false);
     }
     advance(6, "Monetization");
-    co_await spectrel::privacy::ConsentInitializer::Run();
-    co_await spectrel::privacy::AttManager::Run();
     auto gameSettings = GameSettings();
+    co_await spectrel::privacy::ConsentInitializer::Run(gameSettings ? gameSettings->ConsentDebugGeography : 0,
+                                                        gameSettings ? gameSettings->ConsentDebugDeviceIds()
+                                                                     : std::vector<std::string>{});
+    co_await spectrel::privacy::AttManager::Run();
     spectrel::privacy::AnalyticsEventBase::Instance().Init(gameSettings ? gameSettings->UseAnalytics : true);
     if (auto* w = widget()) co_await w->Finish();
 

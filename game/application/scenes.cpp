@@ -14,8 +14,11 @@
 #include "game/application/main.h"
 #include "game/application/vantor_keyboard_and_android_button_handler.h"
 #include "game/data/data_manager.h"
+#include "game/game/daily_puzzle_game_helper.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/cluster_unlocked_screen.h"
+#include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
+#include "game/menu/daily_puzzle/daily_puzzle_screens.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/game_screen.h"
 #include "game/menu/level_complete_screen.h"
@@ -48,6 +51,7 @@
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/style_manager.h"
 #include "lib/ui/ui_factory.h"
+#include "lib/utils/date_time.h"
 
 namespace vantor::application {
 
@@ -100,6 +104,13 @@ void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options)
 {
     commandLine.AddString("--cloud-dir", "DIR", "keep the cloud copy of the progress in DIR (a synced folder works as a cloud)",
                           &options.CloudDir);
+    commandLine.Add("--now", "ISO8601", "run the game's clock from this instant (e.g. 2027-01-02T09:00:00Z) instead of now",
+                    [](const std::string& text) -> std::optional<std::string> {
+                        auto instant = spectrel::utils::ParseIso8601(text);
+                        if (!instant) return "--now: \"" + text + "\" is not an ISO 8601 date-time";
+                        spectrel::utils::TestClock::RunFrom(*instant);
+                        return std::nullopt;
+                    });
 }
 
 std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig(const BootOptions& options)
@@ -187,6 +198,7 @@ void BuildMenuScene()
     manager->BoardInputManager = input;
     manager->GameTimer = gameNode->AddComponent<spectrel::game::GameTimer>();
     auto* helper = gameNode->AddComponent<game::MainGameHelper>();
+    auto* dailyHelper = gameNode->AddComponent<game::DailyPuzzleGameHelper>();
 
     spectrel::ui::MenuCanvas canvas = spectrel::ui::MenuCanvas::Build(&ui::VantorScreenManager::Make);
 
@@ -206,7 +218,9 @@ void BuildMenuScene()
     Node* templates = Node::Create("Templates");
     templates->SetActive(false);
     helper->MenuPopupPrefab = menu::GameMenuPopup::Build(templates)->node();
+    dailyHelper->MenuPopupPrefab = helper->MenuPopupPrefab;
     menu::GameScreen* gameScreen = menu::GameScreen::Build(canvas.ScreensContainer);
+    manager->GameTimer->Text = gameScreen->LimitValue(); // the countdown of a timed daily puzzle
     if (gameScreen->TutorialAnimator) {
         gameScreen->TutorialAnimator->Canvas = canvas.Canvas;
         gameScreen->TutorialAnimator->BoardInputManager = input;
@@ -223,6 +237,15 @@ void BuildMenuScene()
     menus->LevelSelect = menu::LevelSelectScreen::Build(canvas.ScreensContainer);
     menus->ClusterUnlockedScreen = menu::ClusterUnlockedScreen::Build(canvas.ScreensContainer);
     menus->DeveloperLevelId = CurrentBootOptions().LevelId;
+
+    auto* daily = Node::Create("DailyPuzzleMenuMananger")->AddComponent<menu::daily::DailyPuzzleMenuMananger>();
+    daily->GameScreen = gameScreen;
+    daily->DailyPuzzleGameHelper = dailyHelper;
+    daily->DailyTitleScreen = menu::daily::DailyPuzzleTitle::Build(canvas.ScreensContainer);
+    daily->DailySelectScreen = menu::daily::DailyPuzzleSelect::Build(canvas.ScreensContainer);
+    daily->LevelCompleteScreen = menu::daily::DailyPuzzleLevelCompleteScreen::Build(canvas.ScreensContainer);
+    daily->DailyPuzzleAllCompleteScreen = menu::daily::DailyPuzzleAllCompleteScreen::Build(canvas.ScreensContainer);
+    daily->DailyPuzzleUnlockedScreen = menu::daily::DailyPuzzleUnlockedScreen::Build(canvas.ScreensContainer);
     canvas.Activate();
 }
 

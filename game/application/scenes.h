@@ -22,7 +22,7 @@ struct BootOptions {
     std::string LevelId;  // a developer's shortcut: start straight in this level instead of the title
 };
 
-// Registers --cloud-dir DIR.
+// Registers --cloud-dir DIR and --now ISO8601.
 void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options);
 
 // The settings of every platform build, with the boot options applied to the desktop ones.

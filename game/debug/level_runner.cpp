@@ -28,6 +28,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
+#include "game/debug/progress_commands.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/game_screen.h"
@@ -300,6 +301,8 @@ nlohmann::ordered_json LevelRunner::Dump()
                              {"y", p.y}});
         }
     out["tiles"] = std::move(tiles);
+    out["progress"] = ProgressDump();
+    out["daily"] = DailyDump();
     return out;
 }
 
@@ -358,6 +361,7 @@ void LevelRunner::RegisterCommands(Driver& driver)
         std::raise(SIGKILL);
         std::_Exit(137);
     });
+    RegisterProgressCommands(driver);
     driver.RegisterCommand("screenshot-tour", {A::Word},
                            [](Driver& d, const Driver::Args& a) { return ScreenshotTour(d, a.Word(0)); });
 }

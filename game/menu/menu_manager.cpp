@@ -12,6 +12,7 @@
 #include "game/menu/cluster_unlocked_screen.h"
 #include "game/menu/cluster_view.h"
 #include "game/menu/game_screen.h"
+#include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/menu/level_select_screen.h"
 #include "game/menu/pack_open_screen.h"
@@ -20,6 +21,7 @@
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"
+#include "lib/privacy/analytics_event_base.h"
 #include "lib/save/cloud_save_manager.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
@@ -43,6 +45,11 @@ void FadeOutMusic(float duration)
 }
 
 bool Showing(const spectrel::ui::BaseScreen* screen) { return screen && screen->node()->activeInHierarchy(); }
+
+void ScreenVisit(const std::string& name, const std::string& extra)
+{
+    spectrel::privacy::AnalyticsEventBase::Instance().ScreenVisit(name, extra);
+}
 
 } // namespace
 
@@ -161,6 +168,7 @@ Routine MenuManager::doShowDeveloperLevel(data::Level* level)
 void MenuManager::ShowTitleScreen(bool justUnlockedDailyPuzzle, bool transitionOutFirst)
 {
     RefreshFromCloud();
+    ScreenVisit("TitleScreen", "");
     if (auto* header = MenuHeader()) header->Hide();
     auto show = [this, justUnlockedDailyPuzzle] {
         if (PackSelect) {
@@ -248,6 +256,7 @@ void MenuManager::ShowPackSelect(data::LevelCompleteData levelCompleteData)
 Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit, bool releaseInput)
 {
     SetInputBlocked(true);
+    ScreenVisit("PackSelect", packToShow ? packToShow->Id : std::string());
     auto* screens = ScreenManager();
     if (screens) co_await screens->WaitForTransitionOut();
     if (screens) screens->ShowScreen(PackSelect);
@@ -306,6 +315,7 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
 void MenuManager::ShowPackOpen(data::Pack* pack)
 {
     if (!pack) return;
+    ScreenVisit("PackOpen", pack->Id);
     if (auto* header = MenuHeader()) header->Hide();
     if (auto* screens = ScreenManager())
         screens->Transition([this, pack] {
@@ -351,6 +361,7 @@ void MenuManager::ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bo
 Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete)
 {
     SetInputBlocked(true);
+    ScreenVisit("LevelSelect", levelToShow ? levelToShow->Id : std::string());
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
     auto* screens = ScreenManager();
     if (screens) co_await screens->WaitForTransitionOut();
@@ -403,6 +414,7 @@ Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predela
 void MenuManager::ShowGameScreen(data::Level* level, GameScreenOptions options)
 {
     if (!level) return;
+    ScreenVisit("GameScreen", level->Id);
     if (auto* header = MenuHeader()) header->Hide();
     if (auto* screens = ScreenManager()) screens->ShowScreen(GameScreenControl);
     ResetBoardContainer();
@@ -422,9 +434,17 @@ void MenuManager::ShowLevelComplete(data::LevelCompleteData levelCompleteData)
 
 void MenuManager::ClickLevelCompleteNext(data::LevelCompleteData levelCompleteData)
 {
-    // The daily puzzle menus are not built yet: their unlock goes on as if its popup was dismissed.
-    if (levelCompleteData.DidJustUnlockDailyPuzzles && levelCompleteData.ClusterJustUnlocked)
-        Log::Warning("ATTN: Unlocking daily puzzle shouldn't have same xp required as unlocking any cluster!");
+    if (levelCompleteData.DidJustUnlockDailyPuzzles) {
+        if (levelCompleteData.ClusterJustUnlocked)
+            Log::Warning("ATTN: Unlocking daily puzzle shouldn't have same xp required as unlocking any cluster!");
+        // The daily menu runs its own fade around the unlocked screen; a second one around it would
+        // only darken the screen twice.
+        if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
+            daily->DoShowDailyPuzzleUnlock([this] { ShowTitleScreen(true, true); },
+                                           [this, levelCompleteData] { ContinueLevelCompleteNext(levelCompleteData); });
+            return;
+        }
+    }
     if (levelCompleteData.DidJustCompleteAllLevels && !levelCompleteData.DidJustUnlockDailyPuzzles) {
         ShowEndSequence();
         return;
@@ -482,6 +502,7 @@ void MenuManager::ClickLockedCluster(data::Cluster* cluster)
 Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 {
     FadeOutMusic(-1);
+    ScreenVisit("ClusterUnlocked", cluster ? cluster->Id : std::string());
     if (PackSelect) co_await PackSelect->ShowClusterOpenAnimation(cluster);
 }
 
@@ -495,8 +516,11 @@ void MenuManager::ShowEndSequence()
 
 void MenuManager::LaunchDailyPuzzle()
 {
-    // The daily puzzle menus are not built yet.
-    Log::Warning("MenuManager: the daily puzzle menus are not available; showing the title");
+    if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
+        daily->Launch();
+        return;
+    }
+    Log::Warning("MenuManager: no daily puzzle menu in this scene; showing the title");
     ShowTitleScreen(false, false);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
+#include "game/game/daily_puzzle_schedule.h"
 #include "game/menu/menu_manager.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/title_animation.h"
@@ -88,9 +89,12 @@ void TitleScreen::UpdateDailyButtonColor()
 {
     if (!DailyButton) return;
     DailyButton->node()->SetActive(PlayerXp() >= data::DataManager::GetXpRequiredForDailyPuzzle());
-    // Every daily puzzle of the day done: the accent. The daily menus keep that state; until they
-    // exist no puzzle counts as done.
-    DailyButtonColor = ManagedColorKey::Fg;
+    // Every daily puzzle of the day done: the accent.
+    auto* sessions = session::SessionManager::Instance();
+    const bool allDone = sessions && sessions->PlayerSession &&
+                         sessions->PlayerSession->DailyPuzzleState.SessionIsActive &&
+                         sessions->PlayerSession->DailyPuzzleState.AllAvailablePuzzlesComplete();
+    DailyButtonColor = allDone ? ManagedColorKey::Hilite : ManagedColorKey::Fg;
     if (DailyButtonImage) DailyButtonImage->color = spectrel::ui::StyleManager::ThemeColor(DailyButtonColor);
 }
 
@@ -98,6 +102,7 @@ void TitleScreen::Update()
 {
     if (engine::Time::time < NextCheckTime) return;
     NextCheckTime = engine::Time::time + 5;
+    game::DailyPuzzleSchedule::StartNewSessionIfExpired();
     UpdateDailyButtonColor();
 }
 
@@ -108,8 +113,7 @@ void TitleScreen::OnPlay()
 
 void TitleScreen::OnDaily()
 {
-    // The daily puzzle menus are not built yet: the button shows and pulses, and a tap only says so.
-    engine::Log::Info("TitleScreen: the daily puzzle menus are not available yet");
+    if (auto* menus = MenuManager::Instance()) menus->LaunchDailyPuzzle();
 }
 
 TitleScreen* TitleScreen::Build(Node* parent)
