@@ -265,9 +265,10 @@ void ApplicationManager::SetFullScreen(bool isFullScreen)
 
 bool ApplicationManager::IsFullScreen() { return engine::PlayerPrefs::GetInt(IsFullScreenKey, 0) == 1; }
 
-void ApplicationManager::OpenURL(const std::string& url, const std::string&, const std::string&)
+void ApplicationManager::OpenURL(const std::string& url, const std::string& analyticsId, const std::string& eventName)
 {
-    engine::Platform::OpenURL(url);
+    engine::Log::Info("ApplicationManager.OpenURL " + url + (eventName.empty() ? "" : " (" + eventName + " " + analyticsId + ")"));
+    if (!engine::Platform::OpenURL(url)) engine::Log::Warning("ApplicationManager.OpenURL: no browser could open " + url);
 }
 
 void ApplicationManager::OpenPrivacyPolicy() { OpenURL(PrivacyPolicyUrl, "", ""); }

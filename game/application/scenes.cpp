@@ -24,6 +24,7 @@
 #include "game/menu/level_complete_screen.h"
 #include "game/menu/level_select_screen.h"
 #include "game/menu/menu_manager.h"
+#include "game/menu/options/options_screen.h"
 #include "game/menu/pack_open_screen.h"
 #include "game/menu/pack_select_screen.h"
 #include "game/menu/title_screen.h"
@@ -237,6 +238,7 @@ void BuildMenuScene()
     menus->LevelSelect = menu::LevelSelectScreen::Build(canvas.ScreensContainer);
     menus->ClusterUnlockedScreen = menu::ClusterUnlockedScreen::Build(canvas.ScreensContainer);
     menus->DeveloperLevelId = CurrentBootOptions().LevelId;
+    menus->QuitPopup = menus->node()->AddComponent<menu::options::QuitPopup>();
 
     auto* daily = Node::Create("DailyPuzzleMenuMananger")->AddComponent<menu::daily::DailyPuzzleMenuMananger>();
     daily->GameScreen = gameScreen;
@@ -246,6 +248,9 @@ void BuildMenuScene()
     daily->LevelCompleteScreen = menu::daily::DailyPuzzleLevelCompleteScreen::Build(canvas.ScreensContainer);
     daily->DailyPuzzleAllCompleteScreen = menu::daily::DailyPuzzleAllCompleteScreen::Build(canvas.ScreensContainer);
     daily->DailyPuzzleUnlockedScreen = menu::daily::DailyPuzzleUnlockedScreen::Build(canvas.ScreensContainer);
+    // Over whichever screen opened it, so it comes last.
+    menus->OptionsScreen = menu::options::OptionsScreen::Build(canvas.ScreensContainer);
+    if (canvas.ScreenManager) canvas.ScreenManager->OptionsScreen = menus->OptionsScreen;
     canvas.Activate();
 }
 

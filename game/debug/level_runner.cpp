@@ -303,6 +303,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["tiles"] = std::move(tiles);
     out["progress"] = ProgressDump();
     out["daily"] = DailyDump();
+    out["options"] = OptionsDump();
     return out;
 }
 

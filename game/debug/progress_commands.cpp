@@ -9,6 +9,9 @@
 #include "game/data/data_manager.h"
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
 #include "game/menu/daily_puzzle/daily_puzzle_screens.h"
+#include "game/menu/menu_manager.h"
+#include "game/menu/options/options_screen.h"
+#include "game/application/application_manager.h"
 #include "game/session/session_manager.h"
 #include "lib/game/game_manager.h"
 #include "lib/game/game_timer.h"
@@ -61,6 +64,27 @@ nlohmann::ordered_json ProgressDump()
 namespace {
 bool Showing(const engine::Component* c) { return c && c->node()->activeInHierarchy(); }
 } // namespace
+
+nlohmann::ordered_json OptionsDump()
+{
+    nlohmann::ordered_json out;
+    auto* menus = menu::MenuManager::Instance();
+    auto* screen = menus ? menus->OptionsScreen : nullptr;
+    if (!screen) return out;
+    out["open"] = screen->IsOpen();
+    out["credits"] = screen->CreditsContent && screen->CreditsContent->activeInHierarchy();
+    out["version"] = screen->VersionInfo ? screen->VersionInfo->text : "";
+    out["cloud"] = screen->CloudInfo ? screen->CloudInfo->text : "";
+    if (screen->Audio && screen->Audio->MusicToggle) out["music"] = screen->Audio->MusicToggle->IsOn();
+    if (screen->Audio && screen->Audio->SoundToggle) out["sound"] = screen->Audio->SoundToggle->IsOn();
+    if (screen->ShowScoresToggle) out["showScores"] = screen->ShowScoresToggle->IsOn();
+    out["fullScreen"] = application::ApplicationManager::IsFullScreen();
+    if (auto* sessions = SessionManager::Instance(); sessions && sessions->PlayerSession)
+        out["session"] = {{"musicMuted", sessions->PlayerSession->MusicMuted},
+                          {"soundMuted", sessions->PlayerSession->SoundMuted},
+                          {"scoresHidden", sessions->PlayerSession->ScoresHidden}};
+    return out;
+}
 
 nlohmann::ordered_json DailyDump()
 {

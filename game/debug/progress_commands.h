@@ -18,6 +18,9 @@ void RegisterProgressCommands(engine::Driver& driver);
 // number of solved levels ("solved").
 nlohmann::ordered_json ProgressDump();
 
+// What the options screen shows and the switches it keeps.
+nlohmann::ordered_json OptionsDump();
+
 // Today's daily puzzles and what their screens show.
 nlohmann::ordered_json DailyDump();
 

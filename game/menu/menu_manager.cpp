@@ -15,6 +15,7 @@
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/menu/level_select_screen.h"
+#include "game/menu/options/options_screen.h"
 #include "game/menu/pack_open_screen.h"
 #include "game/menu/pack_select_screen.h"
 #include "game/menu/title_screen.h"
@@ -556,6 +557,7 @@ bool MenuManager::IsBusy() const
     if (screens && screens->IsInputBlocked()) return true;
     auto active = [](const engine::Node* node) { return node && node->activeInHierarchy(); };
     if (PackOpenScreen && active(PackOpenScreen->InputBlocker)) return true;
+    if (OptionsScreen && active(OptionsScreen->InputBlocker)) return true;
     if (PackSelect && Showing(PackSelect)) {
         if (active(PackSelect->InputBlocker)) return true;
         if (PackSelect->Cutscene && active(PackSelect->Cutscene->node()))
@@ -584,8 +586,15 @@ void MenuManager::OpenGameMenu()
 
 void MenuManager::ShowQuitPopup()
 {
-    // The quit popup comes with the options screen; until then the back key on the title quits.
-    engine::Platform::Quit();
+    if (QuitPopup) QuitPopup->Show();
+    else engine::Platform::Quit();
+}
+
+bool MenuManager::IsOptionsScreenOpen() { return OptionsScreen && OptionsScreen->IsOpen(); }
+
+void MenuManager::CloseOptionsScreen()
+{
+    if (OptionsScreen) OptionsScreen->Close();
 }
 
 } // namespace vantor::menu

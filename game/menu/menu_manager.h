@@ -33,6 +33,10 @@ class LevelSelectScreen;
 class PackOpenScreen;
 class PackSelectScreen;
 class TitleScreen;
+namespace options {
+class OptionsScreen;
+class QuitPopup;
+} // namespace options
 
 // Where the platform's in-app review flow is asked for; the desktop has no store and answers at once.
 class IStoreReview {
@@ -66,6 +70,8 @@ public:
     menu::GameScreen* GameScreenControl = nullptr;
     game::MainGameHelper* MainGameHelper = nullptr;
     IStoreReview* StoreReview = nullptr; // none: the desktop stand-in
+    options::OptionsScreen* OptionsScreen = nullptr;
+    options::QuitPopup* QuitPopup = nullptr;
     // A developer's shortcut (--level): start straight in this level instead of the title.
     std::string DeveloperLevelId;
 
@@ -106,8 +112,8 @@ public:
     bool IsBusy() const;
 
     // IBackKeyMenus
-    bool IsOptionsScreenOpen() override { return false; } // the options screen is not built yet
-    void CloseOptionsScreen() override {}
+    bool IsOptionsScreenOpen() override;
+    void CloseOptionsScreen() override;
     bool IsTitleScreenShowing() override;
     bool IsClusterCutsceneActive() override;
     void OnCutsceneNext() override;

@@ -12,6 +12,7 @@
 #include "game/game/daily_puzzle_schedule.h"
 #include "game/menu/menu_manager.h"
 #include "game/menu/menu_widgets.h"
+#include "game/menu/options/options_screen.h"
 #include "game/menu/title_animation.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
@@ -155,6 +156,14 @@ TitleScreen* TitleScreen::Build(Node* parent)
     screen->DailyButtonImage = daily->node()->GetComponent<engine::Image>();
     screen->DailyPuzzleButtonFader = UiFactory::Group(daily->node());
     daily->node()->SetActive(false);
+
+    engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, 100}, ManagedColorKey::Deco,
+                                                   ManagedColorKey::Fg, "menu_options");
+    UiFactory::Rect(options->node())->anchorMin = UiFactory::Rect(options->node())->anchorMax = {1, 1};
+    UiFactory::Rect(options->node())->SetAnchoredPosition({-190, -70});
+    options->onClick.Add([] {
+        if (auto* menus = MenuManager::Instance(); menus && menus->OptionsScreen) menus->OptionsScreen->Show();
+    });
     return screen;
 }
 
