@@ -19,6 +19,7 @@
 #include "game/menu/cluster_unlocked_screen.h"
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
 #include "game/menu/daily_puzzle/daily_puzzle_screens.h"
+#include "game/menu/end/all_levels_complete.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/game_screen.h"
 #include "game/menu/level_complete_screen.h"
@@ -248,6 +249,8 @@ void BuildMenuScene()
     daily->LevelCompleteScreen = menu::daily::DailyPuzzleLevelCompleteScreen::Build(canvas.ScreensContainer);
     daily->DailyPuzzleAllCompleteScreen = menu::daily::DailyPuzzleAllCompleteScreen::Build(canvas.ScreensContainer);
     daily->DailyPuzzleUnlockedScreen = menu::daily::DailyPuzzleUnlockedScreen::Build(canvas.ScreensContainer);
+    menus->AllLevelsCompleteScreen = menu::end::AllLevelsCompleteScreen::Build(canvas.ScreensContainer);
+    menus->AllLevelsCompletePopup = menu::end::AllLevelsCompletePopup::Build(canvas.ScreensContainer);
     // Over whichever screen opened it, so it comes last.
     menus->OptionsScreen = menu::options::OptionsScreen::Build(canvas.ScreensContainer);
     if (canvas.ScreenManager) canvas.ScreenManager->OptionsScreen = menus->OptionsScreen;

@@ -46,18 +46,20 @@ void RegisterProgressCommands(Driver& driver)
 
 nlohmann::ordered_json ProgressDump()
 {
-    nlohmann::ordered_json out = {{"nextLevel", nullptr}, {"solved", 0}};
+    nlohmann::ordered_json out = {{"nextLevel", nullptr}, {"solved", 0}, {"levels", 0}};
     auto* sessions = SessionManager::Instance();
     auto* catalogue = data::DataManager::Instance();
     if (!sessions || !catalogue) return out;
-    int solved = 0;
+    int solved = 0, levels = 0;
     for (const auto& cluster : catalogue->GetClusters())
         for (const auto& pack : cluster->Packs)
             for (const auto& level : pack.Levels) {
+                ++levels;
                 if (sessions->IsLevelComplete(level.Id)) ++solved;
                 else if (out["nextLevel"].is_null()) out["nextLevel"] = level.Id;
             }
     out["solved"] = solved;
+    out["levels"] = levels;
     return out;
 }
 

@@ -15,7 +15,7 @@ namespace vantor::debug {
 void RegisterProgressCommands(engine::Driver& driver);
 
 // The first unsolved level in campaign order ("nextLevel", none when all are solved) and the
-// number of solved levels ("solved").
+// number of solved levels ("solved") of all ("levels").
 nlohmann::ordered_json ProgressDump();
 
 // What the options screen shows and the switches it keeps.

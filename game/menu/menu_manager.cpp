@@ -13,6 +13,7 @@
 #include "game/menu/cluster_view.h"
 #include "game/menu/game_screen.h"
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
+#include "game/menu/end/all_levels_complete.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/menu/level_select_screen.h"
 #include "game/menu/options/options_screen.h"
@@ -509,10 +510,31 @@ Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 
 void MenuManager::ShowEndSequence()
 {
-    // The end sequence is not built yet: the title stands in for it.
     if (auto* header = MenuHeader()) header->Hide();
     FadeOutMusic(5);
-    ShowTitleScreen(false, true);
+    auto* screens = ScreenManager();
+    if (!screens || !AllLevelsCompleteScreen) {
+        ShowTitleScreen(false, true);
+        return;
+    }
+    screens->Transition([this] {
+        if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
+        if (auto* s = ScreenManager()) s->ShowScreen(AllLevelsCompleteScreen);
+        AllLevelsCompleteScreen->Init();
+    });
+}
+
+void MenuManager::EndSequenceShowPopup()
+{
+    if (auto* screens = ScreenManager()) screens->ShowScreen(AllLevelsCompletePopup);
+}
+
+void MenuManager::EndSequenceContinue() { ShowTitleScreen(false, true); }
+
+void MenuManager::EndSequenceRestart()
+{
+    if (auto* sessions = Sessions()) sessions->ResetPlayerSession();
+    ClickTitleScreenNext();
 }
 
 void MenuManager::LaunchDailyPuzzle()

@@ -33,6 +33,10 @@ class LevelSelectScreen;
 class PackOpenScreen;
 class PackSelectScreen;
 class TitleScreen;
+namespace end {
+class AllLevelsCompleteScreen;
+class AllLevelsCompletePopup;
+} // namespace end
 namespace options {
 class OptionsScreen;
 class QuitPopup;
@@ -72,6 +76,8 @@ public:
     IStoreReview* StoreReview = nullptr; // none: the desktop stand-in
     options::OptionsScreen* OptionsScreen = nullptr;
     options::QuitPopup* QuitPopup = nullptr;
+    end::AllLevelsCompleteScreen* AllLevelsCompleteScreen = nullptr;
+    end::AllLevelsCompletePopup* AllLevelsCompletePopup = nullptr;
     // A developer's shortcut (--level): start straight in this level instead of the title.
     std::string DeveloperLevelId;
 
@@ -108,6 +114,9 @@ public:
     void ClickLockedCluster(data::Cluster* cluster);
     engine::Routine ShowClusterUnlockedCutScene(data::Cluster* cluster);
     void RequestStoreReview(std::function<void()> onComplete);
+    void EndSequenceShowPopup();
+    void EndSequenceContinue();
+    void EndSequenceRestart();
     // True while a screen change or an animation holds the input (the player's taps would be lost).
     bool IsBusy() const;
 
