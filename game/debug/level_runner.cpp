@@ -14,6 +14,7 @@
 
 #include "engine/app/game_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/driver/command_line.h"
 #include "engine/driver/driver.h"
 #include "engine/physics2d/polygon_collider_2d.h"
@@ -216,7 +217,7 @@ bool LevelRunner::IsReady()
     auto* popups = spectrel::ui::PopupManager::Instance();
     auto* screens = spectrel::ui::ScreenManager::Instance();
     if (popups && popups->IsPopupActive()) return false;
-    if (screens && screens->IsTransitioning()) return false;
+    if (screens && screens->IsInputBlocked()) return false; // a transition or the menus' blocker
     if (!screen->node()->activeInHierarchy() || screen->IsIntroRunning() || screen->IsFinishing()) return false;
     if (!manager->BoardInputManager->InputEnabled) return false;
     // Every tile resting in its place: no swap is still moving.
@@ -236,6 +237,7 @@ nlohmann::ordered_json LevelRunner::Dump()
 {
     nlohmann::ordered_json out;
     out["screen"] = CurrentScreenName();
+    out["frame"] = engine::Time::frameCount;
     auto* manager = GameManager::Instance();
     auto* catalogue = data::DataManager::Instance();
     const std::string id = manager ? manager->CurrentBoardKey : std::string();

@@ -389,8 +389,8 @@ LevelSelectScreen* LevelSelectScreen::Build(Node* parent)
     auto* listRect = UiFactory::Rect(list);
     listRect->anchorMin = {0.5f, 0};
     listRect->anchorMax = {0.5f, 1};
-    listRect->sizeDelta = {PageWidth, -(400 + 440)};
-    listRect->SetAnchoredPosition({0, (440 - 400) / 2.0f});
+    listRect->sizeDelta = {PageWidth, -(430 + 440)};
+    listRect->SetAnchoredPosition({0, (440 - 430) / 2.0f});
     UiFactory::AddImage(list, ManagedColorKey::Invisible);
     Node* pages = UiFactory::Stretch("Content", list);
     auto* pagesRect = UiFactory::Rect(pages);

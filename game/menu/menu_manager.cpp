@@ -96,8 +96,13 @@ void MenuManager::RefreshFromCloud()
 
 void MenuManager::ResetBoardContainer()
 {
-    if (auto* cache = BoardCache::Instance(); cache && cache->BoardContainer)
-        cache->BoardContainer->SetLocalPosition({0, 0, 0});
+    // Level select slides the whole container; its boards keep their places on screen when it returns.
+    auto* cache = BoardCache::Instance();
+    if (!cache || !cache->BoardContainer) return;
+    const engine::Vector3 offset = cache->BoardContainer->localPosition();
+    if (offset.x == 0 && offset.y == 0 && offset.z == 0) return;
+    for (const auto& child : cache->BoardContainer->children()) child->SetLocalPosition(child->localPosition() + offset);
+    cache->BoardContainer->SetLocalPosition({0, 0, 0});
 }
 
 IGameScreen* MenuManager::GameScreen() { return GameScreenControl; }
@@ -159,12 +164,12 @@ Routine MenuManager::doShowDeveloperLevel(data::Level* level)
                 palette = std::make_shared<spectrel::data::Palette>(*forced);
         co_await cache->LoadAndRegister(level->Id, level->BoardAssetName, saved, level->IsSecret, palette);
     }
-    SetInputBlocked(false);
     GameScreenOptions options;
     options.TransitionIn = true;
     options.WaitBeforeShuffling = 0.5f;
     ShowGameScreen(level, options);
     if (auto* screens = ScreenManager()) co_await screens->WaitForTransitionIn();
+    SetInputBlocked(false);
 }
 
 void MenuManager::ShowTitleScreen(bool justUnlockedDailyPuzzle, bool transitionOutFirst)
@@ -405,12 +410,12 @@ Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predela
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
     if (LevelSelect) co_await LevelSelect->Init(level->Pack, level);
     co_await engine::Wait::NextFrame();
-    SetInputBlocked(false);
     GameScreenOptions options;
     options.DoZoomIn = false;
     options.WaitBeforeShuffling = predelay;
     ShowGameScreen(level, options);
     if (screens) co_await screens->WaitForTransitionIn();
+    SetInputBlocked(false);
 }
 
 void MenuManager::ShowGameScreen(data::Level* level, GameScreenOptions options)

@@ -198,7 +198,10 @@ engine::Routine PackSelectScreen::ShowClusterOpenAnimation(data::Cluster* cluste
 
 void PackSelectScreen::OnCutsceneNext()
 {
-    if (Cutscene && Cutscene->node()->activeInHierarchy()) Cutscene->StartRoutine(Cutscene->Hide(ClusterView));
+    // Only once the cut-scene offers its next button: before that its animation is still running.
+    if (Cutscene && Cutscene->node()->activeInHierarchy() && Cutscene->NextButton &&
+        Cutscene->NextButton->activeSelf())
+        Cutscene->StartRoutine(Cutscene->Hide(ClusterView));
 }
 
 PackSelectScreen* PackSelectScreen::Build(Node* parent)
@@ -207,6 +210,11 @@ PackSelectScreen* PackSelectScreen::Build(Node* parent)
     root->SetActive(false);
     auto* screen = root->AddComponent<PackSelectScreen>();
     screen->ClusterView = ClusterView::Build(root);
+    // The map scrolls under the header's strip, not through its back button and counter.
+    Node* shade = UiFactory::Anchored("HeaderShade", root, {0.5f, 1}, {0, 190});
+    UiFactory::Rect(shade)->anchorMin = {0, 1};
+    UiFactory::Rect(shade)->anchorMax = {1, 1};
+    UiFactory::AddImage(shade, ManagedColorKey::Bg)->raycastTarget = false;
 
     Node* cutscene = UiFactory::Stretch("Cutscene", root);
     auto* controller = cutscene->AddComponent<ClusterCutscene>();

@@ -276,8 +276,10 @@ engine::Routine TitleAnimation::doAnimateBoard(Board* board)
                     engine::Tween::ColorTo(get, set, clear, tileTweenOutDuration).From(fg).SetEase(engine::Ease::InSine));
     }
     wave.SetTarget(board->node()).Play();
+    // The board may be gone when the wave ends (the title was shown afresh and the cache emptied).
+    std::weak_ptr<void> alive = board->Lifetime();
     co_await wave;
-    board->node()->SetActive(false);
+    if (!alive.expired()) board->node()->SetActive(false);
 }
 
 void TitleAnimation::OnDisable()

@@ -164,18 +164,29 @@ def locked_cluster_says_so(g, state):
 
 
 def first_cluster(exe, work):
-    g, state = continue_walk(exe, work, "new_player", "first_cluster", lambda s: s["xp"] >= 17,
+    # Up to one level short of the second cluster's experience.
+    g, state = continue_walk(exe, work, "new_player", "first_cluster", lambda s: s["xp"] >= 28,
                              locked_cluster_says_so)
-    check("p001" in state["completedPacks"] and "p002" in state["completedPacks"], "two packs of c1 done")
+    check(state["xp"] == 28, "stopped one level short of the second cluster (xp %s)" % state["xp"])
+    check({"p001", "p002", "p003", "p004"} <= set(state["completedPacks"]), "four packs of c1 done")
     check(g.close() == 0, "the game ended badly")
+
+
+def unlock_second_cluster(g, state):
+    """Plays the level that reaches the second cluster's experience: the cluster-unlocked screen."""
+    state = play_until(g, state, lambda s: s["screen"] == "ClusterUnlockedScreen")
+    check(state["xp"] == 29, "the second cluster unlocks at its experience (xp %s)" % state["xp"])
+    check({"VisitButton", "IgnoreButton"} <= set(names(state)), "visit or ignore: %s" % names(state))
+    check(state["openedClusters"] == ["tutorial", "c1"], "unlocked is not opened yet")
+    return state
 
 
 def second_cluster(exe, work):
     g, state = continue_walk(exe, work, "first_cluster", "second_cluster",
                              lambda s: s["screen"] == "ClusterUnlockedScreen")
-    check(state["xp"] == 29, "the second cluster unlocks at its experience (xp %s)" % state["xp"])
-    check({"VisitButton", "IgnoreButton"} <= set(names(state)), "visit or ignore: %s" % names(state))
+    unlock_second_cluster(g, state)
     g.tap("VisitButton")
+    # The map with the unlock animation, then the cluster's cut-scene, which opens it.
     g.wait_for(lambda s: s["screen"] == "PackSelectScreen" and "NextButton" in names(s) and not s["busy"], 40)
     state = g.dump()
     check(state["openedClusters"] == ["tutorial", "c1", "c2"], "the cut-scene opened c2: %s" % state["openedClusters"])
@@ -188,6 +199,27 @@ def second_cluster(exe, work):
     check(saved["openedClusters"] == state["openedClusters"] and saved["openedPacks"] == state["openedPacks"],
           "the save lost the path: %s %s" % (saved["openedClusters"], saved["openedPacks"]))
     check(saved["xp"] == 29, "the save keeps the experience")
+    check(g.close() == 0, "the game ended badly")
+
+
+def ignore_second_cluster(exe, work):
+    g, state = continue_walk(exe, work, "first_cluster", "ignore_second_cluster",
+                             lambda s: s["screen"] == "ClusterUnlockedScreen")
+    unlock_second_cluster(g, state)
+    g.tap("IgnoreButton")
+    # Ignored: back to the level list (no pack was finished), the cluster waits on the map.
+    state = g.settled("LevelSelectScreen")
+    check(state["openedClusters"] == ["tutorial", "c1"], "ignoring opens nothing")
+    g.send("key back")
+    state = g.settled("PackSelectScreen")
+    g.send("drag 135 120 135 300 0.5")
+    g.send("wait 2")
+    state = g.wait_button("c2")
+    g.tap("c2")  # its experience is there: the cut-scene opens it
+    g.wait_button("NextButton", 30)
+    check(g.dump()["openedClusters"] == ["tutorial", "c1", "c2"], "a tap on the waiting cluster opens it")
+    g.tap("NextButton")
+    g.settled("PackSelectScreen")
     check(g.close() == 0, "the game ended badly")
 
 
@@ -259,7 +291,7 @@ def escape_and_crash(exe, work):
 
 
 STEPS = {"new-player": new_player, "first-cluster": first_cluster, "second-cluster": second_cluster,
-         "escape-and-crash": escape_and_crash}
+         "ignore-second-cluster": ignore_second_cluster, "escape-and-crash": escape_and_crash}
 
 if __name__ == "__main__":
     exe, work, step = sys.argv[1:4]

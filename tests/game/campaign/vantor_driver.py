@@ -1,5 +1,6 @@
 """Drives a headless `vantor` through `--script -`: one command a line in, `dump -` lines out."""
 import json
+import os
 import sys
 import subprocess
 
@@ -9,6 +10,7 @@ class Game:
         self.args = [*wrapper, exe, "--headless", "--fixed-dt", fixed_dt, "--seed", "7",
                      "--data-dir", data_dir, "--script", "-", "--size", size, *extra]
         # The game's log and a failed command's reason go beside the data folder.
+        os.makedirs(os.path.dirname(os.path.abspath(data_dir)), exist_ok=True)
         self.log = open(data_dir.rstrip("/") + ".stderr.log", "a")
         self.proc = subprocess.Popen(self.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self.log, text=True, bufsize=1)
@@ -25,7 +27,10 @@ class Game:
                 raise AssertionError("the game ended before answering dump (exit %s, log %s)" %
                                      (self.proc.wait(), self.log.name))
             if line.startswith("{"):
-                return json.loads(line)
+                state = json.loads(line)
+                if os.environ.get("VANTOR_TRACE"):
+                    sys.stderr.write("%s %s busy=%s\n" % (state.get("frame"), state["screen"], state["busy"]))
+                return state
             sys.stderr.write(line)
 
     def close(self):

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "engine/app/frame.h"
 #include "engine/core/log.h"
@@ -14,6 +15,12 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "game/menu/cluster_view.h"
+#include "game/data/cluster.h"
+#include "game/session/session_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "lib/ui/menu_canvas.h"
 #include "lib/audio/audio_manager.h"
 #include "tests/support/engine_state.h"
 
@@ -153,6 +160,108 @@ TEST(ClusterViewInputTest, ReleasedBeyondItsLimitTheMapEasesBackWithoutOvershoot
     }
     EXPECT_NEAR(input->ViewY(), 0, 1);
     engine::SceneManager::Reset();
+}
+
+} // namespace
+
+namespace {
+
+using vantor::menu::ClusterState;
+using vantor::menu::PackIconState;
+
+// One cluster made in code: a 12-level pack, a 4-level pack and a boss pack.
+class ClusterMapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::testing::ResetEngineState();
+        engine::Log::SetEchoToStderr(false);
+        sessions = engine::Node::Create("Sessions")->AddComponent<vantor::session::SessionManager>();
+        sessions->PlayerSession = std::make_shared<vantor::session::VantorPlayerSession>();
+        cluster.Id = "cx";
+        cluster.Index = 2;
+        for (auto [id, levels, boss] : {std::tuple{"pa", 12, false}, {"pb", 4, false}, {"pboss", 3, true}}) {
+            vantor::data::Pack pack;
+            pack.Id = id;
+            pack.Name = id;
+            pack.IsBoss = boss;
+            for (int k = 0; k < levels; ++k) {
+                vantor::data::Level level;
+                level.Id = std::string(id) + "_" + std::to_string(k);
+                pack.Levels.push_back(level);
+            }
+            cluster.Packs.push_back(pack);
+        }
+        for (auto& pack : cluster.Packs) {
+            pack.Cluster = &cluster;
+            for (auto& level : pack.Levels) level.Pack = &pack;
+        }
+        canvas = spectrel::ui::MenuCanvas::Build();
+        view = vantor::menu::ClusterView::Build(canvas.ScreensContainer);
+        canvas.Activate();
+    }
+    void TearDown() override
+    {
+        engine::testing::ResetEngineState();
+        engine::Log::SetEchoToStderr(true);
+    }
+    vantor::menu::PackIcon* Icon(vantor::menu::ClusterGraphic* graphic, const std::string& id)
+    {
+        for (auto* icon : graphic->PackIcons)
+            if (icon->Pack->Id == id) return icon;
+        return nullptr;
+    }
+    vantor::session::SessionManager* sessions = nullptr;
+    vantor::data::Cluster cluster;
+    spectrel::ui::MenuCanvas canvas;
+    vantor::menu::ClusterView* view = nullptr;
+};
+
+TEST_F(ClusterMapTest, PackIconsShowProgressAndABossWaitsForTheOtherPacks)
+{
+    for (int k = 0; k < 3; ++k) sessions->CompleteLevel(cluster.Packs[0].Levels[size_t(k)], 5);
+    for (auto& level : cluster.Packs[1].Levels) sessions->CompleteLevel(level, 5);
+    sessions->OpenPack(cluster.Packs[0]);
+    sessions->OpenCluster(cluster);
+    auto* graphic = view->ShowCluster(&cluster, vantor::menu::ClusterView::StateOf(cluster));
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_EQ(graphic->State, ClusterState::Open);
+
+    auto* partly = Icon(graphic, "pa");
+    EXPECT_EQ(partly->State, PackIconState::Open);
+    EXPECT_FLOAT_EQ(partly->ProgressCutoff, 0.75f); // 3 of 12 solved
+    EXPECT_TRUE(partly->Ring->node()->activeSelf());
+    EXPECT_TRUE(partly->CanBeOpened());
+
+    EXPECT_EQ(Icon(graphic, "pb")->State, PackIconState::Complete);
+
+    auto* boss = Icon(graphic, "pboss");
+    EXPECT_EQ(boss->State, PackIconState::ClusterPendingOpen);
+    EXPECT_FALSE(boss->CanBeOpened());
+    EXPECT_FALSE(boss->Button->interactable);
+    EXPECT_EQ(graphic->BossPackIcons.size(), 1u);
+    EXPECT_FALSE(graphic->LockedHitArea->activeSelf());
+
+    // Every other pack done: the boss pack may be opened.
+    for (size_t k = 3; k < 12; ++k) sessions->CompleteLevel(cluster.Packs[0].Levels[k], 5);
+    graphic = view->ShowCluster(&cluster, vantor::menu::ClusterView::StateOf(cluster));
+    EXPECT_EQ(graphic->State, ClusterState::NormalComplete);
+    EXPECT_TRUE(Icon(graphic, "pboss")->CanBeOpened());
+}
+
+TEST_F(ClusterMapTest, ALockedClusterTakesTapsOnItsAreaAndShowsWhatItNeeds)
+{
+    cluster.XpRequired = 40;
+    auto* graphic = view->ShowCluster(&cluster, vantor::menu::ClusterView::StateOf(cluster));
+    EXPECT_EQ(graphic->State, ClusterState::Locked);
+    EXPECT_TRUE(graphic->LockedHitArea->activeSelf());
+    EXPECT_EQ(graphic->LockedHitArea->name, "cx");
+    ASSERT_TRUE(graphic->XpWidget->node()->activeSelf());
+    EXPECT_EQ(graphic->XpWidget->Label->text, "40");
+    for (auto* icon : graphic->PackIcons) {
+        EXPECT_EQ(icon->State, icon->Pack->IsBoss ? PackIconState::ClusterPendingOpen : PackIconState::Locked);
+        EXPECT_FALSE(icon->Icon->raycastTarget) << "a locked icon lets the tap through to its cluster";
+    }
 }
 
 } // namespace
