@@ -107,15 +107,15 @@ void SetShown(Node* node, bool shown)
 // The radial of the ceremonies: grows from a tenth of its size and turns slowly.
 engine::Image* AddRadial(Node* root)
 {
-    Node* holder = UiFactory::Anchored("Radial", root, {0.5f, 0.5f}, {760, 760}, {0, 160});
+    Node* holder = UiFactory::Anchored("Radial", root, {0.5f, 0.5f}, {640, 640}, {0, 300});
     engine::Image* radial = UiFactory::AddImage(holder, ManagedColorKey::Deco);
     radial->sprite = DiscSprite();
     radial->raycastTarget = false;
-    Node* ring = UiFactory::Anchored("Ring", holder, {0.5f, 0.5f}, {560, 560});
+    Node* ring = UiFactory::Anchored("Ring", holder, {0.5f, 0.5f}, {470, 470});
     engine::Image* inner = UiFactory::AddImage(ring, ManagedColorKey::Bg);
     inner->sprite = DiscSprite();
     inner->raycastTarget = false;
-    Node* eye = UiFactory::Anchored("Centre", holder, {0.5f, 0.5f}, {200, 200});
+    Node* eye = UiFactory::Anchored("Centre", holder, {0.5f, 0.5f}, {170, 170});
     engine::Image* centre = UiFactory::AddImage(eye, ManagedColorKey::Hilite);
     centre->sprite = DiscSprite();
     centre->raycastTarget = false;
@@ -123,7 +123,7 @@ engine::Image* AddRadial(Node* root)
     for (int i = 0; i < 4; ++i) {
         const float a = float(i) * 1.5707964f;
         Node* mark = UiFactory::Anchored("Mark" + std::to_string(i), holder, {0.5f, 0.5f}, {60, 60},
-                                         {std::sin(a) * 330, std::cos(a) * 330});
+                                         {std::sin(a) * 278, std::cos(a) * 278});
         engine::Image* dot = UiFactory::AddImage(mark, ManagedColorKey::Hilite);
         dot->sprite = DiscSprite();
         dot->raycastTarget = false;
@@ -397,7 +397,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     Node* root = UiFactory::Anchored(name + "Item", parent, {0.5f, 0.5f}, {1000, 440}, {0, y});
     auto* item = root->AddComponent<DailyPuzzleItem>();
     item->PuzzleType = type;
-    item->PositionText = AddText(root, "PositionText", {0.5f, 1}, {1000, 70}, {0, 0}, 56, ManagedColorKey::Hilite);
+    item->PositionText = AddText(root, "PositionText", {0, 1}, {300, 70}, {20, 0}, 50, ManagedColorKey::Hilite);
 
     // The circle on the left: question mark, pack icon or game icon.
     Node* circle = UiFactory::Anchored("Circle", root, {0, 0.5f}, {300, 300}, {20, -30});
@@ -432,6 +432,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     UiFactory::Rect(shuffle)->anchorMin = UiFactory::Rect(shuffle)->anchorMax = {0, 0.5f};
     UiFactory::Rect(shuffle)->SetAnchoredPosition({170, -30});
     if (auto* image = shuffle->GetComponent<engine::Image>()) image->color.a = 0.01f; // the circle shows through
+    if (auto* caption = shuffle->GetComponentInChildren<engine::Label>(true)) caption->node()->SetActive(false);
     item->ShuffleButton = shuffle->GetComponent<engine::Button>();
     item->ShuffleButton->onClick.Add([item] { item->OnShuffle(); });
     shuffle->SetActive(false);

@@ -209,6 +209,7 @@ engine::Routine AllLevelsCompleteScreen::showText(const char* key)
     FadeGroup(NextButtonFader, 1, 0.5f);
     co_await engine::Wait::Until([this] { return ButtonPressed; });
     ButtonPressed = false;
+    if (NextButtonFader) engine::TweenManager::KillTarget(NextButtonFader->node()); // a fade-in still running must not win
     FadeGroup(NextButtonFader, 0, 0.2f);
     if (NextButton) NextButton->interactable = false;
     co_await FadeGroup(TextFader, 0, 2);
@@ -276,7 +277,12 @@ AllLevelsCompleteScreen* AllLevelsCompleteScreen::Build(Node* parent)
     screen->Animation->Container = tunnel;
     tunnel->SetActive(false);
 
-    // The eye, over the tunnel: a closed lid, then the open eye inside its ring and the radial.
+    Node* cover = UiFactory::Stretch("Cover", root);
+    FullImage(cover, "CoverImage", ManagedColorKey::Bg);
+    screen->CoverFader = UiFactory::Group(cover);
+    screen->CoverFader->blocksRaycasts = false;
+
+    // The eye, over the cover that hides the tunnel at the end: a closed lid, then the open eye inside its ring and the radial.
     Node* eye = UiFactory::Stretch("Eye", root);
     screen->EyeFader = UiFactory::Group(eye);
     screen->EyeBG = FullImage(eye, "EyeBG", ManagedColorKey::Bg)->node();
@@ -291,13 +297,13 @@ AllLevelsCompleteScreen* AllLevelsCompleteScreen::Build(Node* parent)
     Disc(open, "Pupil", 120, ManagedColorKey::Bg);
     screen->EyeOpen = open;
 
-    Node* cover = UiFactory::Stretch("Cover", root);
-    FullImage(cover, "CoverImage", ManagedColorKey::Bg);
-    screen->CoverFader = UiFactory::Group(cover);
-    screen->CoverFader->blocksRaycasts = false;
 
     Node* text = UiFactory::Anchored("Text", root, {0.5f, 0}, {940, 360}, {0, 560});
-    screen->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, 64);
+    // A veil keeps the words readable over the icons.
+    engine::Image* veil = FullImage(text, "Veil", ManagedColorKey::Bg);
+    veil->color.a = 0.75f;
+    UiFactory::Rect(veil->node())->sizeDelta = {80, 40};
+    screen->Text = UiFactory::AddLabel(UiFactory::Stretch("Label", text), ManagedColorKey::Fg, 64);
     screen->Text->enableAutoSizing = true;
     screen->Text->fontSizeMin = 30;
     screen->Text->fontSizeMax = 64;

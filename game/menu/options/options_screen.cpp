@@ -79,7 +79,7 @@ engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vecto
 {
     engine::Button* button = UiFactory::AddButton(name, parent, size, fill, caption, key);
     auto* rect = UiFactory::Rect(button->node());
-    rect->anchorMin = rect->anchorMax = {0.5f, 1};
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1}; // `at` is the top edge, as for the texts
     rect->SetAnchoredPosition(at);
     return button;
 }
@@ -87,7 +87,7 @@ engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vecto
 // A row: the switch's name on the left, the switch on the right.
 GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std::string& key, float y)
 {
-    AddText(parent, name + "Label", {0.5f, 1}, {560, 110}, {-200, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
+    AddText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-200, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
     engine::Button* button = AddButtonAt(name, parent, {260, 100}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
     auto* toggle = button->node()->AddComponent<GraphicSwapToggle>();
     toggle->Image = button->node()->GetComponent<engine::Image>();
@@ -441,7 +441,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     audio->SoundToggle = AddToggleRow(page, "SoundToggle", "options_sound", -310);
     audio->SoundToggle->OnToggle = [audio](bool) { audio->OnSoundChanged(); };
     // All sound off covers the music switch.
-    Node* disabler = UiFactory::Anchored("MusicToggleDisabler", page, {0.5f, 1}, {270, 110}, {290, -190});
+    Node* disabler = UiFactory::Anchored("MusicToggleDisabler", page, {0.5f, 1}, {270, 110}, {290, -185});
     engine::Image* cover = UiFactory::AddImage(disabler, ManagedColorKey::Bg);
     cover->color.a = 0.7f;
     audio->MusicToggleDisabler = disabler;
@@ -462,7 +462,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     fullToggle->OffButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
 
     AddText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, 48, ManagedColorKey::Hilite, "options_cloud_title");
-    screen->CloudInfo = AddText(page, "CloudInfo", {0.5f, 1}, {900, 150}, {0, -770}, 36, ManagedColorKey::Fg);
+    screen->CloudInfo = AddText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, 36, ManagedColorKey::Fg);
     screen->SignInToGpgsButton =
         AddButtonAt("SignInButton", page, {440, 100}, {0, -900}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_sign_in")->node();
     screen->SignInToGpgsButton->GetComponent<engine::Button>()->onClick.Add([screen] { screen->SignInToGPGS(); });
