@@ -206,6 +206,8 @@ void DailyPuzzleMenuMananger::DoShowDailyPuzzleUnlock(std::function<void()> onCo
     if (!screens) return;
     screens->Transition([this, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)] {
         if (auto* header = Header()) header->Hide();
+        if (auto* cache = BoardCache::Instance()) cache->ShowAll(false); // the board just solved
+
         if (auto* s = Screens()) s->ShowScreen(DailyPuzzleUnlockedScreen);
         if (DailyPuzzleUnlockedScreen) {
             DailyPuzzleUnlockedScreen->onConfirm = onConfirm;

@@ -837,7 +837,7 @@ DailyPuzzleUnlockedScreen* DailyPuzzleUnlockedScreen::Build(Node* parent)
     root->SetActive(false);
     auto* screen = root->AddComponent<DailyPuzzleUnlockedScreen>();
     AddRadial(root);
-    Node* textBlock = UiFactory::Anchored("TextBlock", root, {0.5f, 0}, {940, 400}, {0, 540});
+    Node* textBlock = UiFactory::Anchored("TextBlock", root, {0.5f, 0}, {940, 400}, {0, 500});
     AddText(textBlock, "Title", {0.5f, 1}, {940, 140}, {0, 0}, 90, ManagedColorKey::Hilite, "daily_unlocked_title");
     AddText(textBlock, "Body", {0.5f, 0}, {940, 240}, {0, 0}, 54, ManagedColorKey::Fg, "daily_unlocked_body");
     engine::Button* later = AddBottomButton("LaterButton", root, {400, 140}, 300, ManagedColorKey::Deco, ManagedColorKey::Fg,
