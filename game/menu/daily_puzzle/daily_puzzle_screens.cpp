@@ -16,11 +16,10 @@
 #include "game/data/data_manager.h"
 #include "game/data/pack.h"
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
+#include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
-#include "lib/localisation/localisation_manager.h"
-#include "lib/localisation/localised_text_behaviour.h"
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/screen_manager.h"
@@ -48,36 +47,6 @@ void Sfx(const char* name)
 void FadeOutMusic(float duration)
 {
     if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->FadeOutMusic(duration);
-}
-
-std::string Text(const std::string& key)
-{
-    auto* texts = spectrel::localisation::LocalisationManager::Instance();
-    return texts ? texts->GetValueByKey(key) : key;
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
-}
-
-engine::Label* AddText(Node* parent, const std::string& name, engine::Vector2 anchor, engine::Vector2 size,
-                       engine::Vector2 offset, float fontSize, ManagedColorKey colour, const std::string& key = "")
-{
-    Node* node = UiFactory::Anchored(name, parent, anchor, size, offset);
-    engine::Label* label = UiFactory::AddLabel(node, colour, fontSize);
-    label->raycastTarget = false;
-    label->enableAutoSizing = true;
-    label->fontSizeMin = fontSize * 0.45f;
-    label->fontSizeMax = fontSize;
-    if (!key.empty()) {
-        auto* localised = node->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
-        localised->text = label;
-        localised->Key = key;
-    }
-    return label;
 }
 
 engine::Image* AddDisc(Node* parent, const std::string& name, float size, ManagedColorKey colour, engine::Vector2 offset = {0, 0})
@@ -201,8 +170,8 @@ DailyPuzzleTitle* DailyPuzzleTitle::Build(Node* parent)
     screen->Radial = AddRadial(root);
     Node* textBlock = UiFactory::Anchored("TextBlock", root, {0.5f, 0}, {940, 360}, {0, 560});
     screen->TextFader = UiFactory::Group(textBlock);
-    AddText(textBlock, "Title", {0.5f, 1}, {940, 130}, {0, 0}, 96, ManagedColorKey::Hilite, "daily_title");
-    AddText(textBlock, "Body", {0.5f, 0}, {940, 220}, {0, 0}, 54, ManagedColorKey::Fg, "daily_intro_body");
+    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 130}, {0, 0}, 96, ManagedColorKey::Hilite, "daily_title");
+    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 220}, {0, 0}, 54, ManagedColorKey::Fg, "daily_intro_body");
     engine::Button* next = AddBottomButton("NextButton", root, {560, 140}, 330, ManagedColorKey::Hilite, ManagedColorKey::Bg,
                                            "menu_next");
     next->onClick.Add([screen] { screen->OnStart(); });
@@ -226,25 +195,25 @@ void DailyPuzzleItem::Init(DailyPuzzleType type, const session::DailyPuzzleState
     IsRevealed = state.HasRevealedDivination;
     IsComplete = state.IsComplete(type);
     IsAvailable = state.IsAvailable(type);
-    if (PositionText) PositionText->SetText(Upper(Text("daily_" + PuzzleTypeString + "_title")));
-    if (QuestionText) QuestionText->SetText(Text("daily_" + PuzzleTypeString + "_question_body"));
+    if (PositionText) PositionText->SetText(UpperText(LocalText("daily_" + PuzzleTypeString + "_title")));
+    if (QuestionText) QuestionText->SetText(LocalText("daily_" + PuzzleTypeString + "_question_body"));
     SetShown(ShuffleButton ? ShuffleButton->node() : nullptr, false);
     ResetAfterShuffle();
     auto* catalogue = data::DataManager::Instance();
     auto packId = state.GetPackId(type);
     DivinationPack = packId && catalogue ? catalogue->GetPack(*packId) : nullptr;
     if (DivTitleText) {
-        DivTitleText->SetText(DivinationPack ? Upper(Text(DivinationPack->TitleKey())) : std::string());
+        DivTitleText->SetText(DivinationPack ? UpperText(LocalText(DivinationPack->TitleKey())) : std::string());
         DivTitleText->color = StyleManager::ThemeColor(ManagedColorKey::Hilite, IsRevealed ? 1.0f : 0.0f);
     }
     if (DivBodyText) {
-        DivBodyText->SetText(DivinationPack ? Text(DivinationPack->BodyKey()) : std::string());
+        DivBodyText->SetText(DivinationPack ? LocalText(DivinationPack->BodyKey()) : std::string());
         DivBodyText->color = StyleManager::ThemeColor(ManagedColorKey::Fg, IsRevealed ? 1.0f : 0.0f);
     }
     if (PackIcon) PackIcon->sprite = DivinationPack ? DivinationPack->IconSprite : nullptr;
     std::string body = "daily_" + PuzzleTypeString + "_game_body";
     if (!IsAvailable) body = "daily_none_available_body";
-    if (GameBodyText) GameBodyText->SetText(IsComplete ? (Menu() ? Menu()->GetComplimentText(type) : "") : Text(body));
+    if (GameBodyText) GameBodyText->SetText(IsComplete ? (Menu() ? Menu()->GetComplimentText(type) : "") : LocalText(body));
     const ManagedColorKey tone = IsComplete ? ManagedColorKey::Hilite : ManagedColorKey::Fg;
     if (GameIcon) GameIcon->color = StyleManager::ThemeColor(tone);
     if (GameBodyText) GameBodyText->color = StyleManager::ThemeColor(tone);
@@ -397,7 +366,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     Node* root = UiFactory::Anchored(name + "Item", parent, {0.5f, 0.5f}, {1000, 440}, {0, y});
     auto* item = root->AddComponent<DailyPuzzleItem>();
     item->PuzzleType = type;
-    item->PositionText = AddText(root, "PositionText", {0, 1}, {300, 70}, {20, 0}, 50, ManagedColorKey::Hilite);
+    item->PositionText = AddFittedText(root, "PositionText", {0, 1}, {300, 70}, {20, 0}, 50, ManagedColorKey::Hilite);
 
     // The circle on the left: question mark, pack icon or game icon.
     Node* circle = UiFactory::Anchored("Circle", root, {0, 0.5f}, {300, 300}, {20, -30});
@@ -406,7 +375,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     Node* question = UiFactory::Stretch("Question", circle);
     item->QuestionIconCanvasGroup = UiFactory::Group(question);
     item->QuestionIcon = AddDisc(question, "QuestionIcon", 110, ManagedColorKey::Fg);
-    AddText(question, "Mark", {0.5f, 0.5f}, {300, 300}, {0, 0}, 170, ManagedColorKey::Bg)->SetText("?");
+    AddFittedText(question, "Mark", {0.5f, 0.5f}, {300, 300}, {0, 0}, 170, ManagedColorKey::Bg)->SetText("?");
     Node* pack = UiFactory::Stretch("Pack", circle);
     item->PackIconCanvasGroup = UiFactory::Group(pack);
     Node* icon = UiFactory::Anchored("PackIcon", pack, {0.5f, 0.5f}, {220, 220});
@@ -427,7 +396,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
         return p;
     };
     Node* questionPanel = panel("QuestionPanel");
-    item->QuestionText = AddText(questionPanel, "QuestionText", {0.5f, 0.5f}, {620, 300}, {0, 0}, 54, ManagedColorKey::Fg);
+    item->QuestionText = AddFittedText(questionPanel, "QuestionText", {0.5f, 0.5f}, {620, 300}, {0, 0}, 54, ManagedColorKey::Fg);
     Node* shuffle = UiFactory::AddButton("ShuffleButton", root, {300, 300}, ManagedColorKey::Deco, ManagedColorKey::Fg, "daily_reveal")->node();
     UiFactory::Rect(shuffle)->anchorMin = UiFactory::Rect(shuffle)->anchorMax = {0, 0.5f};
     UiFactory::Rect(shuffle)->SetAnchoredPosition({170, -30});
@@ -437,10 +406,10 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     item->ShuffleButton->onClick.Add([item] { item->OnShuffle(); });
     shuffle->SetActive(false);
     Node* divPanel = panel("DivinationPanel");
-    item->DivTitleText = AddText(divPanel, "DivTitleText", {0.5f, 1}, {620, 100}, {0, 0}, 56, ManagedColorKey::Hilite);
-    item->DivBodyText = AddText(divPanel, "DivBodyText", {0.5f, 0}, {620, 250}, {0, 0}, 44, ManagedColorKey::Fg);
+    item->DivTitleText = AddFittedText(divPanel, "DivTitleText", {0.5f, 1}, {620, 100}, {0, 0}, 56, ManagedColorKey::Hilite);
+    item->DivBodyText = AddFittedText(divPanel, "DivBodyText", {0.5f, 0}, {620, 250}, {0, 0}, 44, ManagedColorKey::Fg);
     Node* gamePanel = panel("GamePanel");
-    item->GameBodyText = AddText(gamePanel, "GameBodyText", {0.5f, 1}, {620, 210}, {0, 0}, 44, ManagedColorKey::Fg);
+    item->GameBodyText = AddFittedText(gamePanel, "GameBodyText", {0.5f, 1}, {620, 210}, {0, 0}, 44, ManagedColorKey::Fg);
     engine::Button* play = UiFactory::AddButton("Play" + name, gamePanel, {420, 120}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_play");
     UiFactory::Rect(play->node())->anchorMin = UiFactory::Rect(play->node())->anchorMax = {0.5f, 0};
@@ -776,8 +745,8 @@ DailyPuzzleLevelCompleteScreen* DailyPuzzleLevelCompleteScreen::Build(Node* pare
     screen->PulseHeart = UiFactory::AddImage(pulseNode, ManagedColorKey::Heart);
     screen->PulseHeart->sprite = HeartSprite();
     screen->PulseHeart->raycastTarget = false;
-    screen->XpText = AddText(widget, "XpText", {0.5f, 0.5f}, {300, 200}, {0, 10}, 110, ManagedColorKey::Bg);
-    screen->Compliment = AddText(root, "Compliment", {0.5f, 0.5f}, {940, 300}, {0, -200}, 70, ManagedColorKey::Fg);
+    screen->XpText = AddFittedText(widget, "XpText", {0.5f, 0.5f}, {300, 200}, {0, 10}, 110, ManagedColorKey::Bg);
+    screen->Compliment = AddFittedText(root, "Compliment", {0.5f, 0.5f}, {940, 300}, {0, -200}, 70, ManagedColorKey::Fg);
     engine::Button* next = AddBottomButton("NextButton", root, {560, 150}, 330, ManagedColorKey::Hilite, ManagedColorKey::Bg,
                                            "menu_next");
     next->onClick.Add([screen] { screen->OnClickNext(); });
@@ -821,8 +790,8 @@ DailyPuzzleAllCompleteScreen* DailyPuzzleAllCompleteScreen::Build(Node* parent)
     auto* screen = root->AddComponent<DailyPuzzleAllCompleteScreen>();
     screen->Radial = AddRadial(root);
     Node* textBlock = UiFactory::Anchored("TextBlock", root, {0.5f, 0}, {940, 360}, {0, 560});
-    AddText(textBlock, "Title", {0.5f, 1}, {940, 130}, {0, 0}, 90, ManagedColorKey::Hilite, "daily_complete_title");
-    AddText(textBlock, "Body", {0.5f, 0}, {940, 220}, {0, 0}, 54, ManagedColorKey::Fg, "daily_complete_body");
+    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 130}, {0, 0}, 90, ManagedColorKey::Hilite, "daily_complete_title");
+    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 220}, {0, 0}, 54, ManagedColorKey::Fg, "daily_complete_body");
     engine::Button* next = AddBottomButton("NextButton", root, {560, 150}, 330, ManagedColorKey::Hilite, ManagedColorKey::Bg,
                                            "menu_next");
     next->onClick.Add([screen] { screen->OnClickNext(); });
@@ -838,8 +807,8 @@ DailyPuzzleUnlockedScreen* DailyPuzzleUnlockedScreen::Build(Node* parent)
     auto* screen = root->AddComponent<DailyPuzzleUnlockedScreen>();
     AddRadial(root);
     Node* textBlock = UiFactory::Anchored("TextBlock", root, {0.5f, 0}, {940, 400}, {0, 500});
-    AddText(textBlock, "Title", {0.5f, 1}, {940, 140}, {0, 0}, 90, ManagedColorKey::Hilite, "daily_unlocked_title");
-    AddText(textBlock, "Body", {0.5f, 0}, {940, 240}, {0, 0}, 54, ManagedColorKey::Fg, "daily_unlocked_body");
+    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 140}, {0, 0}, 90, ManagedColorKey::Hilite, "daily_unlocked_title");
+    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 240}, {0, 0}, 54, ManagedColorKey::Fg, "daily_unlocked_body");
     engine::Button* later = AddBottomButton("LaterButton", root, {400, 140}, 300, ManagedColorKey::Deco, ManagedColorKey::Fg,
                                             "daily_unlocked_later", -230);
     later->onClick.Add([screen] {

@@ -15,10 +15,10 @@
 #include "game/data/data_manager.h"
 #include "game/data/pack.h"
 #include "game/menu/menu_manager.h"
+#include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/title_screen.h"
 #include "lib/audio/audio_manager.h"
-#include "lib/localisation/localisation_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/ui/style_manager.h"
 #include "lib/ui/ui_factory.h"
@@ -37,19 +37,6 @@ constexpr float IconWorldSize = 20;  // world units of an icon before IconScale
 constexpr float CanvasHalfHeight = 960;
 
 spectrel::audio::AudioManager* Audio() { return spectrel::audio::AudioManager::Instance(); }
-
-std::string LocalText(const std::string& key)
-{
-    auto* texts = spectrel::localisation::LocalisationManager::Instance();
-    return texts ? texts->GetValueByKey(key) : key;
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
-}
 
 engine::Image* FullImage(Node* parent, const std::string& name, ManagedColorKey key)
 {
@@ -340,7 +327,7 @@ void AllLevelsCompletePopup::Show()
     BaseScreen::Show();
     PopupStep = 1;
     if (MasterFader) MasterFader->alpha = 1;
-    if (PopupTitle) PopupTitle->SetText(Upper(LocalText("popup_end_title")));
+    if (PopupTitle) PopupTitle->SetText(UpperText(LocalText("popup_end_title")));
     if (PopupBody) PopupBody->SetText(LocalText("popup_end_body"));
     if (PopupFader) {
         PopupFader->alpha = 0;
@@ -365,7 +352,7 @@ engine::Routine AllLevelsCompletePopup::yes()
     if (PopupFader) PopupFader->blocksRaycasts = false;
     co_await FadeGroup(PopupFader, 0, 0.5f);
     PopupStep = 2;
-    if (PopupTitle) PopupTitle->SetText(Upper(LocalText("popup_reset_title")));
+    if (PopupTitle) PopupTitle->SetText(UpperText(LocalText("popup_reset_title")));
     if (PopupBody) PopupBody->SetText(LocalText("popup_reset_body_2"));
     if (PopupFader) PopupFader->blocksRaycasts = true;
     co_await FadeGroup(PopupFader, 1, 0.5f);

@@ -12,11 +12,11 @@
 #include "engine/ui/scroll_rect.h"
 #include "game/application/application_manager.h"
 #include "game/menu/menu_manager.h"
+#include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "game/settings/vantor_game_settings.h"
 #include "lib/audio/audio_manager.h"
-#include "lib/localisation/localisation_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/privacy/consent_manager.h"
@@ -39,12 +39,6 @@ namespace {
 
 spectrel::ui::PopupManager* Popups() { return spectrel::ui::PopupManager::Instance(); }
 
-std::string Text(const std::string& key)
-{
-    auto* texts = spectrel::localisation::LocalisationManager::Instance();
-    return texts ? texts->GetValueByKey(key) : key;
-}
-
 std::shared_ptr<settings::VantorGameSettings> Settings()
 {
     return std::dynamic_pointer_cast<settings::VantorGameSettings>(spectrel::settings::GameConfigManager::CurrentOrDefault());
@@ -54,24 +48,6 @@ void OpenURL(const std::string& url, const std::string& id, const std::string& e
 {
     if (auto* app = application::ApplicationManager::Instance()) app->OpenURL(url, id, eventName);
     else engine::Platform::OpenURL(url);
-}
-
-engine::Label* AddText(Node* parent, const std::string& name, engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 offset,
-                       float fontSize, ManagedColorKey colour, const std::string& key = "",
-                       engine::TextAnchor align = engine::TextAnchor::MiddleCenter)
-{
-    Node* node = UiFactory::Anchored(name, parent, anchor, size, offset);
-    engine::Label* label = UiFactory::AddLabel(node, colour, fontSize, align);
-    label->raycastTarget = false;
-    label->enableAutoSizing = true;
-    label->fontSizeMin = fontSize * 0.45f;
-    label->fontSizeMax = fontSize;
-    if (!key.empty()) {
-        auto* localised = node->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
-        localised->text = label;
-        localised->Key = key;
-    }
-    return label;
 }
 
 engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vector2 size, engine::Vector2 at, ManagedColorKey fill,
@@ -87,7 +63,7 @@ engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vecto
 // A row: the switch's name on the left, the switch on the right.
 GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std::string& key, float y)
 {
-    AddText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-200, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
+    AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-200, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
     engine::Button* button = AddButtonAt(name, parent, {260, 100}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
     auto* toggle = button->node()->AddComponent<GraphicSwapToggle>();
     toggle->Image = button->node()->GetComponent<engine::Image>();
@@ -107,7 +83,7 @@ void GraphicSwapToggle::show(bool on)
         if (auto* localised = Caption->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
             localised->SetKey(on ? "options_on" : "options_off");
         else
-            Caption->SetText(Text(on ? "options_on" : "options_off"));
+            Caption->SetText(LocalText(on ? "options_on" : "options_off"));
         Caption->color = StyleManager::ThemeColor(on ? ManagedColorKey::Bg : ManagedColorKey::Fg);
     }
 }
@@ -246,8 +222,8 @@ PrivacyPopup* PrivacyPopup::Build(Node* parent)
     UiFactory::AddImage(card, ManagedColorKey::Bg);
     Node* accent = UiFactory::Anchored("Accent", card, {0.5f, 1}, {860, 6});
     UiFactory::AddImage(accent, ManagedColorKey::Hilite);
-    AddText(card, "Title", {0.5f, 1}, {740, 110}, {0, -60}, 56, ManagedColorKey::Fg, "popup_privacy_title");
-    AddText(card, "Body", {0.5f, 1}, {740, 300}, {0, -190}, 38, ManagedColorKey::Fg, "privacy_local_body");
+    AddFittedText(card, "Title", {0.5f, 1}, {740, 110}, {0, -60}, 56, ManagedColorKey::Fg, "popup_privacy_title");
+    AddFittedText(card, "Body", {0.5f, 1}, {740, 300}, {0, -190}, 38, ManagedColorKey::Fg, "privacy_local_body");
     AddButtonAt("PolicyButton", card, {600, 110}, {0, -540}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_privacy")
         ->onClick.Add([popup] { popup->ClickPolicy(); });
     AddButtonAt("TermsButton", card, {600, 110}, {0, -670}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_terms")
@@ -292,7 +268,7 @@ void OptionsScreen::Show()
     const std::string folder = CloudFolder();
     // Desktop: a cloud folder in use is the signed-in state.
     if (SignInToGpgsButton) SignInToGpgsButton->SetActive(folder.empty());
-    if (CloudInfo) CloudInfo->SetText(folder.empty() ? Text("options_cloud_none") : Text("options_cloud_in_use") + "\n" + folder);
+    if (CloudInfo) CloudInfo->SetText(folder.empty() ? LocalText("options_cloud_none") : LocalText("options_cloud_in_use") + "\n" + folder);
     if (Audio) Audio->UpdateState();
     if (FullScreen) FullScreen->Refresh();
     StartRoutine(fadeIn());
@@ -430,7 +406,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->OptionsContent = options;
     screen->OptionsCanvasGroup = UiFactory::Group(options);
     Node* page = UiFactory::Anchored("Page", options, {0.5f, 0.5f}, {1000, 1800});
-    AddText(page, "Title", {0.5f, 1}, {900, 130}, {0, -20}, 90, ManagedColorKey::Hilite, "options_title");
+    AddFittedText(page, "Title", {0.5f, 1}, {900, 130}, {0, -20}, 90, ManagedColorKey::Hilite, "options_title");
     AddButtonAt("CloseButton", page, {160, 110}, {-400, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
         ->onClick.Add([screen] { screen->Close(); });
 
@@ -450,7 +426,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->ShowScoresToggle->OnToggle = [screen](bool) { screen->ToggleScores(); };
 
     Node* full = UiFactory::Anchored("FullScreenToggle", page, {0.5f, 1}, {1000, 110}, {0, -550});
-    AddText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-200, 0}, 52, ManagedColorKey::Fg, "options_full_screen",
+    AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-200, 0}, 52, ManagedColorKey::Fg, "options_full_screen",
             engine::TextAnchor::MiddleLeft);
     auto* fullToggle = full->AddComponent<FullScreenToggle>();
     screen->FullScreen = fullToggle;
@@ -461,8 +437,8 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     fullToggle->OnButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
     fullToggle->OffButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
 
-    AddText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, 48, ManagedColorKey::Hilite, "options_cloud_title");
-    screen->CloudInfo = AddText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, 36, ManagedColorKey::Fg);
+    AddFittedText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, 48, ManagedColorKey::Hilite, "options_cloud_title");
+    screen->CloudInfo = AddFittedText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, 36, ManagedColorKey::Fg);
     screen->SignInToGpgsButton =
         AddButtonAt("SignInButton", page, {440, 100}, {0, -900}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_sign_in")->node();
     screen->SignInToGpgsButton->GetComponent<engine::Button>()->onClick.Add([screen] { screen->SignInToGPGS(); });
@@ -476,7 +452,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->HelpButton = pageButton("HelpButton", "options_help", {235, -1030}, [screen] { screen->OpenFAQ(); });
     screen->PrivacyPolicyButton = pageButton("PrivacyPolicyButton", "options_privacy", {-235, -1160}, [screen] { screen->OpenPrivacy(); });
     pageButton("ResetButton", "options_reset", {235, -1160}, [screen] { screen->ResetProgress(); });
-    AddText(page, "FollowLabel", {0.5f, 1}, {900, 80}, {0, -1280}, 44, ManagedColorKey::Fg, "options_follow");
+    AddFittedText(page, "FollowLabel", {0.5f, 1}, {900, 80}, {0, -1280}, 44, ManagedColorKey::Fg, "options_follow");
     int i = 0;
     for (const char* network : {"twitter", "facebook", "instagram"}) {
         std::string name = network;
@@ -488,7 +464,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
         ++i;
     }
     screen->QuitButton = pageButton("QuitButton", "options_quit", {0, -1520}, [screen] { screen->Quit(); });
-    screen->VersionInfo = AddText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Deco);
+    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Deco);
 
     // Credits page: the text scrolls over a background that moves slower, behind it.
     Node* credits = UiFactory::Stretch("CreditsContent", root);
@@ -513,8 +489,8 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     Node* content = UiFactory::Anchored("Content", view, {0.5f, 1}, {1000, 2400});
     UiFactory::Rect(content)->pivot = {0.5f, 1};
     scroll->content = UiFactory::Rect(content);
-    AddText(content, "CreditsTitle", {0.5f, 1}, {900, 140}, {0, -40}, 80, ManagedColorKey::Hilite, "credits_title");
-    AddText(content, "CreditsBody", {0.5f, 1}, {900, 900}, {0, -220}, 48, ManagedColorKey::Fg, "credits_body");
+    AddFittedText(content, "CreditsTitle", {0.5f, 1}, {900, 140}, {0, -40}, 80, ManagedColorKey::Hilite, "credits_title");
+    AddFittedText(content, "CreditsBody", {0.5f, 1}, {900, 900}, {0, -220}, 48, ManagedColorKey::Fg, "credits_body");
     screen->CreditsScrollRect = scroll;
     scroll->onValueChanged.Add([screen](engine::Vector2) { screen->OnCreditsScroll(); });
     engine::Button* back = UiFactory::AddButton("CreditsBackButton", credits, {400, 120}, ManagedColorKey::Hilite,
