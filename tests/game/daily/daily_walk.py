@@ -187,6 +187,13 @@ def next_day(exe, work):
     g.tap("SkipButton")
     select = g.settled("DailyPuzzleSelect")
     check(select["daily"]["page"] == 2 and select["daily"]["revealed"], "skipping opens the games page")
+    # Drags on the free left edge of the pager: 30 pixels or less keep the page, more turn it.
+    for dx, page in ((-25, 2), (-120, 2), (25, 2), (120, 1), (120, 0), (120, 0)):
+        x = 130 if dx < 0 else 4
+        g.send("drag %d 240 %d 240 0.2" % (x, x + dx))
+        g.send("wait 0.5")
+        state = g.dump()["daily"]
+        check(state["page"] == page, "a drag of %+d pixels: page %s, expected %s" % (dx, state["page"], page))
     g.close()
 
 
