@@ -10,6 +10,7 @@
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
 #include "game/menu/daily_puzzle/daily_puzzle_screens.h"
 #include "game/menu/menu_manager.h"
+#include "game/menu/title_screen.h"
 #include "game/menu/options/options_screen.h"
 #include "game/application/application_manager.h"
 #include "game/session/session_manager.h"
@@ -111,6 +112,12 @@ nlohmann::ordered_json DailyDump()
     }
     out["puzzles"] = std::move(puzzles);
     out["previous"] = state.PreviousDailyLevels;
+    if (auto* menus = menu::MenuManager::Instance(); menus && Showing(menus->TitleScreen) && menus->TitleScreen->DailyButton) {
+        const menu::TitleScreen* title = menus->TitleScreen;
+        out["titleButton"] = {{"shown", title->DailyButton->node()->activeInHierarchy()},
+                              {"alpha", title->DailyPuzzleButtonFader ? title->DailyPuzzleButtonFader->alpha : 1.0f},
+                              {"accent", title->DailyButtonColor == spectrel::ui::ManagedColorKey::Hilite}};
+    }
     auto* menu = menu::daily::DailyPuzzleMenuMananger::Instance();
     if (!menu) return out;
     if (auto* select = menu->DailySelectScreen; Showing(select)) {

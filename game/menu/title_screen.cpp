@@ -58,6 +58,7 @@ void TitleScreen::Init(bool justUnlocked)
     if (TitleAnimation) TitleAnimation->Init();
     StartRoutine(WaitForAnimationToLoad());
     justUnlockedDailyPuzzle = justUnlocked;
+    game::DailyPuzzleSchedule::StartNewSessionIfExpired(); // a new day shows as not done at once
     UpdateDailyButtonColor();
     if (DailyPuzzlePulse.Valid()) {
         DailyPuzzlePulse.Rewind();

@@ -53,13 +53,20 @@ def unlock(exe, work):
     g.tap("ConfirmButton")
     title = g.wait_button("DailyButton", 15)
     check(title["screen"] == "TitleScreen", "confirming goes to the title")
-    # The pulse fades the button's group in and out: two dumps apart see different shades.
-    g.send("screenshot " + os.path.join(work, "pulse_a.png"))
-    g.send("wait 0.4")
-    g.send("screenshot " + os.path.join(work, "pulse_b.png"))
-    g.dump()
-    with open(os.path.join(work, "pulse_a.png"), "rb") as a, open(os.path.join(work, "pulse_b.png"), "rb") as b:
-        check(a.read() != b.read(), "the daily button pulses on the title after the unlock")
+    # The pulse fades the button in and out.
+    shades = set()
+    for _ in range(8):
+        g.send("wait 0.15")
+        shades.add(round(g.dump()["daily"]["titleButton"]["alpha"], 2))
+    check(len(shades) >= 3 and min(shades) < 0.6, "the daily button pulses on the title after the unlock: %s" % sorted(shades))
+    check(not title["daily"]["titleButton"]["accent"], "nothing done today yet")
+    g.close()
+
+    g = Game(exe, data, *FAST, *DAY1)
+    g.wait_button("DailyButton", 15)
+    g.send("wait 1.5")
+    calm = g.dump()["daily"]["titleButton"]
+    check(calm["alpha"] == 1, "a later title does not pulse: %s" % calm)
     g.close()
 
 
@@ -162,7 +169,8 @@ def play_day(exe, work):
     end = g.settled("DailyPuzzleAllCompleteScreen", 20)
     check(end["daily"]["allComplete"], "every puzzle of the day is done")
     g.tap("NextButton", 20)
-    g.settled("TitleScreen", 20)
+    title = g.settled("TitleScreen", 20)
+    check(title["daily"]["titleButton"]["accent"], "the title's daily button says the day is done")
     g.close()
 
 
@@ -174,7 +182,8 @@ def next_day(exe, work):
     today = g.dump()["daily"]
     g.close()
     g = Game(exe, data, *FAST, *DAY2)
-    g.wait_button("DailyButton", 15)
+    fresh = g.wait_button("DailyButton", 15)["daily"]
+    check(not fresh["titleButton"]["accent"], "on a new day the daily button is not marked done")
     g.tap("DailyButton")
     state = g.wait_for(lambda s: s["screen"] == "DailyPuzzleTitle", 10)
     daily = state["daily"]
