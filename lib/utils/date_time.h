@@ -86,6 +86,8 @@ struct DateTime {
 class TestClock {
 public:
     static void Set(DateTime now);
+    // A clock that keeps running from `now` (scripts that need another day).
+    static void RunFrom(DateTime now);
     static void Advance(TimeSpan span);
     static void Clear();
     static bool IsSet();
