@@ -209,9 +209,11 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
         audio->ApplySessionParameters(manager ? manager->PlayerSession.get() : nullptr, false);
     }
     advance(6, "Monetization");
-    co_await spectrel::privacy::ConsentInitializer::Run();
-    co_await spectrel::privacy::AttManager::Run();
     auto gameSettings = GameSettings();
+    co_await spectrel::privacy::ConsentInitializer::Run(gameSettings ? gameSettings->ConsentDebugGeography : 0,
+                                                        gameSettings ? gameSettings->ConsentDebugDeviceIds()
+                                                                     : std::vector<std::string>{});
+    co_await spectrel::privacy::AttManager::Run();
     spectrel::privacy::AnalyticsEventBase::Instance().Init(gameSettings ? gameSettings->UseAnalytics : true);
     if (auto* w = widget()) co_await w->Finish();
 
@@ -266,9 +268,10 @@ void ApplicationManager::SetFullScreen(bool isFullScreen)
 
 bool ApplicationManager::IsFullScreen() { return engine::PlayerPrefs::GetInt(IsFullScreenKey, 0) == 1; }
 
-void ApplicationManager::OpenURL(const std::string& url, const std::string&, const std::string&)
+void ApplicationManager::OpenURL(const std::string& url, const std::string& analyticsId, const std::string& eventName)
 {
-    engine::Platform::OpenURL(url);
+    engine::Log::Info("ApplicationManager.OpenURL " + url + (eventName.empty() ? "" : " (" + eventName + " " + analyticsId + ")"));
+    if (!engine::Platform::OpenURL(url)) engine::Log::Warning("ApplicationManager.OpenURL: no browser could open " + url);
 }
 
 void ApplicationManager::OpenPrivacyPolicy() { OpenURL(PrivacyPolicyUrl, "", ""); }

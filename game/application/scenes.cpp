@@ -14,13 +14,18 @@
 #include "game/application/main.h"
 #include "game/application/vantor_keyboard_and_android_button_handler.h"
 #include "game/data/data_manager.h"
+#include "game/game/daily_puzzle_game_helper.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/cluster_unlocked_screen.h"
+#include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
+#include "game/menu/daily_puzzle/daily_puzzle_screens.h"
+#include "game/menu/end/all_levels_complete.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/game_screen.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/menu/level_select_screen.h"
 #include "game/menu/menu_manager.h"
+#include "game/menu/options/options_screen.h"
 #include "game/menu/pack_open_screen.h"
 #include "game/menu/pack_select_screen.h"
 #include "game/menu/title_screen.h"
@@ -49,6 +54,7 @@
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/style_manager.h"
 #include "lib/ui/ui_factory.h"
+#include "lib/utils/date_time.h"
 
 namespace vantor::application {
 
@@ -111,6 +117,13 @@ void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options)
                           &options.Scores.CaFile);
     commandLine.AddString("--scores-app-key", "KEY", "the scores server's application key", &options.Scores.ApplicationKey);
     commandLine.AddString("--scores-access-key", "KEY", "the scores server's access key", &options.Scores.AccessKey);
+    commandLine.Add("--now", "ISO8601", "run the game's clock from this instant (e.g. 2027-01-02T09:00:00Z) instead of now",
+                    [](const std::string& text) -> std::optional<std::string> {
+                        auto instant = spectrel::utils::ParseIso8601(text);
+                        if (!instant) return "--now: \"" + text + "\" is not an ISO 8601 date-time";
+                        spectrel::utils::TestClock::RunFrom(*instant);
+                        return std::nullopt;
+                    });
 }
 
 std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig(const BootOptions& options)
@@ -200,6 +213,7 @@ void BuildMenuScene()
     manager->BoardInputManager = input;
     manager->GameTimer = gameNode->AddComponent<spectrel::game::GameTimer>();
     auto* helper = gameNode->AddComponent<game::MainGameHelper>();
+    auto* dailyHelper = gameNode->AddComponent<game::DailyPuzzleGameHelper>();
 
     spectrel::ui::MenuCanvas canvas = spectrel::ui::MenuCanvas::Build(&ui::VantorScreenManager::Make);
 
@@ -219,7 +233,9 @@ void BuildMenuScene()
     Node* templates = Node::Create("Templates");
     templates->SetActive(false);
     helper->MenuPopupPrefab = menu::GameMenuPopup::Build(templates)->node();
+    dailyHelper->MenuPopupPrefab = helper->MenuPopupPrefab;
     menu::GameScreen* gameScreen = menu::GameScreen::Build(canvas.ScreensContainer);
+    manager->GameTimer->Text = gameScreen->LimitValue(); // the countdown of a timed daily puzzle
     if (gameScreen->TutorialAnimator) {
         gameScreen->TutorialAnimator->Canvas = canvas.Canvas;
         gameScreen->TutorialAnimator->BoardInputManager = input;
@@ -236,6 +252,21 @@ void BuildMenuScene()
     menus->LevelSelect = menu::LevelSelectScreen::Build(canvas.ScreensContainer);
     menus->ClusterUnlockedScreen = menu::ClusterUnlockedScreen::Build(canvas.ScreensContainer);
     menus->DeveloperLevelId = CurrentBootOptions().LevelId;
+    menus->QuitPopup = menus->node()->AddComponent<menu::options::QuitPopup>();
+
+    auto* daily = Node::Create("DailyPuzzleMenuMananger")->AddComponent<menu::daily::DailyPuzzleMenuMananger>();
+    daily->GameScreen = gameScreen;
+    daily->DailyPuzzleGameHelper = dailyHelper;
+    daily->DailyTitleScreen = menu::daily::DailyPuzzleTitle::Build(canvas.ScreensContainer);
+    daily->DailySelectScreen = menu::daily::DailyPuzzleSelect::Build(canvas.ScreensContainer);
+    daily->LevelCompleteScreen = menu::daily::DailyPuzzleLevelCompleteScreen::Build(canvas.ScreensContainer);
+    daily->DailyPuzzleAllCompleteScreen = menu::daily::DailyPuzzleAllCompleteScreen::Build(canvas.ScreensContainer);
+    daily->DailyPuzzleUnlockedScreen = menu::daily::DailyPuzzleUnlockedScreen::Build(canvas.ScreensContainer);
+    menus->AllLevelsCompleteScreen = menu::end::AllLevelsCompleteScreen::Build(canvas.ScreensContainer);
+    menus->AllLevelsCompletePopup = menu::end::AllLevelsCompletePopup::Build(canvas.ScreensContainer);
+    // Over whichever screen opened it, so it comes last.
+    menus->OptionsScreen = menu::options::OptionsScreen::Build(canvas.ScreensContainer);
+    if (canvas.ScreenManager) canvas.ScreenManager->OptionsScreen = menus->OptionsScreen;
     ui::SaveNoticeBanner::Build(canvas.Root);
     canvas.Activate();
 }

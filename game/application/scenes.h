@@ -25,7 +25,8 @@ struct BootOptions {
     std::string LevelId;  // a developer's shortcut: start straight in this level instead of the title
 };
 
-// Registers --cloud-dir DIR and the scores server's --scores-url, --scores-ca, --scores-app-key, --scores-access-key.
+// Registers --cloud-dir DIR, --now ISO8601 and the scores server's --scores-url, --scores-ca, --scores-app-key,
+// --scores-access-key.
 void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options);
 
 // The settings of every platform build, with the boot options applied to the desktop ones.

@@ -33,8 +33,9 @@ void VantorKeyboardAndAndroidButtonHandler::HandleAndroidBackPressed()
             menus->CloseOptionsScreen();
             return;
         }
+        // The desktop asks first: a stray Escape must not close the game.
         if (menus->IsTitleScreenShowing()) {
-            engine::Platform::Quit();
+            menus->ShowQuitPopup();
             return;
         }
         if (menus->IsClusterCutsceneActive()) {

@@ -32,6 +32,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
+#include "game/debug/progress_commands.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/game_screen.h"
@@ -288,6 +289,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["moves"] = manager ? manager->LevelState.Moves : 0;
     const data::Level* level = catalogue ? catalogue->GetLevel(id) : nullptr;
     out["perfect"] = level ? level->PerfectScore : (manager && manager->CurrentBoard ? manager->CurrentBoard->PerfectScore : -1);
+    out["secret"] = level && level->IsSecret;
     out["ready"] = IsReady();
     out["busy"] = Menus() ? Menus()->IsBusy() : false; // a screen change or animation holds the input
     // Title boards lit at the moment: the title's backdrop is animating.
@@ -354,6 +356,9 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["tiles"] = std::move(tiles);
     out["framesDrawn"] = engine::Renderer::FramesDrawn();
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
+    out["progress"] = ProgressDump();
+    out["daily"] = DailyDump();
+    out["options"] = OptionsDump();
     return out;
 }
 
@@ -423,6 +428,7 @@ void LevelRunner::RegisterCommands(Driver& driver)
         std::raise(SIGKILL);
         std::_Exit(137);
     });
+    RegisterProgressCommands(driver);
     driver.RegisterCommand("screenshot-tour", {A::Word},
                            [](Driver& d, const Driver::Args& a) { return ScreenshotTour(d, a.Word(0)); });
 }

@@ -82,12 +82,19 @@ void GameMenuPopup::Init(Callback exit, Callback restart, Callback close, bool s
 
 void GameMenuPopup::ClickHint()
 {
-    Close([] {
+    // The menu paused a timed mode's clock: whichever way the hint question is answered, the player
+    // is back on the board and the clock runs again.
+    Callback resume = closeCallback;
+    Close([resume] {
         GameScreen* screen = CurrentGameScreen();
-        if (!Popups()) return;
-        Popups()->Show("popup_hint_title", "popup_hint_body", [screen] {
+        if (!Popups()) {
+            if (resume) resume();
+            return;
+        }
+        Popups()->Show("popup_hint_title", "popup_hint_body", [screen, resume] {
+            if (resume) resume();
             if (screen) screen->OnGiveHint();
-        }, nullptr);
+        }, resume);
     });
 }
 
@@ -103,7 +110,7 @@ void GameMenuPopup::ClickAbandon()
 {
     Callback confirm = exitCallback, cancel = closeCallback;
     Close([confirm, cancel] {
-        if (Popups()) Popups()->Show("popup_game_abandon", "popup_game_restart_body", confirm, cancel);
+        if (Popups()) Popups()->Show("popup_game_abandon", "popup_game_abandon_body", confirm, cancel);
     });
 }
 

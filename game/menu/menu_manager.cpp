@@ -13,14 +13,18 @@
 #include "game/menu/cluster_unlocked_screen.h"
 #include "game/menu/cluster_view.h"
 #include "game/menu/game_screen.h"
+#include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
+#include "game/menu/end/all_levels_complete.h"
 #include "game/menu/level_complete_screen.h"
 #include "game/menu/level_select_screen.h"
+#include "game/menu/options/options_screen.h"
 #include "game/menu/pack_open_screen.h"
 #include "game/menu/pack_select_screen.h"
 #include "game/menu/title_screen.h"
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"
+#include "lib/privacy/analytics_event_base.h"
 #include "lib/save/cloud_save_manager.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
@@ -44,6 +48,11 @@ void FadeOutMusic(float duration)
 }
 
 bool Showing(const spectrel::ui::BaseScreen* screen) { return screen && screen->node()->activeInHierarchy(); }
+
+void ScreenVisit(const std::string& name, const std::string& extra)
+{
+    spectrel::privacy::AnalyticsEventBase::Instance().ScreenVisit(name, extra);
+}
 
 } // namespace
 
@@ -175,6 +184,7 @@ Routine MenuManager::doShowDeveloperLevel(data::Level* level)
 void MenuManager::ShowTitleScreen(bool justUnlockedDailyPuzzle, bool transitionOutFirst)
 {
     RefreshFromCloud();
+    ScreenVisit("TitleScreen", "");
     if (auto* header = MenuHeader()) header->Hide();
     auto show = [this, justUnlockedDailyPuzzle] {
         if (PackSelect) {
@@ -262,6 +272,7 @@ void MenuManager::ShowPackSelect(data::LevelCompleteData levelCompleteData)
 Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit, bool releaseInput)
 {
     SetInputBlocked(true);
+    ScreenVisit("PackSelect", packToShow ? packToShow->Id : std::string());
     auto* screens = ScreenManager();
     if (screens) co_await screens->WaitForTransitionOut();
     if (screens) screens->ShowScreen(PackSelect);
@@ -320,6 +331,7 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
 void MenuManager::ShowPackOpen(data::Pack* pack)
 {
     if (!pack) return;
+    ScreenVisit("PackOpen", pack->Id);
     if (auto* header = MenuHeader()) header->Hide();
     if (auto* screens = ScreenManager())
         screens->Transition([this, pack] {
@@ -365,6 +377,7 @@ void MenuManager::ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bo
 Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete)
 {
     SetInputBlocked(true);
+    ScreenVisit("LevelSelect", levelToShow ? levelToShow->Id : std::string());
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
     auto* screens = ScreenManager();
     if (screens) co_await screens->WaitForTransitionOut();
@@ -417,6 +430,7 @@ Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predela
 void MenuManager::ShowGameScreen(data::Level* level, GameScreenOptions options)
 {
     if (!level) return;
+    ScreenVisit("GameScreen", level->Id);
     if (auto* header = MenuHeader()) header->Hide();
     if (auto* screens = ScreenManager()) screens->ShowScreen(GameScreenControl);
     ResetBoardContainer();
@@ -436,9 +450,17 @@ void MenuManager::ShowLevelComplete(data::LevelCompleteData levelCompleteData)
 
 void MenuManager::ClickLevelCompleteNext(data::LevelCompleteData levelCompleteData)
 {
-    // The daily puzzle menus are not built yet: their unlock goes on as if its popup was dismissed.
-    if (levelCompleteData.DidJustUnlockDailyPuzzles && levelCompleteData.ClusterJustUnlocked)
-        Log::Warning("ATTN: Unlocking daily puzzle shouldn't have same xp required as unlocking any cluster!");
+    if (levelCompleteData.DidJustUnlockDailyPuzzles) {
+        if (levelCompleteData.ClusterJustUnlocked)
+            Log::Warning("ATTN: Unlocking daily puzzle shouldn't have same xp required as unlocking any cluster!");
+        // The daily menu runs its own fade around the unlocked screen; a second one around it would
+        // only darken the screen twice.
+        if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
+            daily->DoShowDailyPuzzleUnlock([this] { ShowTitleScreen(true, true); },
+                                           [this, levelCompleteData] { ContinueLevelCompleteNext(levelCompleteData); });
+            return;
+        }
+    }
     if (levelCompleteData.DidJustCompleteAllLevels && !levelCompleteData.DidJustUnlockDailyPuzzles) {
         ShowEndSequence();
         return;
@@ -496,21 +518,46 @@ void MenuManager::ClickLockedCluster(data::Cluster* cluster)
 Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 {
     FadeOutMusic(-1);
+    ScreenVisit("ClusterUnlocked", cluster ? cluster->Id : std::string());
     if (PackSelect) co_await PackSelect->ShowClusterOpenAnimation(cluster);
 }
 
 void MenuManager::ShowEndSequence()
 {
-    // The end sequence is not built yet: the title stands in for it.
     if (auto* header = MenuHeader()) header->Hide();
     FadeOutMusic(5);
-    ShowTitleScreen(false, true);
+    auto* screens = ScreenManager();
+    if (!screens || !AllLevelsCompleteScreen) {
+        ShowTitleScreen(false, true);
+        return;
+    }
+    screens->Transition([this] {
+        if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
+        if (auto* s = ScreenManager()) s->ShowScreen(AllLevelsCompleteScreen);
+        AllLevelsCompleteScreen->Init();
+    });
+}
+
+void MenuManager::EndSequenceShowPopup()
+{
+    if (auto* screens = ScreenManager()) screens->ShowScreen(AllLevelsCompletePopup);
+}
+
+void MenuManager::EndSequenceContinue() { ShowTitleScreen(false, true); }
+
+void MenuManager::EndSequenceRestart()
+{
+    if (auto* sessions = Sessions()) sessions->ResetPlayerSession();
+    ClickTitleScreenNext();
 }
 
 void MenuManager::LaunchDailyPuzzle()
 {
-    // The daily puzzle menus are not built yet.
-    Log::Warning("MenuManager: the daily puzzle menus are not available; showing the title");
+    if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
+        daily->Launch();
+        return;
+    }
+    Log::Warning("MenuManager: no daily puzzle menu in this scene; showing the title");
     ShowTitleScreen(false, false);
 }
 
@@ -532,10 +579,13 @@ Routine MenuManager::doRequestStoreReview(std::function<void()> onComplete)
         answer->answered = true;
         answer->ok = success;
     });
-    co_await engine::Wait::Until([answer] { return answer->answered; });
+    // The frame holds `answer`; the waits see it through a plain pointer, because g++ 12 frees a
+    // shared_ptr copied into a co_await's temporary too early.
+    const Answer* state = answer.get();
+    co_await engine::Wait::Until([state] { return state->answered; });
     if (answer->ok) {
         review->LaunchReviewFlow([answer] { answer->done = true; });
-        co_await engine::Wait::Until([answer] { return answer->done; });
+        co_await engine::Wait::Until([state] { return state->done; });
     }
     if (onComplete) onComplete();
 }
@@ -546,6 +596,7 @@ bool MenuManager::IsBusy() const
     if (screens && screens->IsInputBlocked()) return true;
     auto active = [](const engine::Node* node) { return node && node->activeInHierarchy(); };
     if (PackOpenScreen && active(PackOpenScreen->InputBlocker)) return true;
+    if (OptionsScreen && active(OptionsScreen->InputBlocker)) return true;
     if (PackSelect && Showing(PackSelect)) {
         if (active(PackSelect->InputBlocker)) return true;
         if (PackSelect->Cutscene && active(PackSelect->Cutscene->node()))
@@ -574,8 +625,15 @@ void MenuManager::OpenGameMenu()
 
 void MenuManager::ShowQuitPopup()
 {
-    // The quit popup comes with the options screen; until then the back key on the title quits.
-    engine::Platform::Quit();
+    if (QuitPopup) QuitPopup->Show();
+    else engine::Platform::Quit();
+}
+
+bool MenuManager::IsOptionsScreenOpen() { return OptionsScreen && OptionsScreen->IsOpen(); }
+
+void MenuManager::CloseOptionsScreen()
+{
+    if (OptionsScreen) OptionsScreen->Close();
 }
 
 } // namespace vantor::menu

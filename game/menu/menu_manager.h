@@ -33,6 +33,14 @@ class LevelSelectScreen;
 class PackOpenScreen;
 class PackSelectScreen;
 class TitleScreen;
+namespace end {
+class AllLevelsCompleteScreen;
+class AllLevelsCompletePopup;
+} // namespace end
+namespace options {
+class OptionsScreen;
+class QuitPopup;
+} // namespace options
 
 // Where the platform's in-app review flow is asked for; the desktop has no store and answers at once.
 class IStoreReview {
@@ -68,6 +76,10 @@ public:
     menu::GameScreen* GameScreenControl = nullptr;
     game::MainGameHelper* MainGameHelper = nullptr;
     IStoreReview* StoreReview = nullptr; // none: the desktop stand-in
+    options::OptionsScreen* OptionsScreen = nullptr;
+    options::QuitPopup* QuitPopup = nullptr;
+    end::AllLevelsCompleteScreen* AllLevelsCompleteScreen = nullptr;
+    end::AllLevelsCompletePopup* AllLevelsCompletePopup = nullptr;
     // A developer's shortcut (--level): start straight in this level instead of the title.
     std::string DeveloperLevelId;
 
@@ -104,12 +116,15 @@ public:
     void ClickLockedCluster(data::Cluster* cluster);
     engine::Routine ShowClusterUnlockedCutScene(data::Cluster* cluster);
     void RequestStoreReview(std::function<void()> onComplete);
+    void EndSequenceShowPopup();
+    void EndSequenceContinue();
+    void EndSequenceRestart();
     // True while a screen change or an animation holds the input (the player's taps would be lost).
     bool IsBusy() const;
 
     // IBackKeyMenus
-    bool IsOptionsScreenOpen() override { return false; } // the options screen is not built yet
-    void CloseOptionsScreen() override {}
+    bool IsOptionsScreenOpen() override;
+    void CloseOptionsScreen() override;
     bool IsTitleScreenShowing() override;
     bool IsClusterCutsceneActive() override;
     void OnCutsceneNext() override;

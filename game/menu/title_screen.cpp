@@ -9,8 +9,10 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
+#include "game/game/daily_puzzle_schedule.h"
 #include "game/menu/menu_manager.h"
 #include "game/menu/menu_widgets.h"
+#include "game/menu/options/options_screen.h"
 #include "game/menu/title_animation.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
@@ -56,6 +58,7 @@ void TitleScreen::Init(bool justUnlocked)
     if (TitleAnimation) TitleAnimation->Init();
     StartRoutine(WaitForAnimationToLoad());
     justUnlockedDailyPuzzle = justUnlocked;
+    game::DailyPuzzleSchedule::StartNewSessionIfExpired(); // a new day shows as not done at once
     UpdateDailyButtonColor();
     if (DailyPuzzlePulse.Valid()) {
         DailyPuzzlePulse.Rewind();
@@ -89,9 +92,12 @@ void TitleScreen::UpdateDailyButtonColor()
 {
     if (!DailyButton) return;
     DailyButton->node()->SetActive(PlayerXp() >= data::DataManager::GetXpRequiredForDailyPuzzle());
-    // Every daily puzzle of the day done: the accent. The daily menus keep that state; until they
-    // exist no puzzle counts as done.
-    DailyButtonColor = ManagedColorKey::Fg;
+    // Every daily puzzle of the day done: the accent.
+    auto* sessions = session::SessionManager::Instance();
+    const bool allDone = sessions && sessions->PlayerSession &&
+                         sessions->PlayerSession->DailyPuzzleState.SessionIsActive &&
+                         sessions->PlayerSession->DailyPuzzleState.AllAvailablePuzzlesComplete();
+    DailyButtonColor = allDone ? ManagedColorKey::Hilite : ManagedColorKey::Fg;
     if (DailyButtonImage) DailyButtonImage->color = spectrel::ui::StyleManager::ThemeColor(DailyButtonColor);
 }
 
@@ -99,6 +105,7 @@ void TitleScreen::Update()
 {
     if (engine::Time::time < NextCheckTime) return;
     NextCheckTime = engine::Time::time + 5;
+    game::DailyPuzzleSchedule::StartNewSessionIfExpired();
     UpdateDailyButtonColor();
 }
 
@@ -109,8 +116,7 @@ void TitleScreen::OnPlay()
 
 void TitleScreen::OnDaily()
 {
-    // The daily puzzle menus are not built yet: the button shows and pulses, and a tap only says so.
-    engine::Log::Info("TitleScreen: the daily puzzle menus are not available yet");
+    if (auto* menus = MenuManager::Instance()) menus->LaunchDailyPuzzle();
 }
 
 TitleScreen* TitleScreen::Build(Node* parent)
@@ -152,6 +158,14 @@ TitleScreen* TitleScreen::Build(Node* parent)
     screen->DailyButtonImage = daily->node()->GetComponent<engine::Image>();
     screen->DailyPuzzleButtonFader = UiFactory::Group(daily->node());
     daily->node()->SetActive(false);
+
+    engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, 100}, ManagedColorKey::Deco,
+                                                   ManagedColorKey::Fg, "menu_options");
+    UiFactory::Rect(options->node())->anchorMin = UiFactory::Rect(options->node())->anchorMax = {1, 1};
+    UiFactory::Rect(options->node())->SetAnchoredPosition({-190, -70});
+    options->onClick.Add([] {
+        if (auto* menus = MenuManager::Instance(); menus && menus->OptionsScreen) menus->OptionsScreen->Show();
+    });
     return screen;
 }
 

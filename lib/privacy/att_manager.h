@@ -6,12 +6,11 @@ namespace spectrel::privacy {
 
 class AttManager {
 public:
-    static bool IsReady() { return ready; }
-    // Marks the step ready and ends.
+    static inline bool IsReady = false;
+    static inline bool CanUseIdfa = false;
+    static inline bool HasCompletedRequest = false;
+    // Marks the step ready and ends within its first step.
     static engine::Routine Run();
-
-private:
-    static inline bool ready = false;
 };
 
 } // namespace spectrel::privacy

@@ -1,13 +1,21 @@
 #include "lib/privacy/consent_initializer.h"
 
+#include <memory>
+
 #include "engine/core/log.h"
+#include "lib/privacy/consent_manager.h"
 
 namespace spectrel::privacy {
 
-engine::Routine ConsentInitializer::Run()
+engine::Routine ConsentInitializer::Run(int debugGeography, std::vector<std::string> debugDeviceIds)
 {
-    engine::Log::Info("ConsentInitializer: no consent service on this platform");
-    co_return;
+    if (ConsentManager::canRequestAds) {
+        engine::Log::Info("ConsentInitializer: already have consent, skipping form.");
+        co_return;
+    }
+    auto done = std::make_shared<bool>(false);
+    ConsentManager::RequestConsent(debugGeography, debugDeviceIds, false, [done] { *done = true; });
+    co_await engine::Wait::Until([done] { return *done; });
 }
 
 } // namespace spectrel::privacy

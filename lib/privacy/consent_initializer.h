@@ -1,14 +1,16 @@
 #pragma once
-// Asks for the player's privacy consent at start-up. No consent service is wired in yet, so consent
-// counts as known and the request ends at once.
+// The start-up consent stage: asks the consent service once per process, unless consent is known.
+#include <string>
+#include <vector>
+
 #include "engine/routine/routine.h"
 
 namespace spectrel::privacy {
 
 class ConsentInitializer {
 public:
-    // Ends when consent is known or the form was answered or failed.
-    static engine::Routine Run();
+    // Ends when consent is known, or when the request has finished (answered or failed).
+    static engine::Routine Run(int debugGeography, std::vector<std::string> debugDeviceIds);
 };
 
 } // namespace spectrel::privacy

@@ -66,6 +66,7 @@ int64_t UtcTicksFromLocal(int64_t localTicks)
 }
 
 std::optional<DateTime> testNow; // UTC
+int64_t runningOffset = 0;      // ticks added to the real clock
 
 int ParseDigits(std::string_view s, size_t pos, size_t count, bool& ok)
 {
@@ -154,7 +155,7 @@ DateTime DateTime::UtcNow()
     if (testNow) return *testNow;
     using namespace std::chrono;
     const int64_t ticks = duration_cast<duration<int64_t, std::ratio<1, 10'000'000>>>(system_clock::now().time_since_epoch()).count();
-    return DateTime{UnixEpochTicks + ticks, DateTimeKind::Utc};
+    return DateTime{UnixEpochTicks + ticks + runningOffset, DateTimeKind::Utc};
 }
 
 DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }
@@ -168,7 +169,17 @@ std::string DateTime::ToString() const
 
 void TestClock::Set(DateTime now) { testNow = now.ToUniversalTime(); }
 void TestClock::Advance(TimeSpan span) { testNow = DateTime::UtcNow() + span; }
-void TestClock::Clear() { testNow.reset(); }
+void TestClock::RunFrom(DateTime now)
+{
+    testNow.reset();
+    runningOffset = 0;
+    runningOffset = now.ToUniversalTime().Ticks - DateTime::UtcNow().Ticks;
+}
+void TestClock::Clear()
+{
+    testNow.reset();
+    runningOffset = 0;
+}
 bool TestClock::IsSet() { return testNow.has_value(); }
 
 std::string ToIso8601(const DateTime& value)

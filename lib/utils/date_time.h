@@ -26,7 +26,12 @@ struct TimeSpan {
 
     constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan{Ticks + o.Ticks}; }
     constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan{Ticks - o.Ticks}; }
-    TimeSpan& operator+=(TimeSpan o) { Ticks += o.Ticks; return *this; }
+    // Saturates: a damaged save's huge play time must not wrap round to a negative one.
+    TimeSpan& operator+=(TimeSpan o)
+    {
+        if (__builtin_add_overflow(Ticks, o.Ticks, &Ticks)) Ticks = o.Ticks > 0 ? INT64_MAX : INT64_MIN;
+        return *this;
+    }
     constexpr auto operator<=>(const TimeSpan&) const = default;
 };
 
@@ -81,6 +86,8 @@ struct DateTime {
 class TestClock {
 public:
     static void Set(DateTime now);
+    // A clock that keeps running from `now` (scripts that need another day).
+    static void RunFrom(DateTime now);
     static void Advance(TimeSpan span);
     static void Clear();
     static bool IsSet();

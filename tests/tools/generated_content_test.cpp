@@ -277,7 +277,8 @@ TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCacheAndEveryMovable
     // The title boards are built the same way; all their tiles count as movable.
     const auto title = game->ReadText(std::string("TitleAnimationDef/") + TitleAnimationAssetName + ".json");
     ASSERT_TRUE(title);
-    for (const auto& json : Json::parse(*title).at("TitleAnimationBoardDefs")) {
+    const Json titleBoards = Json::parse(*title);
+    for (const auto& json : titleBoards.at("TitleAnimationBoardDefs")) {
         auto def = spectrel::data::BoardDefAsset::Read(json.dump(), "title");
         ASSERT_TRUE(def);
         for (auto& tile : def->Tiles) tile.Locked = false;

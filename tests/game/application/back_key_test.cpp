@@ -45,7 +45,7 @@ struct FakeMenus : IBackKeyMenus {
     void ShowQuitPopup() override { ++quitPopups; }
 };
 
-enum class Outcome { Quit, Popup, CloseOptions, CutsceneNext, GameMenu, HeaderBack, Nothing };
+enum class Outcome { Quit, Popup, CloseOptions, CutsceneNext, GameMenu, HeaderBack, QuitPopup, Nothing };
 
 struct Case {
     const char* name;
@@ -117,7 +117,7 @@ protected:
     Outcome Observed() const
     {
         int seen = int(engine::Platform::QuitRequested()) + popup->backs + menus.closedOptions + menus.cutsceneNexts +
-                   menus.gameMenus + headerBacks;
+                   menus.gameMenus + headerBacks + menus.quitPopups;
         EXPECT_LE(seen, 1) << "the back key did more than one thing";
         if (engine::Platform::QuitRequested()) return Outcome::Quit;
         if (popup->backs) return Outcome::Popup;
@@ -125,6 +125,7 @@ protected:
         if (menus.cutsceneNexts) return Outcome::CutsceneNext;
         if (menus.gameMenus) return Outcome::GameMenu;
         if (headerBacks) return Outcome::HeaderBack;
+        if (menus.quitPopups) return Outcome::QuitPopup;
         return Outcome::Nothing;
     }
 
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "PopupOverGameScreen", .popup = true, .game = true, .expected = Outcome::Popup},
         Case{.name = "PopupOverTitle", .popup = true, .title = true, .expected = Outcome::Popup},
         Case{.name = "OptionsBeforeTitle", .options = true, .title = true, .expected = Outcome::CloseOptions},
-        Case{.name = "TitleQuits", .title = true, .header = true, .expected = Outcome::Quit},
+        Case{.name = "TitleAsksBeforeQuitting", .title = true, .header = true, .expected = Outcome::QuitPopup},
         Case{.name = "CutsceneNext", .cutscene = true, .game = true, .expected = Outcome::CutsceneNext},
         Case{.name = "GameScreenOpensMenu", .game = true, .header = true, .expected = Outcome::GameMenu},
         Case{.name = "GameScreenInputOff", .game = true, .inputEnabled = false, .header = true,
@@ -169,12 +170,11 @@ TEST_F(BackKeyTest, EscapeDownInAFrameReachesTheRuleOnce)
     Arrange(c);
     engine::Input::InjectKey(engine::KeyCode::Escape, true);
     Frame();
-    EXPECT_TRUE(engine::Platform::QuitRequested());
+    EXPECT_EQ(menus.quitPopups, 1);
 
     // Held down, the key is not pressed again.
-    engine::Platform::ClearQuitRequest();
     Frame();
-    EXPECT_FALSE(engine::Platform::QuitRequested());
+    EXPECT_EQ(menus.quitPopups, 1);
 }
 
 TEST_F(BackKeyTest, EscapeQuitsWithoutMenusAndAsksWithThem)

@@ -283,7 +283,10 @@ def escape_and_crash(exe, work):
     g.settled("PackSelectScreen")
     g.send("key back")
     g.settled("TitleScreen")
-    g.send("key back")  # on the title, back quits
+    g.send("key back")  # on the title, back asks before quitting
+    g.wait_for(lambda s: s["screen"] == "GenericPopup")
+    g.tap("ConfirmButton")
+    g.send("wait 2")  # the popup closes, then the game ends
     check(g.proc.wait(timeout=30) == 0, "back on the title quits cleanly")
 
 

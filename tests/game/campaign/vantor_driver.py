@@ -67,13 +67,17 @@ class Game:
         self.wait_button(name, timeout)
         self.send("tap-button " + name)
 
-    def solve(self):
-        """Plays the level on the game screen home, one swap a misplaced tile."""
-        # A notice (the first secret level's) is read and closed first.
-        state = self.wait_for(lambda s: s["ready"] or "ContinueButton" in [b["name"] for b in s["buttons"]])
+    def board_ready(self, timeout=30.0):
+        """Waits until the board takes input; a notice (the first secret level's) is read and closed first."""
+        state = self.wait_for(lambda s: s["ready"] or "ContinueButton" in [b["name"] for b in s["buttons"]], timeout)
         if not state["ready"]:
             self.send("tap-button ContinueButton")
-            state = self.wait_for(lambda s: s["ready"])
+            state = self.wait_for(lambda s: s["ready"], timeout)
+        return state
+
+    def solve(self):
+        """Plays the level on the game screen home, one swap a misplaced tile."""
+        state = self.board_ready()
         tiles = [t for t in state["tiles"] if not t["locked"]]
         for _ in range(len(tiles)):
             wrong = next((t for t in tiles if t["currentIndex"] != t["solvedIndex"]), None)

@@ -142,7 +142,12 @@ protected:
             return text;
         }();
         const std::string how = windowLauncher.empty() ? "' --headless" : "'";
-        const std::string command = environment + windowLauncher + " '" + Executable() + how + " --size " + size +
+        // Under the sanitizers a window run is checked for memory errors but not leaks: SDL unloads the
+        // display's GL driver, whose leftovers have no names left to tell them from ours.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string windowEnv =
+            windowLauncher.empty() ? "" : "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
+        const std::string command = environment + windowEnv + windowLauncher + " '" + Executable() + how + " --size " + size +
                                     " --seed 7 --level '" + levelId + "' --data-dir '" + DataDir() + "' --script '" +
                                     scriptPath + "' " + ExtraArgs + " > '" +
                                     logPath + "' 2>&1";

@@ -95,7 +95,7 @@ class GameCrashTest : public ::testing::Test {
 public:
     static inline std::vector<std::string> levels; // the campaign's levels after the tutorials, in order
     static inline std::set<std::string> secret;    // those that open with a one-time notice popup
-    static inline std::set<int> unlockXps;         // XP at which a cluster opens (Next shows its unlock screen)
+    static inline std::set<int> unlockXps;         // XP at which a cluster or the dailies open (Next shows an unlock screen)
 
 protected:
     static void SetUpTestSuite()
@@ -110,9 +110,11 @@ protected:
             engine::StepFrame(1.0f / 60);
             engine::FinishFrame();
         }
-        if (data->IsReady)
+        if (data->IsReady) {
             for (const auto& cluster : data->GetClusters())
                 if (cluster->XpRequired > 0) unlockXps.insert(cluster->XpRequired);
+            unlockXps.insert(vantor::data::DataManager::GetXpRequiredForDailyPuzzle());
+        }
         if (data->IsReady)
             for (auto* pack : data->GetNonTutorialPacks())
                 for (const auto& level : pack->Levels) {
@@ -169,7 +171,7 @@ struct Session {
             const int xpBefore = int(ReadDisk(Data()).solved.size());
             for (int i = 0; i < 3 && at != GameCrashTest::levels.end(); ++i, ++at) {
                 script += "solve 0.15\nwait-screen LevelCompleteScreen 30\nwait 3\n";
-                if (GameCrashTest::unlockXps.count(xpBefore + i + 1)) break; // Next would show a cluster's unlock
+                if (GameCrashTest::unlockXps.count(xpBefore + i + 1)) break; // Next would show an unlock screen
                 // Next goes to the pack's level list, scrolled to the next level; a finished pack goes
                 // to the map instead, where this run ends.
                 if (at + 1 == GameCrashTest::levels.end() || GameCrashTest::secret.count(*(at + 1)) ||

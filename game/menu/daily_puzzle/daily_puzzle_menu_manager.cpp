@@ -1,0 +1,240 @@
+#include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/scene/node.h"
+#include "game/data/data_manager.h"
+#include "game/game/daily_puzzle_game_helper.h"
+#include "game/game/daily_puzzle_schedule.h"
+#include "game/menu/daily_puzzle/daily_puzzle_screens.h"
+#include "game/menu/game_screen.h"
+#include "game/menu/level_select_screen.h"
+#include "game/menu/menu_manager.h"
+#include "game/session/session_manager.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/game/board_cache.h"
+#include "lib/localisation/localisation_manager.h"
+#include "lib/privacy/analytics_event_base.h"
+#include "lib/ui/menu_header.h"
+#include "lib/ui/popup_manager.h"
+#include "lib/ui/screen_manager.h"
+
+namespace vantor::menu::daily {
+
+using engine::Log;
+using session::DailyPuzzleType;
+using session::SessionManager;
+using spectrel::game::BoardCache;
+
+namespace {
+
+spectrel::ui::ScreenManager* Screens() { return spectrel::ui::ScreenManager::Instance(); }
+spectrel::ui::MenuHeader* Header() { return Screens() ? Screens()->MenuHeader : nullptr; }
+
+void ScreenVisit(const std::string& name, const std::string& extra)
+{
+    spectrel::privacy::AnalyticsEventBase::Instance().ScreenVisit(name, extra);
+}
+
+} // namespace
+
+void DailyPuzzleMenuMananger::OnAwake() { IDailyPuzzleMenu::SetInstance(this); }
+
+void DailyPuzzleMenuMananger::OnDestroy()
+{
+    if (IDailyPuzzleMenu::Instance() == this) IDailyPuzzleMenu::SetInstance(nullptr);
+    SingletonComponent::OnDestroy();
+}
+
+session::DailyPuzzleState* DailyPuzzleMenuMananger::State() const
+{
+    auto* sessions = SessionManager::Instance();
+    return sessions && sessions->PlayerSession ? &sessions->PlayerSession->DailyPuzzleState : nullptr;
+}
+
+void DailyPuzzleMenuMananger::setInputBlocked(bool blocked)
+{
+    if (auto* screens = Screens(); screens && screens->InputBlocker) screens->InputBlocker->SetActive(blocked);
+}
+
+void DailyPuzzleMenuMananger::showHeader()
+{
+    if (auto* header = Header()) {
+        header->Show(true, false, true, 0.5f);
+        header->SetBackButtonAction([this] { LeaveDailyPuzzle(); });
+    }
+}
+
+void DailyPuzzleMenuMananger::Launch()
+{
+    session::DailyPuzzleState* state = State();
+    if (!state) {
+        Log::Error("DailyPuzzleMenuMananger.Launch: no player session");
+        return;
+    }
+    if (state->SessionIsActive)
+        game::DailyPuzzleSchedule::StartNewSessionIfExpired();
+    else
+        game::DailyPuzzleSchedule::StartSession();
+    if (!state->HasRevealedDivination) {
+        ShowDailyPuzzleTitle();
+        return;
+    }
+    PlayMusic();
+    ShowDailyPuzzleSelect(false);
+}
+
+void DailyPuzzleMenuMananger::ShowDailyPuzzleTitle()
+{
+    if (auto* header = Header()) {
+        header->SetBackButtonAction([this] { LeaveDailyPuzzle(); });
+        header->Hide();
+    }
+    if (auto* screens = Screens())
+        screens->Transition([this] {
+            if (auto* s = Screens()) s->ShowScreen(DailyTitleScreen);
+        });
+}
+
+void DailyPuzzleMenuMananger::ShowDailyPuzzleSelect(bool skipDivination)
+{
+    ScreenVisit("DailyPuzzleSelect", "");
+    session::DailyPuzzleState* state = State();
+    if (!state) return;
+    if (skipDivination) {
+        state->HasRevealedDivination = true;
+        state->CurrentPage = 2;
+        SessionManager::Instance()->Save(true);
+    }
+    const bool allComplete = state->AllAvailablePuzzlesComplete();
+    if (auto* header = Header()) header->SetBackButtonAction([this] { LeaveDailyPuzzle(); });
+    auto* screens = Screens();
+    if (!screens) return;
+    screens->Transition(
+        [this] {
+            showHeader();
+            if (auto* s = Screens()) s->ShowScreen(DailySelectScreen);
+        },
+        [allComplete] {
+            if (!allComplete) return;
+            if (auto* popups = spectrel::ui::PopupManager::Instance()) popups->Show("daily_complete_title", "daily_complete_body");
+        });
+}
+
+void DailyPuzzleMenuMananger::ShowDailyPuzzleGameScreen(DailyPuzzleType type)
+{
+    ScreenVisit("DailyPuzzleGame", session::ToString(type));
+    StartRoutine(DoPlayGame(type));
+}
+
+engine::Routine DailyPuzzleMenuMananger::DoPlayGame(DailyPuzzleType type)
+{
+    session::DailyPuzzleState* state = State();
+    auto* catalogue = data::DataManager::Instance();
+    auto levelId = state ? state->GetLevelId(type) : std::nullopt;
+    data::Level* level = levelId && catalogue ? catalogue->GetLevel(*levelId) : nullptr;
+    if (!level) {
+        Log::Error("DailyPuzzleMenuMananger: no level for today's " + session::ToString(type) + " puzzle");
+        co_return;
+    }
+    setInputBlocked(true);
+    if (auto* header = Header()) header->Hide();
+    auto* screens = Screens();
+    if (screens) co_await screens->WaitForTransitionOut();
+    // A daily attempt always starts from a fresh shuffle: no saved arrangement is handed over.
+    std::shared_ptr<spectrel::data::Palette> palette;
+    if (level->PaletteIndex >= 0)
+        if (const auto* forced = catalogue->GetPaletteForLevel(level->BoardPaletteName))
+            palette = std::make_shared<spectrel::data::Palette>(*forced);
+    if (auto* cache = BoardCache::Instance(); cache && !cache->HasKey(level->Id))
+        co_await cache->LoadAndRegister(level->Id, level->BoardAssetName, nullptr, level->IsSecret, palette);
+    if (auto* cache = BoardCache::Instance(); cache && cache->BoardContainer)
+        cache->BoardContainer->SetLocalPosition({0, 0, 0});
+    if (screens) screens->ShowScreen(GameScreen);
+    setInputBlocked(false);
+    if (DailyPuzzleGameHelper) {
+        DailyPuzzleGameHelper->DailyPuzzleType = type;
+        DailyPuzzleGameHelper->PlayLevel(level->Id);
+    }
+    if (screens) co_await screens->WaitForTransitionIn();
+}
+
+void DailyPuzzleMenuMananger::DoShowDailyPuzzleComplete(DailyPuzzleType type, data::Level* level)
+{
+    ScreenVisit("DailyPuzzleComplete", level ? level->Id : std::string());
+    if (auto* screens = Screens())
+        screens->Transition([this, type] {
+            if (auto* s = Screens()) s->ShowScreen(LevelCompleteScreen);
+            if (LevelCompleteScreen) LevelCompleteScreen->Init(type);
+        });
+}
+
+void DailyPuzzleMenuMananger::ClickLevelCompleteNext()
+{
+    if (auto* header = Header()) header->UpdateXp();
+    ReturnAfterPuzzle();
+}
+
+void DailyPuzzleMenuMananger::ReturnAfterPuzzle()
+{
+    // Level select's clearing also drops the game manager's hold on the board just played.
+    if (auto* menus = MenuManager::Instance(); menus && menus->LevelSelect)
+        menus->LevelSelect->DestroyContent();
+    else if (auto* cache = BoardCache::Instance())
+        cache->UnregisterAll();
+    session::DailyPuzzleState* state = State();
+    if (state && state->AllAvailablePuzzlesComplete())
+        ShowAllCompleteScreen();
+    else
+        ShowDailyPuzzleSelect(false);
+}
+
+void DailyPuzzleMenuMananger::ShowAllCompleteScreen()
+{
+    ScreenVisit("DailyPuzzleAllComplete", "");
+    if (auto* screens = Screens())
+        screens->Transition([this] {
+            if (auto* header = Header()) header->Hide();
+            if (auto* s = Screens()) s->ShowScreen(DailyPuzzleAllCompleteScreen);
+        });
+}
+
+void DailyPuzzleMenuMananger::DoShowDailyPuzzleUnlock(std::function<void()> onConfirm, std::function<void()> onCancel)
+{
+    auto* screens = Screens();
+    if (!screens) return;
+    screens->Transition([this, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)] {
+        if (auto* header = Header()) header->Hide();
+        if (auto* cache = BoardCache::Instance()) cache->ShowAll(false); // the board just solved
+
+        if (auto* s = Screens()) s->ShowScreen(DailyPuzzleUnlockedScreen);
+        if (DailyPuzzleUnlockedScreen) {
+            DailyPuzzleUnlockedScreen->onConfirm = onConfirm;
+            DailyPuzzleUnlockedScreen->onCancel = onCancel;
+        }
+    });
+}
+
+void DailyPuzzleMenuMananger::LeaveDailyPuzzle()
+{
+    if (auto* menus = MenuManager::Instance()) menus->ShowTitleScreen(false, true);
+}
+
+std::string DailyPuzzleMenuMananger::GetComplimentText(DailyPuzzleType type) const
+{
+    auto* texts = spectrel::localisation::LocalisationManager::Instance();
+    session::DailyPuzzleState* state = State();
+    if (!texts || !state) return "";
+    auto found = state->ComplimentIndices.find(type);
+    const int index = found != state->ComplimentIndices.end() ? found->second : 1;
+    return texts->GetValueByKey("compliment_good_" + std::to_string(index)) + " " +
+           texts->GetValueByKey("compliment_daily_suffix");
+}
+
+void DailyPuzzleMenuMananger::PlayMusic()
+{
+    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(MusicIndex, 0, 5, -1);
+}
+
+} // namespace vantor::menu::daily

@@ -1,0 +1,69 @@
+#pragma once
+// Leads the player through the daily divination: its title, the card select screen, the daily
+// game mode and the completion screens; the day rollover is the schedule's.
+#include <functional>
+
+#include "engine/routine/routine.h"
+#include "engine/scene/singleton_component.h"
+#include "game/menu/i_menu_manager.h"
+
+namespace vantor::game {
+class DailyPuzzleGameHelper;
+}
+
+namespace vantor::menu {
+class GameScreen;
+}
+
+namespace vantor::menu::daily {
+
+class DailyPuzzleTitle;
+class DailyPuzzleSelect;
+class DailyPuzzleLevelCompleteScreen;
+class DailyPuzzleAllCompleteScreen;
+class DailyPuzzleUnlockedScreen;
+
+// The name keeps the spelling the other parts of the game use for it.
+class DailyPuzzleMenuMananger : public engine::SingletonComponent<DailyPuzzleMenuMananger>, public IDailyPuzzleMenu {
+public:
+    using engine::SingletonComponent<DailyPuzzleMenuMananger>::Instance;
+    static constexpr int MusicIndex = 3;
+
+    menu::GameScreen* GameScreen = nullptr;
+    game::DailyPuzzleGameHelper* DailyPuzzleGameHelper = nullptr;
+    DailyPuzzleTitle* DailyTitleScreen = nullptr;
+    DailyPuzzleSelect* DailySelectScreen = nullptr;
+    DailyPuzzleLevelCompleteScreen* LevelCompleteScreen = nullptr;
+    daily::DailyPuzzleAllCompleteScreen* DailyPuzzleAllCompleteScreen = nullptr;
+    daily::DailyPuzzleUnlockedScreen* DailyPuzzleUnlockedScreen = nullptr;
+
+    // None without a player session.
+    session::DailyPuzzleState* State() const;
+
+    void Launch();
+    void ShowDailyPuzzleTitle();
+    void ShowDailyPuzzleSelect(bool skipDivination);
+    void ShowDailyPuzzleGameScreen(session::DailyPuzzleType type);
+    void ShowAllCompleteScreen();
+    void DoShowDailyPuzzleUnlock(std::function<void()> onConfirm, std::function<void()> onCancel);
+    void LeaveDailyPuzzle();
+    std::string GetComplimentText(session::DailyPuzzleType type) const;
+    void PlayMusic();
+    // The completion screen's next: the select screen, or the all-complete screen after the last one.
+    void ClickLevelCompleteNext();
+
+    // IDailyPuzzleMenu
+    void DoShowDailyPuzzleComplete(session::DailyPuzzleType type, data::Level* level) override;
+    void ReturnAfterPuzzle() override;
+
+protected:
+    void OnAwake() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine DoPlayGame(session::DailyPuzzleType type);
+    void setInputBlocked(bool blocked);
+    void showHeader();
+};
+
+} // namespace vantor::menu::daily

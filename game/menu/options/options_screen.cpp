@@ -1,0 +1,510 @@
+#include "game/menu/options/options_screen.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/node.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "game/application/application_manager.h"
+#include "game/menu/menu_manager.h"
+#include "game/menu/menu_text.h"
+#include "game/menu/menu_widgets.h"
+#include "game/session/session_manager.h"
+#include "game/settings/vantor_game_settings.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/localisation/localised_text_behaviour.h"
+#include "lib/privacy/analytics_event_base.h"
+#include "lib/privacy/consent_manager.h"
+#include "lib/settings/game_config.h"
+#include "lib/ui/popup_manager.h"
+#include "lib/ui/screen_manager.h"
+#include "lib/ui/style_manager.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu::options {
+
+using engine::Log;
+using engine::Node;
+using session::SessionManager;
+using spectrel::ui::ManagedColorKey;
+using spectrel::ui::StyleManager;
+using spectrel::ui::UiFactory;
+
+namespace {
+
+spectrel::ui::PopupManager* Popups() { return spectrel::ui::PopupManager::Instance(); }
+
+std::shared_ptr<settings::VantorGameSettings> Settings()
+{
+    return std::dynamic_pointer_cast<settings::VantorGameSettings>(spectrel::settings::GameConfigManager::CurrentOrDefault());
+}
+
+void OpenURL(const std::string& url, const std::string& id, const std::string& eventName)
+{
+    if (auto* app = application::ApplicationManager::Instance()) app->OpenURL(url, id, eventName);
+    else engine::Platform::OpenURL(url);
+}
+
+engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vector2 size, engine::Vector2 at, ManagedColorKey fill,
+                            ManagedColorKey caption, const std::string& key)
+{
+    engine::Button* button = UiFactory::AddButton(name, parent, size, fill, caption, key);
+    auto* rect = UiFactory::Rect(button->node());
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1}; // `at` is the top edge, as for the texts
+    rect->SetAnchoredPosition(at);
+    return button;
+}
+
+// A row: the switch's name on the left, the switch on the right.
+GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std::string& key, float y)
+{
+    AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-200, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
+    engine::Button* button = AddButtonAt(name, parent, {260, 100}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
+    auto* toggle = button->node()->AddComponent<GraphicSwapToggle>();
+    toggle->Image = button->node()->GetComponent<engine::Image>();
+    toggle->Caption = button->node()->GetComponentInChildren<engine::Label>(true);
+    button->onClick.Add([toggle] { toggle->OnClick(); });
+    return toggle;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- toggles
+
+void GraphicSwapToggle::show(bool on)
+{
+    if (Image) Image->color = StyleManager::ThemeColor(on ? ManagedColorKey::Hilite : ManagedColorKey::Deco);
+    if (Caption) {
+        if (auto* localised = Caption->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
+            localised->SetKey(on ? "options_on" : "options_off");
+        else
+            Caption->SetText(LocalText(on ? "options_on" : "options_off"));
+        Caption->color = StyleManager::ThemeColor(on ? ManagedColorKey::Bg : ManagedColorKey::Fg);
+    }
+}
+
+void GraphicSwapToggle::SetIsOn(bool value)
+{
+    if (Interactable) show(value);
+    isOn = value;
+}
+
+void GraphicSwapToggle::OnClick()
+{
+    if (!UseInteractableEvents || !Interactable) return;
+    show(!isOn);
+    isOn = !isOn;
+    Log::Info(std::string("Doing toggle: ") + (isOn ? "True" : "False"));
+    if (OnToggle) OnToggle(isOn);
+}
+
+void FullScreenToggle::Refresh()
+{
+    auto settings = Settings();
+    const bool allowed = application::ApplicationManager::Instance() && settings && settings->AllowFullscreen;
+    node()->SetActive(allowed);
+    if (!allowed) return;
+    const bool full = application::ApplicationManager::IsFullScreen();
+    if (OnButton) OnButton->node()->SetActive(!full);
+    if (OffButton) OffButton->node()->SetActive(full);
+}
+
+void FullScreenToggle::OnClick()
+{
+    if (auto* app = application::ApplicationManager::Instance()) app->SetFullScreen(!application::ApplicationManager::IsFullScreen());
+    Refresh();
+}
+
+void AudioControls::UpdateState()
+{
+    auto* sessions = SessionManager::Instance();
+    if (!sessions || !sessions->PlayerSession) return;
+    const auto& session = *sessions->PlayerSession;
+    if (MusicToggle) MusicToggle->SetIsOn(!session.MusicMuted);
+    if (SfxToggle) SfxToggle->SetIsOn(!session.SfxMuted);
+    if (SoundToggle) {
+        SoundToggle->SetIsOn(!session.SoundMuted);
+        if (MusicToggleDisabler) MusicToggleDisabler->SetActive(session.SoundMuted);
+    }
+}
+
+// The audio front reads the three switches from the session; it is the one place that plays them.
+void AudioControls::apply()
+{
+    auto* sessions = SessionManager::Instance();
+    if (auto* audio = spectrel::audio::AudioManager::Instance(); audio && sessions)
+        audio->ApplySessionParameters(sessions->PlayerSession.get(), true);
+    UpdateState();
+    if (sessions) sessions->Save(false);
+}
+
+void AudioControls::OnSoundChanged()
+{
+    auto* sessions = SessionManager::Instance();
+    if (!sessions || !sessions->PlayerSession || !SoundToggle) return;
+    sessions->PlayerSession->SoundMuted = !SoundToggle->IsOn();
+    apply();
+}
+
+void AudioControls::OnMusicChanged()
+{
+    auto* sessions = SessionManager::Instance();
+    if (!sessions || !sessions->PlayerSession || !MusicToggle) return;
+    sessions->PlayerSession->MusicMuted = !MusicToggle->IsOn();
+    apply();
+}
+
+void AudioControls::OnSFXChanged()
+{
+    auto* sessions = SessionManager::Instance();
+    if (!sessions || !sessions->PlayerSession || !SfxToggle) return;
+    sessions->PlayerSession->SfxMuted = !SfxToggle->IsOn();
+    apply();
+}
+
+// ---------------------------------------------------------------- quit and privacy
+
+void QuitPopup::Show()
+{
+    if (auto* popups = Popups()) popups->Show("popup_quit_title", "popup_quit_body", [this] { Confirm(); }, [this] { Cancel(); });
+    else Confirm();
+}
+
+void QuitPopup::Confirm()
+{
+    Log::Info("QuitPopup: quitting");
+    engine::Platform::Quit();
+}
+
+void QuitPopup::Cancel() {}
+
+void PrivacyPopup::Init(std::function<void()> done)
+{
+    callback = std::move(done);
+    const bool consent = spectrel::privacy::ConsentManager::ShouldShowConsentOption();
+    if (ConsentButton) ConsentButton->SetActive(consent);
+    if (ConsentDivider) ConsentDivider->SetActive(consent);
+}
+
+void PrivacyPopup::ClickPolicy() { OpenURL(application::ApplicationManager::PrivacyPolicyUrl, "", ""); }
+
+void PrivacyPopup::ClickTOS() { OpenURL(application::ApplicationManager::TosUrl, "", ""); }
+
+void PrivacyPopup::ClickConsent()
+{
+    Log::Info("PrivacyPopup: ClickConsent");
+    auto& service = spectrel::privacy::ConsentManager::Service();
+    service.LoadForm([&service](const std::string* error) {
+        if (error) {
+            Log::Warning("Consent form failed to load: " + *error);
+            return;
+        }
+        service.ShowForm([](const std::string* showError) {
+            if (showError) Log::Warning("Consent form failed to show: " + *showError);
+            else Log::Info("Consent form shown successfully");
+        });
+    });
+}
+
+void PrivacyPopup::ClickClose() { Close(callback); }
+
+PrivacyPopup* PrivacyPopup::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("PrivacyPopup", parent);
+    root->SetActive(false);
+    auto* popup = root->AddComponent<PrivacyPopup>();
+    Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {860, 1060});
+    UiFactory::AddImage(card, ManagedColorKey::Bg);
+    Node* accent = UiFactory::Anchored("Accent", card, {0.5f, 1}, {860, 6});
+    UiFactory::AddImage(accent, ManagedColorKey::Hilite);
+    AddFittedText(card, "Title", {0.5f, 1}, {740, 110}, {0, -60}, 56, ManagedColorKey::Fg, "popup_privacy_title");
+    AddFittedText(card, "Body", {0.5f, 1}, {740, 300}, {0, -190}, 38, ManagedColorKey::Fg, "privacy_local_body");
+    AddButtonAt("PolicyButton", card, {600, 110}, {0, -540}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_privacy")
+        ->onClick.Add([popup] { popup->ClickPolicy(); });
+    AddButtonAt("TermsButton", card, {600, 110}, {0, -670}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_terms")
+        ->onClick.Add([popup] { popup->ClickTOS(); });
+    popup->ConsentDivider = UiFactory::Anchored("ConsentDivider", card, {0.5f, 1}, {120, 3}, {0, -745});
+    UiFactory::AddImage(popup->ConsentDivider, ManagedColorKey::Deco);
+    engine::Button* consent =
+        AddButtonAt("ConsentButton", card, {600, 110}, {0, -810}, ManagedColorKey::Deco, ManagedColorKey::Fg, "privacy_consent");
+    consent->onClick.Add([popup] { popup->ClickConsent(); });
+    popup->ConsentButton = consent->node();
+    AddButtonAt("CloseButton", card, {400, 110}, {0, -950}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "popup_ok")
+        ->onClick.Add([popup] { popup->ClickClose(); });
+    return popup;
+}
+
+// ---------------------------------------------------------------- options screen
+
+std::string OptionsScreen::CloudFolder()
+{
+    auto settings = spectrel::settings::GameConfigManager::CurrentOrDefault();
+    return settings ? settings->CloudSaveFolder : std::string();
+}
+
+void OptionsScreen::Show()
+{
+    spectrel::privacy::AnalyticsEventBase::Instance().ScreenVisit("Options", "");
+    Log::Info("OptionsScreen.show");
+    std::string version = "1.0.0";
+    if (auto* config = spectrel::settings::GameConfigManager::Instance())
+        if (auto v = config->Version()) version = *v;
+    if (VersionInfo) VersionInfo->SetText("v" + version);
+    BaseScreen::Show();
+    if (OptionsContent) OptionsContent->SetActive(true);
+    if (CreditsContent) CreditsContent->SetActive(false);
+    open = true;
+    auto settings = Settings();
+    if (PrivacyPolicyButton) PrivacyPolicyButton->SetActive(!settings || settings->HasPrivacyPolicy);
+    if (HelpButton) HelpButton->SetActive(!settings || settings->HasHelpButton);
+    if (QuitButton) QuitButton->SetActive(settings && settings->HasQuitButton);
+    auto* sessions = SessionManager::Instance();
+    if (ShowScoresToggle) ShowScoresToggle->SetIsOn(!(sessions && sessions->PlayerSession && sessions->PlayerSession->ScoresHidden));
+    const std::string folder = CloudFolder();
+    // Desktop: a cloud folder in use is the signed-in state.
+    if (SignInToGpgsButton) SignInToGpgsButton->SetActive(folder.empty());
+    if (CloudInfo) CloudInfo->SetText(folder.empty() ? LocalText("options_cloud_none") : LocalText("options_cloud_in_use") + "\n" + folder);
+    if (Audio) Audio->UpdateState();
+    if (FullScreen) FullScreen->Refresh();
+    StartRoutine(fadeIn());
+}
+
+engine::Routine OptionsScreen::fadeIn()
+{
+    // Taps during the fade would reach a page still invisible; they wait for it.
+    if (InputBlocker) InputBlocker->SetActive(true);
+    for (auto* group : {MainCanvasGroup, OptionsCanvasGroup, CreditsCanvasGroup})
+        if (group) group->alpha = 0;
+    co_await MainCanvasGroup->Fade(1, 0.3f);
+    co_await OptionsCanvasGroup->Fade(1, 0.3f);
+    if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+void OptionsScreen::Close()
+{
+    Log::Info("OptionsScreen.hide");
+    open = false;
+    StartRoutine(fadeOut());
+}
+
+engine::Routine OptionsScreen::fadeOut()
+{
+    if (InputBlocker) InputBlocker->SetActive(true);
+    OptionsCanvasGroup->Fade(0, 0.3f);
+    co_await CreditsCanvasGroup->Fade(0, 0.3f);
+    co_await MainCanvasGroup->Fade(0, 0.3f);
+    Hide();
+    if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+void OptionsScreen::OpenCredits() { StartRoutine(openCredits()); }
+
+engine::Routine OptionsScreen::openCredits()
+{
+    if (InputBlocker) InputBlocker->SetActive(true);
+    if (CreditsScrollRect) CreditsScrollRect->SetVerticalNormalizedPosition(1);
+    OnCreditsScroll();
+    if (CreditsContent) CreditsContent->SetActive(true);
+    if (CreditsCanvasGroup) CreditsCanvasGroup->alpha = 0;
+    co_await OptionsCanvasGroup->Fade(0, 0.3f);
+    if (OptionsContent) OptionsContent->SetActive(false);
+    co_await CreditsCanvasGroup->Fade(1, 0.3f);
+    if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+void OptionsScreen::CloseCredits() { StartRoutine(closeCredits()); }
+
+engine::Routine OptionsScreen::closeCredits()
+{
+    if (InputBlocker) InputBlocker->SetActive(true);
+    co_await CreditsCanvasGroup->Fade(0, 0.3f);
+    if (CreditsContent) CreditsContent->SetActive(false);
+    if (OptionsContent) OptionsContent->SetActive(true);
+    co_await OptionsCanvasGroup->Fade(1, 0.3f);
+    if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+void OptionsScreen::OnCreditsScroll()
+{
+    if (!CreditsParallaxBg || !CreditsScrollRect) return;
+    UiFactory::Rect(CreditsParallaxBg)->SetAnchoredPosition({0, CreditsScrollRect->verticalNormalizedPosition() * -2000 - 1000});
+}
+
+void OptionsScreen::OpenFAQ() { OpenURL(application::ApplicationManager::FaqUrl, "FAQ", "OpenURL"); }
+
+void OptionsScreen::OpenSocial(const std::string& network)
+{
+    std::string url;
+    if (network == "twitter") url = application::ApplicationManager::TwitterUrl;
+    else if (network == "facebook") url = application::ApplicationManager::FacebookUrl;
+    else if (network == "instagram") url = application::ApplicationManager::InstagramUrl;
+    else return;
+    OpenURL(url, network, "OpenSocial");
+}
+
+void OptionsScreen::OpenPrivacy()
+{
+    auto* popups = Popups();
+    if (!popups) return;
+    Node* parent = popups->PopupContainer ? popups->PopupContainer->node() : popups->node();
+    PrivacyPopup* popup = PrivacyPopupPrefab ? PrivacyPopupPrefab(parent) : PrivacyPopup::Build(parent);
+    popup->Init(nullptr);
+    popups->Show(popup);
+}
+
+void OptionsScreen::ResetProgress()
+{
+    auto* popups = Popups();
+    if (!popups) return;
+    popups->Show("popup_reset_title", "popup_reset_body", [this] {
+        if (auto* again = Popups())
+            again->Show("popup_reset_title", "popup_reset_body_2", [this] {
+                Hide();
+                open = false;
+                if (auto* sessions = SessionManager::Instance()) sessions->ResetPlayerSession();
+                if (auto* screens = spectrel::ui::ScreenManager::Instance()) screens->Launch();
+            }, nullptr);
+    }, nullptr);
+}
+
+// The desktop's cloud is a folder chosen at start; without one, the popup says how to choose it.
+void OptionsScreen::SignInToGPGS()
+{
+    if (!CloudFolder().empty()) return;
+    Log::Info("OptionsScreen, SignInToGPGS: Did not sign in to social");
+    if (auto* popups = Popups()) popups->Show("popup_cloud_none_title", "popup_cloud_none_body");
+}
+
+void OptionsScreen::ToggleScores()
+{
+    auto* sessions = SessionManager::Instance();
+    if (!sessions || !sessions->PlayerSession || !ShowScoresToggle) return;
+    sessions->PlayerSession->ScoresHidden = !ShowScoresToggle->IsOn();
+    sessions->Save(false);
+}
+
+void OptionsScreen::Quit()
+{
+    if (auto* menus = MenuManager::Instance()) menus->ShowQuitPopup();
+}
+
+OptionsScreen* OptionsScreen::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("OptionsScreen", parent);
+    root->SetActive(false);
+    auto* screen = root->AddComponent<OptionsScreen>();
+    screen->MainCanvasGroup = UiFactory::Group(root);
+    UiFactory::AddImage(UiFactory::Stretch("Backdrop", root), ManagedColorKey::Bg);
+
+    // Options page.
+    Node* options = UiFactory::Stretch("OptionsContent", root);
+    screen->OptionsContent = options;
+    screen->OptionsCanvasGroup = UiFactory::Group(options);
+    Node* page = UiFactory::Anchored("Page", options, {0.5f, 0.5f}, {1000, 1800});
+    AddFittedText(page, "Title", {0.5f, 1}, {900, 130}, {0, -20}, 90, ManagedColorKey::Hilite, "options_title");
+    AddButtonAt("CloseButton", page, {160, 110}, {-400, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
+        ->onClick.Add([screen] { screen->Close(); });
+
+    auto* audio = root->AddComponent<AudioControls>();
+    screen->Audio = audio;
+    audio->MusicToggle = AddToggleRow(page, "MusicToggle", "options_music", -190);
+    audio->MusicToggle->OnToggle = [audio](bool) { audio->OnMusicChanged(); };
+    audio->SoundToggle = AddToggleRow(page, "SoundToggle", "options_sound", -310);
+    audio->SoundToggle->OnToggle = [audio](bool) { audio->OnSoundChanged(); };
+    // All sound off covers the music switch.
+    Node* disabler = UiFactory::Anchored("MusicToggleDisabler", page, {0.5f, 1}, {270, 110}, {290, -185});
+    engine::Image* cover = UiFactory::AddImage(disabler, ManagedColorKey::Bg);
+    cover->color.a = 0.7f;
+    audio->MusicToggleDisabler = disabler;
+    disabler->SetActive(false);
+    screen->ShowScoresToggle = AddToggleRow(page, "ShowScoresToggle", "options_show_scores", -430);
+    screen->ShowScoresToggle->OnToggle = [screen](bool) { screen->ToggleScores(); };
+
+    Node* full = UiFactory::Anchored("FullScreenToggle", page, {0.5f, 1}, {1000, 110}, {0, -550});
+    AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-200, 0}, 52, ManagedColorKey::Fg, "options_full_screen",
+            engine::TextAnchor::MiddleLeft);
+    auto* fullToggle = full->AddComponent<FullScreenToggle>();
+    screen->FullScreen = fullToggle;
+    fullToggle->OnButton = UiFactory::AddButton("FullScreenOnButton", full, {260, 100}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_off");
+    UiFactory::Rect(fullToggle->OnButton->node())->SetAnchoredPosition({290, 0});
+    fullToggle->OffButton = UiFactory::AddButton("FullScreenOffButton", full, {260, 100}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
+    UiFactory::Rect(fullToggle->OffButton->node())->SetAnchoredPosition({290, 0});
+    fullToggle->OnButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
+    fullToggle->OffButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
+
+    AddFittedText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, 48, ManagedColorKey::Hilite, "options_cloud_title");
+    screen->CloudInfo = AddFittedText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, 36, ManagedColorKey::Fg);
+    screen->SignInToGpgsButton =
+        AddButtonAt("SignInButton", page, {440, 100}, {0, -900}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_sign_in")->node();
+    screen->SignInToGpgsButton->GetComponent<engine::Button>()->onClick.Add([screen] { screen->SignInToGPGS(); });
+
+    auto pageButton = [&](const std::string& name, const std::string& key, engine::Vector2 at, std::function<void()> click) {
+        engine::Button* b = AddButtonAt(name, page, {440, 110}, at, ManagedColorKey::Deco, ManagedColorKey::Fg, key);
+        b->onClick.Add(std::move(click));
+        return b->node();
+    };
+    pageButton("CreditsButton", "options_credits", {-235, -1030}, [screen] { screen->OpenCredits(); });
+    screen->HelpButton = pageButton("HelpButton", "options_help", {235, -1030}, [screen] { screen->OpenFAQ(); });
+    screen->PrivacyPolicyButton = pageButton("PrivacyPolicyButton", "options_privacy", {-235, -1160}, [screen] { screen->OpenPrivacy(); });
+    pageButton("ResetButton", "options_reset", {235, -1160}, [screen] { screen->ResetProgress(); });
+    AddFittedText(page, "FollowLabel", {0.5f, 1}, {900, 80}, {0, -1280}, 44, ManagedColorKey::Fg, "options_follow");
+    int i = 0;
+    for (const char* network : {"twitter", "facebook", "instagram"}) {
+        std::string name = network;
+        name[0] = char(name[0] - 'a' + 'A');
+        engine::Button* b = AddButtonAt(name + "Button", page, {290, 100}, {float(i - 1) * 310, -1380}, ManagedColorKey::Deco,
+                                        ManagedColorKey::Fg, "");
+        if (auto* caption = b->node()->GetComponentInChildren<engine::Label>(true)) caption->SetText(name);
+        b->onClick.Add([screen, network] { screen->OpenSocial(network); });
+        ++i;
+    }
+    screen->QuitButton = pageButton("QuitButton", "options_quit", {0, -1520}, [screen] { screen->Quit(); });
+    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Deco);
+
+    // Credits page: the text scrolls over a background that moves slower, behind it.
+    Node* credits = UiFactory::Stretch("CreditsContent", root);
+    screen->CreditsContent = credits;
+    screen->CreditsCanvasGroup = UiFactory::Group(credits);
+    Node* parallax = UiFactory::Anchored("CreditsParallaxBg", credits, {0.5f, 0.5f}, {1400, 4000});
+    engine::Image* bg = UiFactory::AddImage(parallax, ManagedColorKey::Deco);
+    bg->color.a = 0.25f;
+    bg->raycastTarget = false;
+    for (int d = 0; d < 12; ++d) {
+        Node* dot = UiFactory::Anchored("Dot" + std::to_string(d), parallax, {0.5f, 0.5f}, {160, 160},
+                                        {float((d * 370) % 1100) - 550, 1800 - float(d) * 320});
+        engine::Image* disc = UiFactory::AddImage(dot, ManagedColorKey::Hilite);
+        disc->sprite = DiscSprite();
+        disc->color.a = 0.35f;
+        disc->raycastTarget = false;
+    }
+    Node* view = UiFactory::Anchored("CreditsScroll", credits, {0.5f, 0.5f}, {1000, 1500}, {0, -60});
+    UiFactory::AddImage(view, ManagedColorKey::Bg)->color.a = 0;
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    scroll->horizontal = false;
+    Node* content = UiFactory::Anchored("Content", view, {0.5f, 1}, {1000, 2400});
+    UiFactory::Rect(content)->pivot = {0.5f, 1};
+    scroll->content = UiFactory::Rect(content);
+    AddFittedText(content, "CreditsTitle", {0.5f, 1}, {900, 140}, {0, -40}, 80, ManagedColorKey::Hilite, "credits_title");
+    AddFittedText(content, "CreditsBody", {0.5f, 1}, {900, 900}, {0, -220}, 48, ManagedColorKey::Fg, "credits_body");
+    screen->CreditsScrollRect = scroll;
+    scroll->onValueChanged.Add([screen](engine::Vector2) { screen->OnCreditsScroll(); });
+    engine::Button* back = UiFactory::AddButton("CreditsBackButton", credits, {400, 120}, ManagedColorKey::Hilite,
+                                                ManagedColorKey::Bg, "menu_back");
+    UiFactory::Rect(back->node())->anchorMin = UiFactory::Rect(back->node())->anchorMax = {0.5f, 0};
+    UiFactory::Rect(back->node())->SetAnchoredPosition({0, 110});
+    back->onClick.Add([screen] { screen->CloseCredits(); });
+    credits->SetActive(false);
+
+    Node* blocker = UiFactory::Stretch("InputBlocker", root);
+    UiFactory::AddImage(blocker, ManagedColorKey::Bg)->color.a = 0;
+    screen->InputBlocker = blocker;
+    blocker->SetActive(false);
+    return screen;
+}
+
+} // namespace vantor::menu::options

@@ -1,0 +1,222 @@
+"""The daily divination played through the real executable.
+
+Each step is one ctest test; later steps go on from the data folder the earlier one left (ctest
+fixtures). The game's clock is set with --now, so "the next day" is a later --now.
+Usage: daily_walk.py VANTOR_EXE WORK_DIR STEP
+"""
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "campaign"))
+from vantor_driver import Game  # noqa: E402
+
+FAST = ("--fixed-dt", "0.05", "--size", "270x480")
+DAY1 = ("--now", "2027-03-10T10:00:00Z")
+DAY2 = ("--now", "2027-03-11T10:00:00Z")
+TYPES = ("Past", "Present", "Future")
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def names(state):
+    return [b["name"] for b in state["buttons"]]
+
+
+def data_dir(work, name):
+    return os.path.join(work, name)
+
+
+def unlock(exe, work):
+    """A save with 39 XP: the solve that reaches 40 shows the daily unlock, then the title pulses."""
+    data = data_dir(work, "daily")
+    shutil.rmtree(data, ignore_errors=True)
+    g = Game(exe, data, *FAST, *DAY1)
+    g.wait_button("PlayButton", 15)
+    check("DailyButton" not in names(g.dump()), "no daily button before 40 XP")
+    g.send("solve-levels 39")
+    g.send("frames 2")  # the session is written at the end of a frame
+    state = g.dump()
+    check(state["xp"] == 39, "the save has 39 XP (%s)" % state["xp"])
+    g.close()
+
+    g = Game(exe, data, *FAST, *DAY1, "--level", state["progress"]["nextLevel"])
+    g.solve()
+    done = g.settled("LevelCompleteScreen")
+    check(done["xp"] == 40, "the 40th experience point (%s)" % done["xp"])
+    g.tap("NextButton")
+    shown = g.settled("DailyPuzzleUnlockedScreen")
+    check({"ConfirmButton", "LaterButton"} <= set(names(shown)), "the unlock screen offers both: %s" % names(shown))
+    g.tap("ConfirmButton")
+    title = g.wait_button("DailyButton", 15)
+    check(title["screen"] == "TitleScreen", "confirming goes to the title")
+    # The pulse fades the button in and out.
+    shades = set()
+    for _ in range(8):
+        g.send("wait 0.15")
+        shades.add(round(g.dump()["daily"]["titleButton"]["alpha"], 2))
+    check(len(shades) >= 3 and min(shades) < 0.6, "the daily button pulses on the title after the unlock: %s" % sorted(shades))
+    check(not title["daily"]["titleButton"]["accent"], "nothing done today yet")
+    g.close()
+
+    g = Game(exe, data, *FAST, *DAY1)
+    g.wait_button("DailyButton", 15)
+    g.send("wait 1.5")
+    calm = g.dump()["daily"]["titleButton"]
+    check(calm["alpha"] == 1, "a later title does not pulse: %s" % calm)
+    g.close()
+
+
+def open_select(g):
+    """From the title: the ceremony, then the select screen."""
+    g.tap("DailyButton")
+    ceremony = g.wait_for(lambda s: s["screen"] == "DailyPuzzleTitle", 10)
+    check(ceremony["daily"]["active"], "launching starts the day's session")
+    g.tap("NextButton", 20)  # the next button shows 8 s into the ceremony
+    return g.settled("DailyPuzzleSelect")
+
+
+def turn_cards(g, state):
+    """The three cards turn one by one; after the third the pager goes to the divination page."""
+    check(not state["daily"]["revealed"], "a new divination is hidden")
+    for i, kind in enumerate(TYPES):
+        cards = state["daily"]["cards"]
+        waiting = [c["type"] for c in cards if c["waiting"]]
+        check(waiting == [kind], "card %d waits to be turned: %s" % (i, waiting))
+        later = [c for c in cards[i + 1:]]
+        check(all(c["covered"] for c in later), "the cards after %s stay covered" % kind)
+        check(names(state).count("ShuffleButton") == 1, "one card at a time can be turned")
+        g.tap("ShuffleButton")
+        state = g.wait_for(lambda s: s["daily"]["cards"][i]["packShown"] and not s["daily"]["turning"], 20)
+        check(not state["daily"]["cards"][i]["waiting"], "a turned card waits no longer")
+    check(state["daily"]["revealed"] and state["daily"]["seen"], "the third card reveals the divination")
+    check(state["daily"]["page"] == 1, "the pager moves to the divination page")
+    check(all(c["shows"] == "divination" for c in state["daily"]["cards"]), "every card shows its pack")
+    g.tap("NextButton")
+    return g.wait_for(lambda s: s["daily"]["page"] == 2 and any(n.startswith("Play") for n in names(s)))
+
+
+def swap_back_and_forth(g, count):
+    state = g.wait_for(lambda s: s["ready"])
+    check(state["perfect"] >= 2, "a back-and-forth swap could solve this board")
+    tiles = [t for t in state["tiles"] if not t["locked"]]
+    a = tiles[0]
+    b = next(t for t in tiles[1:] if t["type"] == a["type"])
+    for i in range(count):
+        g.send("wait-ready 10")
+        first, second = (a, b) if i % 2 == 0 else (b, a)
+        g.send("drag-tile %s %s 0.05" % (first["name"], second["name"]))
+
+
+def complete_screen(g, kind, xp):
+    done = g.settled("DailyPuzzleLevelCompleteScreen", 40)
+    screen = done["daily"]["completeScreen"]
+    check(screen["type"] == kind and screen["newXp"] == xp and screen["oldXp"] == xp - 1, "completion of %s: %s" % (kind, screen))
+    check(screen["compliment"] and "compliment_" not in screen["compliment"], "a compliment: %r" % screen["compliment"])
+    shown = g.wait_for(lambda s: s["daily"]["completeScreen"]["xpText"] == str(xp), 10)
+    check(done["xp"] == xp, "the win adds one experience point")
+    return shown
+
+
+def play_day(exe, work):
+    """All three dailies: Past lost on its move limit and retried, Present on time, Future no limit."""
+    g = Game(exe, data_dir(work, "daily"), *FAST, *DAY1)
+    g.wait_button("DailyButton", 15)
+    state = turn_cards(g, open_select(g))
+    xp = state["xp"]
+    for kind in TYPES:
+        g.tap("Play" + kind)
+        g.wait_for(lambda s: s["screen"] == "GameScreen", 30)
+        game = g.board_ready()
+        check(game["level"] == state["daily"]["puzzles"][kind]["level"], "today's %s level is played" % kind)
+        limit = game["daily"]["timer"]["label"]
+        if kind == "Past":
+            allowed = int(limit)
+            check(allowed >= game["perfect"], "the move limit is at least the perfect score")
+            swap_back_and_forth(g, allowed)
+            lost = g.wait_for(lambda s: s["screen"] == "GenericPopup", 10)
+            check(lost["moves"] == allowed, "the limit ends the attempt at %d moves" % allowed)
+            g.tap("ConfirmButton")  # retry
+            again = g.wait_for(lambda s: s["ready"] and s["moves"] == 0, 20)
+            check(again["daily"]["timer"]["label"] == str(allowed), "a retry restores the full limit")
+        if kind == "Present":
+            timer = game["daily"]["timer"]
+            check(timer["running"] and not timer["paused"], "the countdown runs: %s" % timer)
+            # A hint asked and cancelled leaves the clock running again on the board.
+            g.tap("MenuButton")
+            g.wait_for(lambda s: s["screen"] == "GameMenuPopup")
+            menu = g.wait_button("ResumeButton")
+            check(menu["daily"]["timer"]["paused"], "the in-game menu pauses the clock")
+            if game["secret"]:
+                # A secret level offers no hint; resuming must restart the clock all the same.
+                check("HintButton" not in names(menu), "no hint on a secret level")
+                g.tap("ResumeButton")
+            else:
+                g.tap("HintButton")
+                g.wait_for(lambda s: s["screen"] == "GenericPopup")
+                g.tap("CancelButton")
+            back = g.wait_for(lambda s: s["ready"], 10)
+            check(not back["daily"]["timer"]["paused"], "back on the board the clock runs again")
+            g.send("wait 1.5")
+            later = g.dump()["daily"]["timer"]
+            check(int(later["label"]) < int(timer["label"]), "the countdown label moves: %s -> %s" % (timer["label"], later["label"]))
+        if kind == "Future":
+            check(game["daily"]["timer"]["running"] is False, "the future puzzle has no clock")
+        g.solve()
+        xp += 1
+        complete_screen(g, kind, xp)
+        g.tap("NextButton")
+        if kind != "Future":
+            state = g.wait_for(lambda s: s["screen"] == "DailyPuzzleSelect" and not s["busy"], 20)
+            check(state["daily"]["puzzles"][kind]["complete"], "%s is marked complete" % kind)
+            check("Play" + kind not in names(state), "a completed puzzle has no play button")
+    end = g.settled("DailyPuzzleAllCompleteScreen", 20)
+    check(end["daily"]["allComplete"], "every puzzle of the day is done")
+    g.tap("NextButton", 20)
+    title = g.settled("TitleScreen", 20)
+    check(title["daily"]["titleButton"]["accent"], "the title's daily button says the day is done")
+    g.close()
+
+
+def next_day(exe, work):
+    """The next day brings new picks; the previous ones are remembered."""
+    data = data_dir(work, "daily")
+    g = Game(exe, data, *FAST, *DAY1)
+    g.wait_button("DailyButton", 15)
+    today = g.dump()["daily"]
+    g.close()
+    g = Game(exe, data, *FAST, *DAY2)
+    fresh = g.wait_button("DailyButton", 15)["daily"]
+    check(not fresh["titleButton"]["accent"], "on a new day the daily button is not marked done")
+    g.tap("DailyButton")
+    state = g.wait_for(lambda s: s["screen"] == "DailyPuzzleTitle", 10)
+    daily = state["daily"]
+    check(daily["day"] == "2027-03-11" and not daily["revealed"] and not daily["allComplete"], "a new day's session: %s" % daily)
+    old = {today["puzzles"][k]["level"] for k in TYPES}
+    new = {daily["puzzles"][k]["level"] for k in TYPES if daily["puzzles"][k]["level"]}
+    check(new and not (new & old), "new picks: %s after %s" % (new, old))
+    check(old <= set(daily["previous"]), "the previous picks are remembered: %s" % daily["previous"])
+    check("SkipButton" in names(g.wait_button("SkipButton", 15)), "a player who has seen a divination may skip")
+    g.tap("SkipButton")
+    select = g.settled("DailyPuzzleSelect")
+    check(select["daily"]["page"] == 2 and select["daily"]["revealed"], "skipping opens the games page")
+    # Drags on the free left edge of the pager: 30 pixels or less keep the page, more turn it.
+    for dx, page in ((-25, 2), (-120, 2), (25, 2), (120, 1), (120, 0), (120, 0)):
+        x = 130 if dx < 0 else 4
+        g.send("drag %d 240 %d 240 0.2" % (x, x + dx))
+        g.send("wait 0.5")
+        state = g.dump()["daily"]
+        check(state["page"] == page, "a drag of %+d pixels: page %s, expected %s" % (dx, state["page"], page))
+    g.close()
+
+
+STEPS = {"unlock": unlock, "play-day": play_day, "next-day": next_day}
+
+if __name__ == "__main__":
+    exe, work, step = sys.argv[1:4]
+    os.makedirs(work, exist_ok=True)
+    STEPS[step](exe, work)
+    print("ok:", step)
