@@ -1,6 +1,7 @@
 #pragma once
 // A thick polyline (optionally closed) drawn as triangles with mitred joins.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -22,7 +23,7 @@ public:
     LineAlignment alignment = LineAlignment::View; // both face the 2D view here
 
     int positionCount() const { return int(positions.size()); }
-    void SetPositions(const std::vector<Vector3>& points) { positions = points; }
+    void SetPositions(std::vector<Vector3> points) { positions = std::move(points); }
     void SetPosition(int index, Vector3 p) { if (index >= 0 && index < positionCount()) positions[index] = p; }
     Vector3 GetPosition(int index) const { return index >= 0 && index < positionCount() ? positions[index] : Vector3{}; }
     void SetWidth(float w) { startWidth = endWidth = w; }

@@ -24,6 +24,13 @@ using engine::Vector3;
 
 int BoardDefSerializer::ColliderLayer() { return engine::Layers::Define("BoardTileCollider"); }
 
+bool BoardDefSerializer::MakesOneTileEach(const Node* tilePrototype)
+{
+    if (!tilePrototype) return false;
+    const std::vector<BoardTile*> tiles = tilePrototype->GetComponentsInChildren<BoardTile>(true);
+    return tiles.size() == 1 && tiles[0]->node() == tilePrototype;
+}
+
 Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node* tilePrototype, bool useVoronoi)
 {
     if (!tilePrototype) return nullptr;
@@ -32,6 +39,12 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
     Node* tileContainer = Node::Create("TileContainer", boardObject);
     board->TileContainer = tileContainer;
     boardObject->SetPosition(boardDef.Position);
+
+    // With a one-tile template the tiles made below are the board's whole tile list, in order, all
+    // active: nobody need search the tree for them.
+    const bool oneTilePerInstance = MakesOneTileEach(tilePrototype);
+    std::vector<BoardTile*> built;
+    built.reserve(boardDef.Tiles.size());
 
     std::unordered_map<std::string, const data::ShapeDef*> shapes;
     for (const data::ShapeDef& shape : boardDef.Shapes) shapes[shape.Type] = &shape; // a later one wins
@@ -75,9 +88,15 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
         tile->IsLocked = tileDef.Locked;
         tile->ParentBoard = board;
         tile->UpdateLine();
+        built.push_back(tile);
     }
 
-    board->UpdateBounds();
+    if (oneTilePerInstance) {
+        board->Bounds = Board::CalculateBounds(built, true);
+        board->SetBuiltTiles(std::move(built));
+    } else {
+        board->UpdateBounds();
+    }
 
     Node* colliderContainer = Node::Create("ColliderContainer", boardObject);
     const int layer = ColliderLayer();
@@ -103,7 +122,10 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
         palette->Color4 = boardDef.Palette->Color4;
     }
     palette->ColorRect = boardDef.ColorRect;
-    palette->UpdateColors();
+    if (oneTilePerInstance)
+        palette->UpdateColors(board->BoardTiles());
+    else
+        palette->UpdateColors();
 
     boardObject->SetLocalPosition({-board->Bounds.center.x, -board->Bounds.center.y, 0});
     return boardObject;

@@ -160,7 +160,7 @@ void BoardTile::UpdateLine()
     LineRenderer->startWidth = 2;
     LineRenderer->endWidth = 2;
     LineRenderer->loop = true;
-    LineRenderer->SetPositions(points);
+    LineRenderer->SetPositions(std::move(points));
 }
 
 Vector3 BoardTile::GetCurrentCenter() const { return node()->position(); }

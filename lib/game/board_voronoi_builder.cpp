@@ -27,16 +27,17 @@ struct DPoint {
     double x, y;
 };
 
-// Keeps the part of a convex polygon where a·p <= b, written into `out`.
-void ClipHalfPlane(const std::vector<DPoint>& poly, double ax, double ay, double b, std::vector<DPoint>& out)
+// Keeps the part of a convex polygon where a·p <= b, written into `out`; d holds a·p - b per corner.
+void ClipHalfPlane(const std::vector<DPoint>& poly, const std::vector<double>& d, std::vector<DPoint>& out)
 {
     out.clear();
     const size_t n = poly.size();
     for (size_t i = 0; i < n; ++i) {
+        const size_t next = i + 1 == n ? 0 : i + 1;
         const DPoint& p = poly[i];
-        const DPoint& q = poly[(i + 1) % n];
-        const double dp = ax * p.x + ay * p.y - b;
-        const double dq = ax * q.x + ay * q.y - b;
+        const DPoint& q = poly[next];
+        const double dp = d[i];
+        const double dq = d[next];
         if (dp <= 0) out.push_back(p);
         if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0)) {
             const double t = dp / (dp - dq);
@@ -141,6 +142,7 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
                                      {rect.x, double(rect.y) + rect.height}};
 
     std::vector<DPoint> poly, scratch;
+    std::vector<double> side;
     // Keeps the side of the bisector of inputs i and j nearer to i:
     // |x - p|² <= |x - q|²  <=>  (q - p)·x <= (q - p)·(p + q)/2.
     auto clipAgainst = [&](int i, int j) {
@@ -148,9 +150,15 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
         const double qx = points[size_t(j)].x, qy = points[size_t(j)].y;
         const double ax = qx - px, ay = qy - py;
         const double b = ax * (px + qx) * 0.5 + ay * (py + qy) * 0.5;
+        side.resize(poly.size());
+        bool cuts = false;
+        for (size_t k = 0; k < poly.size(); ++k) {
+            side[k] = ax * poly[k].x + ay * poly[k].y - b;
+            cuts = cuts || !(side[k] <= 0);
+        }
         // Most bisectors of a neighbour's neighbours miss the cell: nothing to cut, nothing to copy.
-        if (std::all_of(poly.begin(), poly.end(), [&](const DPoint& p) { return ax * p.x + ay * p.y - b <= 0; })) return;
-        ClipHalfPlane(poly, ax, ay, b, scratch);
+        if (!cuts) return;
+        ClipHalfPlane(poly, side, scratch);
         poly.swap(scratch);
     };
     auto emit = [&](int input) {

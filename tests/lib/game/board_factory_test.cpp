@@ -218,6 +218,74 @@ TEST_F(BoardConstructionTest, UnknownShapeIsLoggedAndTheTileLeftOut)
     EXPECT_TRUE(engine::Log::CapturedContains("names unknown shape Nope"));
 }
 
+// The builder hands the board its tile list instead of letting it search: everything derived from
+// that list must be what a search of the finished board gives.
+TEST_F(BoardConstructionTest, BuiltTileListsMatchASearchOfTheBoard)
+{
+    data::BoardDef def = GridDef(4, 3, true);
+    def.Shapes.push_back({"Tri", {}, {{-0.4f, -0.4f}, {0.4f, -0.4f}, {0, 0.4f}}, 0});
+    for (int i = 0; i < 3; ++i) def.Tiles.push_back({"Tri", {float(i), 4}, 0, i == 1});
+    def.Tiles.push_back({"Nope", {9, 9}, 0, false});
+    Board* board = factory->Create(&def, nullptr, nullptr);
+    ASSERT_NE(board, nullptr);
+
+    const std::vector<BoardTile*> tiles = board->BoardTiles();
+    const std::vector<BoardTile*> active = board->ActiveBoardTiles();
+    const std::vector<engine::Color> colours = [&] {
+        std::vector<engine::Color> out;
+        for (BoardTile* t : tiles) out.push_back(t->Color);
+        return out;
+    }();
+    const float distance = board->BoardPalette()->MinAppliedColorDistance;
+    ASSERT_EQ(tiles.size(), 15u);
+    EXPECT_EQ(active.size(), 10u);
+    EXPECT_EQ(board->PerfectScore, BoardFactory::CalculatePerfectScore(board));
+    EXPECT_EQ(board->PerfectScore, 7 + 1);
+
+    board->RecalculateBoardTiles();
+    EXPECT_EQ(board->BoardTiles(), tiles);
+    board->BoardPalette()->UpdateColors();
+    EXPECT_EQ(board->BoardPalette()->MinAppliedColorDistance, distance);
+    for (size_t i = 0; i < tiles.size(); ++i) EXPECT_EQ(tiles[i]->Color, colours[i]) << i;
+    std::vector<BoardTile*> unlocked;
+    for (BoardTile* t : tiles)
+        if (!t->IsLocked) unlocked.push_back(t);
+    EXPECT_EQ(active, unlocked);
+}
+
+TEST_F(BoardConstructionTest, OnlyATemplateWithOneTileOnItsRootMakesOneTileEach)
+{
+    EXPECT_TRUE(BoardDefSerializer::MakesOneTileEach(factory->ShapePrototype));
+    EXPECT_FALSE(BoardDefSerializer::MakesOneTileEach(nullptr));
+    EXPECT_FALSE(BoardDefSerializer::MakesOneTileEach(factory->PinPrefab)); // no tile at all
+
+    Node* onChild = Node::Create("OnChild");
+    Node::Create("Child", onChild)->AddComponent<BoardTile>();
+    EXPECT_FALSE(BoardDefSerializer::MakesOneTileEach(onChild));
+
+    Node* two = Node::Instantiate(*factory->ShapePrototype);
+    two->SetActive(false);
+    two->GetChild(0)->AddComponent<BoardTile>();
+    EXPECT_FALSE(BoardDefSerializer::MakesOneTileEach(two));
+}
+
+// A template holding a second tile on a child still builds, through the searching path: each
+// instance brings two tiles.
+TEST_F(BoardConstructionTest, ATemplateWithTwoTilesBuildsBoth)
+{
+    Node* holder = Node::Create("Holder");
+    holder->SetActive(false);
+    Node* twoTiles = Node::Instantiate(*factory->ShapePrototype, holder);
+    twoTiles->GetChild(0)->AddComponent<BoardTile>()->TileType = "Inner";
+    factory->ShapePrototype = twoTiles;
+    data::BoardDef def = GridDef(3, 1);
+    Board* board = factory->Create(&def, nullptr, nullptr);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->BoardTiles().size(), 6u);
+    EXPECT_EQ(board->PerfectScore, BoardFactory::CalculatePerfectScore(board));
+    EXPECT_EQ(board->PerfectScore, 2 + 2);
+}
+
 TEST_F(BoardConstructionTest, SerializeGivesBackTheDefinition)
 {
     data::BoardDef def;
