@@ -1,6 +1,9 @@
 #include "lib/game/board_def_serializer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -49,6 +52,8 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
     std::unordered_map<std::string, const data::ShapeDef*> shapes;
     for (const data::ShapeDef& shape : boardDef.Shapes) shapes[shape.Type] = &shape; // a later one wins
 
+    std::optional<uint32_t> lastRotBits;
+    Quaternion lastRotation;
     for (size_t i = 0; i < boardDef.Tiles.size(); ++i) {
         const data::TileDef& tileDef = boardDef.Tiles[i];
         auto found = shapes.find(tileDef.Shape);
@@ -75,7 +80,13 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
         tile->TileType = shape.Type;
         tile->RebuildFromMesh();
 
-        const Quaternion q = Quaternion::Euler(0, 0, tileDef.Rot);
+        // Most tiles of a board share their turn (often none): each run of one angle makes it once.
+        const uint32_t rotBits = std::bit_cast<uint32_t>(tileDef.Rot);
+        if (!lastRotBits || *lastRotBits != rotBits) {
+            lastRotation = Quaternion::Euler(0, 0, tileDef.Rot);
+            lastRotBits = rotBits;
+        }
+        const Quaternion q = lastRotation;
         const Vector3 pos(tileDef.Pos.x, tileDef.Pos.y, 0);
         tile->CurrentPositionOnBoard = tile->SolvedPositionOnBoard = pos;
         tile->CurrentRotationOnBoard = tile->SolvedRotationOnBoard = q;

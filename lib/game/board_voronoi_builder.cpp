@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -276,12 +277,71 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
 
     const auto regions = BuildRegions(points, rect);
 
+    // Each place sits at the container's origin with its outline in the container's space: the same
+    // world polygon as a world-space path at the origin. A replaced container takes the old one's
+    // placement, so its space is the same.
+    const engine::Matrix4x4 toContainer = container->worldToLocalMatrix();
+    std::vector<std::vector<Vector2>> outlines(tiles.size());
+    bool everyTileGetsAPlace = true;
+    for (size_t i = 0; i < tiles.size() && i < regions.size(); ++i) {
+        if (regions[i].size() > 2) outlines[i] = CleanRegion(regions[i]);
+        if (outlines[i].size() <= 2) {
+            outlines[i].clear();
+            everyTileGetsAPlace = false;
+            continue;
+        }
+        for (Vector2& v : outlines[i]) v = toContainer.MultiplyPoint3x4({v.x, v.y, 0}).xy();
+    }
+
+    // A fresh board's container holds exactly one place per tile, in tile order, each a bare object
+    // with a switched-off collider and its place: those objects are made over into the new places,
+    // which then look just as new ones would, instead of being destroyed and made again.
+    bool reuse = everyTileGetsAPlace && !anyEnabled && container->activeInHierarchy() &&
+                 container->childCount() == int(tiles.size());
+    for (size_t i = 0; reuse && i < tiles.size(); ++i) {
+        const engine::Node* n = container->GetChild(int(i));
+        const BoardTileCollider* own = tiles[i]->SolvedTileCollider;
+        const auto& comps = n->Components();
+        reuse = own && own->node() == n && n->activeSelf() && n->childCount() == 0 && comps.size() == 2 &&
+                typeid(*comps[0]) == typeid(engine::PolygonCollider2D) && !comps[0]->IsDestroyed() &&
+                !comps[0]->IsEnabled() && comps[1].get() == own && typeid(*own) == typeid(BoardTileCollider) &&
+                own->IsActiveAndEnabled();
+    }
+
     // The old places go; no tile may keep pointing at them.
     for (BoardTileCollider* old : places) {
         if (old->SolvedBoardTile && old->SolvedBoardTile->SolvedTileCollider == old)
             old->SolvedBoardTile->SolvedTileCollider = nullptr;
         if (old->CurrentBoardTile && old->CurrentBoardTile->TileCollider == old) old->CurrentBoardTile->TileCollider = nullptr;
     }
+    const int layer = BoardDefSerializer::ColliderLayer();
+    std::string placeName;
+    auto link = [](BoardTile* tile, BoardTileCollider* collider) {
+        collider->SolvedBoardTile = tile;
+        collider->CurrentBoardTile = tile;
+        tile->SolvedTileCollider = collider;
+        tile->LinkCollider(collider);
+    };
+
+    if (reuse) {
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            engine::Node* place = container->GetChild(int(i));
+            BoardTile* tile = tiles[i];
+            place->name.assign(tile->node()->name).append("_VoronoiCollider");
+            place->SetLocalPosition(engine::Vector3::zero());
+            place->SetLocalRotation(engine::Quaternion::identity());
+            place->SetLocalScale(engine::Vector3::one());
+            place->layer = layer;
+            auto* polygon = static_cast<engine::PolygonCollider2D*>(place->Components()[0].get());
+            auto* collider = static_cast<BoardTileCollider*>(place->Components()[1].get());
+            if (polygon->pathCount() != 1) polygon->SetPathCount(1);
+            polygon->SetPath(0, std::move(outlines[i]));
+            collider->Collider = polygon;
+            link(tile, collider);
+        }
+        return;
+    }
+
     // Every old place goes at once: the container is replaced by an empty one in the same spot, which
     // costs one detach instead of one search of the child list per place.
     {
@@ -302,31 +362,21 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     }
 
     // New places take the switch of the old ones, so a board built with its hit regions off
-    // never enters them into the collision queries. Each place sits at the container's origin with
-    // its outline in the container's space: the same world polygon as a world-space path at the origin.
-    const int layer = BoardDefSerializer::ColliderLayer();
-    const engine::Matrix4x4 toContainer = container->worldToLocalMatrix();
-    std::string placeName;
-    for (size_t i = 0; i < tiles.size() && i < regions.size(); ++i) {
-        if (regions[i].size() <= 2) continue;
-        std::vector<Vector2> cleaned = CleanRegion(regions[i]);
-        if (cleaned.size() <= 2) continue;
-        for (Vector2& v : cleaned) v = toContainer.MultiplyPoint3x4({v.x, v.y, 0}).xy();
+    // never enters them into the collision queries.
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (outlines[i].empty()) continue;
         BoardTile* tile = tiles[i];
         placeName.assign(tile->node()->name).append("_VoronoiCollider");
         engine::Node* place = engine::Node::Create(placeName, container);
         place->SetActive(false);
         auto* polygon = place->AddComponent<engine::PolygonCollider2D>();
         polygon->SetEnabled(anyEnabled);
-        polygon->SetPath(0, std::move(cleaned));
+        polygon->SetPath(0, std::move(outlines[i]));
         auto* collider = place->AddComponent<BoardTileCollider>();
         collider->Collider = polygon;
         place->layer = layer;
         place->SetActive(true);
-        collider->SolvedBoardTile = tile;
-        collider->CurrentBoardTile = tile;
-        tile->SolvedTileCollider = collider;
-        tile->LinkCollider(collider);
+        link(tile, collider);
     }
 }
 
