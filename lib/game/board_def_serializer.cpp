@@ -112,7 +112,9 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
     Node* colliderContainer = Node::Create("ColliderContainer", boardObject);
     const int layer = ColliderLayer();
     for (BoardTile* tile : board->BoardTiles()) {
-        BoardTileCollider* collider = tile->node()->GetComponentInChildren<BoardTileCollider>(true);
+        // A fresh tile found its own place when it woke, and its object has not changed since.
+        BoardTileCollider* collider = oneTilePerInstance ? tile->TileCollider
+                                                         : tile->node()->GetComponentInChildren<BoardTileCollider>(true);
         if (!collider) continue;
         collider->node()->SetParent(colliderContainer, true);
         collider->node()->layer = layer;

@@ -253,6 +253,40 @@ TEST_F(BoardConstructionTest, BuiltTileListsMatchASearchOfTheBoard)
     EXPECT_EQ(active, unlocked);
 }
 
+// The places are made over from the template's collider objects: nothing of their old placement,
+// outline or name may survive, even for shapes with an offset on turned tiles.
+TEST_F(BoardConstructionTest, VoronoiPlacesSitAtTheContainerOriginNamedAfterTheirTiles)
+{
+    data::BoardDef def = GridDef(3, 2);
+    def.Shapes[0].Offset = {0.1f, -0.2f, 0};
+    for (size_t i = 0; i < def.Tiles.size(); ++i) def.Tiles[i].Rot = float(i * 30);
+    Board* board = factory->Create(&def, nullptr, nullptr);
+    ASSERT_NE(board, nullptr);
+    Node* container = board->node()->Find("ColliderContainer");
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->childCount(), 6);
+    double area = 0;
+    for (int i = 0; i < container->childCount(); ++i) {
+        SCOPED_TRACE(i);
+        Node* place = container->GetChild(i);
+        EXPECT_EQ(place->name, "Square_VoronoiCollider");
+        EXPECT_EQ(place->localPosition(), Vector3::zero());
+        EXPECT_EQ(place->localRotation(), engine::Quaternion::identity());
+        EXPECT_EQ(place->localScale(), Vector3::one());
+        EXPECT_EQ(place->childCount(), 0);
+        auto* collider = place->GetComponent<BoardTileCollider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_EQ(collider, board->BoardTiles()[size_t(i)]->SolvedTileCollider);
+        ASSERT_EQ(collider->Collider->pathCount(), 1);
+        // Each place is its tile's cell of the board rectangle, not the tile's own outline.
+        EXPECT_TRUE(collider->Collider->ContainsLocal(board->BoardTiles()[size_t(i)]->node()->position().xy() -
+                                                      container->position().xy()));
+        area += PathArea(WorldPath(collider->Collider));
+    }
+    const engine::Bounds b = board->Bounds;
+    EXPECT_NEAR(area, double(b.size().x) * b.size().y, 1e-3);
+}
+
 TEST_F(BoardConstructionTest, OnlyATemplateWithOneTileOnItsRootMakesOneTileEach)
 {
     EXPECT_TRUE(BoardDefSerializer::MakesOneTileEach(factory->ShapePrototype));
