@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/core/browser.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
 
@@ -141,8 +142,8 @@ bool GameLoop::RunFrame()
         onFrameTimed(update / frequency, double(drawEnd - drawStart) / frequency);
     }
 
-    // Without vsync, a window keeps to the target frame rate.
-    if (window && Time::targetFrameRate > 0) {
+    // Without vsync, a window keeps to the target frame rate (a page is paced by the browser: waiting would block it).
+    if (window && Time::targetFrameRate > 0 && !browser::InBrowser) {
         double frameSeconds = double(SDL_GetPerformanceCounter() - now) / double(SDL_GetPerformanceFrequency());
         double budget = 1.0 / Time::targetFrameRate;
         if (frameSeconds < budget - 0.001) SDL_Delay(Uint32((budget - frameSeconds) * 1000.0));

@@ -1,5 +1,7 @@
 #include "engine/core/math.h"
 
+#include "engine/core/shortest_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -208,9 +210,7 @@ std::string FormatFloat(float value)
 {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, p);
+    return ShortestText(value);
 }
 
 std::string FormatFixed(double value, int decimals)

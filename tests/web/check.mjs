@@ -1,0 +1,135 @@
+// The browser check of the web build: serves build/web/bin on 127.0.0.1, opens it in headless
+// Chromium and compares it with the desktop game started the same way (the first drag tutorial, whose
+// board is the same on every start, at 540x960): the first board's colours at every tile centre, one
+// drag that swaps two tiles (a move that does not solve it), and a reload that must bring the swapped
+// board back from IndexedDB.
+//   node --experimental-websocket tests/web/check.mjs BIN_DIR DESKTOP_VANTOR
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync, statSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { launchChromium } from "./cdp.mjs";
+import { decodePng } from "./png.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [binDir, vantor] = process.argv.slice(2);
+if (!binDir || !vantor) {
+    console.error("usage: check.mjs BIN_DIR DESKTOP_VANTOR");
+    process.exit(2);
+}
+const width = 540, height = 960, level = "tut_drag_1", seed = 1;
+const tolerance = 12; // per channel: two rasterisers, the same colours
+const work = mkdtempSync(join(tmpdir(), "vantor-web-check-"));
+const fail = (message) => { throw new Error(message); };
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The desktop's picture and tile positions before and after the same drag.
+function desktopReference() {
+    const first = join(work, "desktop0");
+    const probe = spawnSync(vantor, ["--headless", "--level", level, "--seed", String(seed), "--size", `${width}x${height}`,
+                                     "--data-dir", join(work, "probe"), "--script", "-"],
+                            { input: `wait-ready 20\ndump ${first}.json\nquit\n`, encoding: "utf8" });
+    if (probe.status !== 0) fail(`the desktop game failed (${probe.status}): ${probe.stderr}`);
+    const before = JSON.parse(readFileSync(`${first}.json`, "utf8"));
+    const movable = before.tiles.filter((t) => !t.locked);
+    // Two tiles whose swap leaves the board unsolved, so the level stays on screen for the reload.
+    const pairs = movable.flatMap((a) => movable.filter((b) => b !== a).map((b) => [a, b]));
+    const [a, b] = pairs.find(([a, b]) => !(a.currentIndex === b.solvedIndex && b.currentIndex === a.solvedIndex)) ||
+                   fail("no two movable tiles on the desktop board");
+    const script = [`wait-ready 20`, `screenshot ${first}.png`, `drag ${a.x} ${a.y} ${b.x} ${b.y} 0.3`, `frames 90`,
+                    `dump ${work}/desktop1.json`, `screenshot ${work}/desktop1.png`, `quit`].join("\n") + "\n";
+    const run = spawnSync(vantor, ["--headless", "--level", level, "--seed", String(seed), "--size", `${width}x${height}`,
+                                   "--data-dir", join(work, "desktop"), "--script", "-"], { input: script, encoding: "utf8" });
+    if (run.status !== 0) fail(`the desktop game failed (${run.status}): ${run.stderr}`);
+    const after = JSON.parse(readFileSync(join(work, "desktop1.json"), "utf8"));
+    if (after.moves !== before.moves + 1) fail(`the desktop drag made ${after.moves - before.moves} moves, not 1`);
+    if (after.screen !== "GameScreen") fail(`the desktop drag left the ${after.screen}, not the board`);
+    return { tiles: before.tiles, a, b,
+             first: decodePng(readFileSync(`${first}.png`)), swapped: decodePng(readFileSync(join(work, "desktop1.png"))) };
+}
+
+function differences(picture, reference, points) {
+    const out = [];
+    for (const p of points) {
+        const got = picture.pixel(p.x, p.y), want = reference.pixel(p.x, p.y);
+        if (got.some((v, i) => Math.abs(v - want[i]) > tolerance)) out.push(`${p.name} at ${p.x},${p.y}: ${got} instead of ${want}`);
+    }
+    return out;
+}
+
+// Screenshots until the points match the reference; returns the milliseconds it took.
+async function waitForPicture(page, reference, points, timeoutMs, what) {
+    const start = Date.now();
+    let last = [];
+    while (Date.now() - start < timeoutMs) {
+        let shot;
+        try { shot = await page.screenshot(); } catch { await sleep(100); continue; } // still navigating
+        last = differences(decodePng(shot), reference, points);
+        if (last.length === 0) return Date.now() - start;
+        await sleep(100);
+    }
+    writeFileSync(join(work, "web-failed.png"), await page.screenshot());
+    fail(`${what}: after ${timeoutMs} ms ${last.length} tile centres differ from the desktop's, e.g. ${last[0]}` +
+         ` (screenshot: ${join(work, "web-failed.png")})`);
+}
+
+async function startServer() {
+    const server = spawn("python3", [join(here, "serve.py"), "--port", "0", binDir], { stdio: ["ignore", "pipe", "inherit"] });
+    const url = await new Promise((resolve, reject) => {
+        server.stdout.once("data", (d) => resolve(String(d).trim()));
+        server.once("exit", (code) => reject(new Error(`the server exited (${code})`)));
+    });
+    return { server, url };
+}
+
+const step = (text) => { if (process.env.VANTOR_WEB_VERBOSE) console.log("check:", text); };
+async function main() {
+    const reference = desktopReference();
+    step("desktop reference ready");
+    const { server, url } = await startServer();
+    const browser = await launchChromium({ width, height });
+    try {
+        const page = await browser.openPage({ width, height });
+        const pageUrl = `${url}?level=${level}&seed=${seed}`;
+        const started = Date.now();
+        await page.navigate(pageUrl);
+        await waitForPicture(page, reference.first, reference.tiles, 30000, "the first board");
+        const firstBoardMs = Date.now() - started;
+        step(`first board after ${firstBoardMs} ms`);
+        // The board takes input once its entry has finished; the desktop waited for that too.
+        await page.waitFor("Module.vantorPersist && !Module.vantorPersist.busy", 10000, "the first save");
+        await sleep(1000);
+        const savesBefore = await page.evaluate("Module.vantorPersist.done");
+        const { a, b } = reference;
+        await page.drag(a.x, a.y, b.x, b.y, 300);
+        await waitForPicture(page, reference.swapped, [a, b], 10000, "the swapped tiles");
+        step("tiles swapped");
+        await page.waitFor(`Module.vantorPersist.done > ${savesBefore} && !Module.vantorPersist.busy`, 10000,
+                           "the move's save in IndexedDB");
+        const files = await page.evaluate(`new Promise((resolve, reject) => {
+            const open = indexedDB.open("/save");
+            open.onerror = () => reject(open.error);
+            open.onsuccess = () => {
+                const keys = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").getAllKeys();
+                keys.onsuccess = () => resolve(keys.result);
+            };
+        })`);
+        if (!files.some((k) => k.startsWith("/save/SaveFiles/"))) fail(`no save file in IndexedDB: ${files.join(", ")}`);
+        step("saved: " + files.join(" "));
+        await page.reload();
+        await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board after the reload");
+        const errors = page.console.filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
+        if (errors.length) fail(`the page reported: ${errors.join(" | ")}`);
+        const size = (name) => (statSync(join(binDir, name)).size / 1e6).toFixed(2) + " MB";
+        console.log(`web check: first board in ${firstBoardMs} ms; a drag swapped ` +
+                    `${a.name} and ${b.name} and the reload kept it; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
+                    `data ${size("index.data")}`);
+    } finally {
+        browser.close();
+        server.kill();
+    }
+}
+
+main().then(() => { rmSync(work, { recursive: true, force: true }); process.exit(0); },
+            (error) => { console.error("web check failed: " + error.message); if (process.env.VANTOR_WEB_VERBOSE) console.error(error.stack); process.exit(1); });
