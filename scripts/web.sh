@@ -4,6 +4,8 @@
 #   scripts/web.sh deps       only the toolchain and the dependencies
 #   scripts/web.sh serve [P]  serves build/web/bin on http://127.0.0.1:P (8080)
 #   scripts/web.sh check      the headless Chromium check of a built page (tests/web)
+#   scripts/web.sh test       builds the page with what is already there (installs nothing) and checks it;
+#                             exit 77 when the toolchain or the built libraries are missing
 # Dependencies come from Debian's sources (`apt-get source`), are built as static libraries into
 # $VANTOR_WEB_CACHE (~/.cache/vantor-web) and reused; nothing is downloaded from anywhere else.
 set -euo pipefail
@@ -117,12 +119,33 @@ native_assets() {
   cmake --build --preset release -j "$jobs" --target content icon
 }
 
+page() {
+  native_assets
+  cmake --preset web "-DVANTOR_WEB_PREFIX=$prefix" >/dev/null
+  cmake --build --preset web -j "$jobs"
+  # Twins for browsers that take gzip (tests/web/serve.py sends them); the page itself is small.
+  local f
+  for f in build/web/bin/index.wasm build/web/bin/index.data build/web/bin/index.js; do
+    gzip -9 -k -f -n "$f"
+  done
+  ls -l build/web/bin/
+}
+
 build() {
   deps
-  native_assets
-  emcmake cmake --preset web "-DVANTOR_WEB_PREFIX=$prefix" "-DCMAKE_CROSSCOMPILING_EMULATOR=$emulator" >/dev/null
-  cmake --build --preset web -j "$jobs"
-  ls -l build/web/bin/index.*
+  page
+}
+
+# What scripts/test.sh runs: nothing is installed or fetched.
+web_test() {
+  if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || [ ! -f "$prefix/lib/libSDL2_image.a" ] ||
+     [ ! -f "$cache/stamps/libsdl2-image" ]; then
+    echo "web.sh: no web toolchain or built libraries here (scripts/web.sh deps makes them); skipping the web check"
+    return 77
+  fi
+  page
+  cmake --build --preset release -j "$jobs" --target vantor # the desktop game the page is compared with
+  node --experimental-websocket "$root/tests/web/check.mjs" "$root/build/web/bin" "$root/build/release/bin/vantor"
 }
 
 serve() {
@@ -136,6 +159,7 @@ case ${1:-build} in
   build) build ;;
   deps) deps ;;
   serve) serve "${2:-8080}" ;;
-  check) exec node "$root/tests/web/check.mjs" "$root/build/web/bin" ;;
-  *) echo "usage: scripts/web.sh [build|deps|serve [port]|check]" >&2; exit 2 ;;
+  check) exec node --experimental-websocket "$root/tests/web/check.mjs" "$root/build/web/bin" "$root/build/release/bin/vantor" ;;
+  test) web_test ;;
+  *) echo "usage: scripts/web.sh [build|deps|serve [port]|check|test]" >&2; exit 2 ;;
 esac

@@ -94,6 +94,8 @@ async function main() {
         const pageUrl = `${url}?level=${level}&seed=${seed}`;
         const started = Date.now();
         await page.navigate(pageUrl);
+        await page.waitFor("typeof Module !== 'undefined' && Module.calledRun", 30000, "the game to start");
+        const runningMs = Date.now() - started;
         await waitForPicture(page, reference.first, reference.tiles, 30000, "the first board");
         const firstBoardMs = Date.now() - started;
         step(`first board after ${firstBoardMs} ms`);
@@ -122,7 +124,7 @@ async function main() {
         const errors = page.console.filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
         if (errors.length) fail(`the page reported: ${errors.join(" | ")}`);
         const size = (name) => (statSync(join(binDir, name)).size / 1e6).toFixed(2) + " MB";
-        console.log(`web check: first board in ${firstBoardMs} ms; a drag swapped ` +
+        console.log(`web check: the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms; a drag swapped ` +
                     `${a.name} and ${b.name} and the reload kept it; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
                     `data ${size("index.data")}`);
     } finally {
