@@ -121,11 +121,21 @@ async function main() {
         step("saved: " + files.join(" "));
         await page.reload();
         await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board after the reload");
+        // An installable app that plays offline: the manifest is accepted, and with the server gone the
+        // service worker's copy brings the same board back.
+        const manifest = await page.send("Page.getAppManifest");
+        if (!manifest.url || manifest.errors.length)
+            fail(`the manifest was not accepted: ${manifest.errors.map((e) => e.message).join("; ") || "none found"}`);
+        await page.waitFor("navigator.serviceWorker.controller !== null", 15000, "the service worker");
+        await new Promise((resolve) => { server.once("exit", resolve); server.kill(); });
+        step("server stopped");
+        await page.reload();
+        await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board offline, from the service worker");
         const errors = page.console.filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
         if (errors.length) fail(`the page reported: ${errors.join(" | ")}`);
         const size = (name) => (statSync(join(binDir, name)).size / 1e6).toFixed(2) + " MB";
         console.log(`web check: the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms; a drag swapped ` +
-                    `${a.name} and ${b.name} and the reload kept it; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
+                    `${a.name} and ${b.name}, a reload kept it, and so did one with the server stopped; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
                     `data ${size("index.data")}`);
     } finally {
         browser.close();

@@ -15,7 +15,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def send_head(self):
         path = self.translate_path(self.path)
         gz = path + ".gz"
-        if os.path.isfile(path) and os.path.isfile(gz) and "gzip" in self.headers.get("Accept-Encoding", ""):
+        # A twin older than its file belongs to an earlier build.
+        if (os.path.isfile(path) and os.path.isfile(gz) and os.path.getmtime(gz) >= os.path.getmtime(path)
+                and "gzip" in self.headers.get("Accept-Encoding", "")):
             with open(gz, "rb") as f:
                 body = f.read()
             self.send_response(200)
