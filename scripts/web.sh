@@ -136,6 +136,17 @@ build() {
   page
 }
 
+# Saves hold floating-point text: the web build's must be the desktop's, byte for byte.
+shortest_text_check() {
+  local dir=build/web/shortest_text
+  mkdir -p "$dir"
+  c++ -std=c++20 -O2 -I. tests/web/shortest_text_check.cpp engine/core/shortest_text.cpp -o "$dir/native"
+  em++ -std=c++20 -O2 -I. tests/web/shortest_text_check.cpp engine/core/shortest_text.cpp -sENVIRONMENT=node \
+    -sNODERAWFS=1 -o "$dir/check.js"
+  "$dir/native" --write 100000 >"$dir/values.txt"
+  node --no-experimental-fetch "$dir/check.js" <"$dir/values.txt"
+}
+
 # What scripts/test.sh runs: nothing is installed or fetched.
 web_test() {
   if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || [ ! -f "$prefix/lib/libSDL2_image.a" ] ||
@@ -144,6 +155,7 @@ web_test() {
     return 77
   fi
   page
+  shortest_text_check
   cmake --build --preset release -j "$jobs" --target vantor # the desktop game the page is compared with
   node --experimental-websocket "$root/tests/web/check.mjs" "$root/build/web/bin" "$root/build/release/bin/vantor"
 }

@@ -18,3 +18,11 @@ if (!Module.arguments) {
         if (value !== "") Module.arguments.push(value);
     });
 }
+// Browsers let sound start only inside a gesture; SDL resumes its audio context on touchstart, which
+// Chrome does not count as one on phones. Every gesture that counts resumes it here.
+["touchend", "pointerup", "mousedown", "keydown"].forEach(function(type) {
+    document.addEventListener(type, function() {
+        var context = Module.SDL2 && Module.SDL2.audioContext;
+        if (context && context.state === "suspended") context.resume();
+    }, true);
+});

@@ -9,7 +9,7 @@ export async function launchChromium({ width = 540, height = 960 } = {}) {
     const profile = mkdtempSync(join(tmpdir(), "vantor-chromium-"));
     const args = ["--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
                   "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                  "--autoplay-policy=no-user-gesture-required", `--window-size=${width},${height}`,
+                  `--window-size=${width},${height}`,
                   "--remote-debugging-port=0", `--user-data-dir=${profile}`, "about:blank"];
     const browser = spawn(process.env.VANTOR_CHROMIUM || "chromium", args, { stdio: ["ignore", "ignore", "pipe"] });
     const wsUrl = await new Promise((resolve, reject) => {
@@ -136,6 +136,16 @@ export class Page {
             if (Date.now() > end) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
             await new Promise((r) => setTimeout(r, 50));
         }
+    }
+
+    async close() {
+        await this.connection.send("Target.closeTarget", { targetId: this.targetId });
+    }
+
+    async tap(x, y) {
+        await this.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+        await new Promise((r) => setTimeout(r, 80));
+        await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     }
 
     async screenshot() {

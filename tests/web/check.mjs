@@ -84,6 +84,28 @@ async function startServer() {
 }
 
 const step = (text) => { if (process.env.VANTOR_WEB_VERBOSE) console.log("check:", text); };
+// A phone-shaped page at three device pixels a point: the canvas fills it at full resolution, and the
+// sound, held back by the browser until the player touches the page, starts with the first tap.
+async function phone(browser, url) {
+    const page = await browser.openPage({ width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+    await page.navigate(url);
+    await page.waitFor("typeof Module !== 'undefined' && Module.calledRun", 30000, "the game on the phone page");
+    const size = await page.waitFor(`Module.canvas.width === 1170 && Module.canvas.height === 2532 && "ok"`, 10000,
+                                    "a 1170x2532 canvas on a 390x844 page at 3 pixels a point").catch(async (e) => {
+        fail(`${e.message}: it is ${await page.evaluate("Module.canvas.width + 'x' + Module.canvas.height")}`);
+    });
+    const audio = "Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state";
+    await page.waitFor(audio, 10000, "the sound device");
+    const before = await page.evaluate(audio);
+    if (before === "running") fail("the sound ran before any tap (the browser should hold it back)");
+    await page.tap(195, 422);
+    await page.waitFor(`${audio} === "running"`, 5000, "the sound after the first tap");
+    step(`phone page: canvas ${size && "1170x2532"}, sound ${before} before the tap, running after it`);
+    const console_ = page.console;
+    await page.close();
+    return console_;
+}
+
 async function main() {
     const reference = desktopReference();
     step("desktop reference ready");
@@ -131,11 +153,11 @@ async function main() {
         step("server stopped");
         await page.reload();
         await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board offline, from the service worker");
-        const errors = page.console.filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
+        const errors = [...page.console, ...(await phone(browser, url))].filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
         if (errors.length) fail(`the page reported: ${errors.join(" | ")}`);
         const size = (name) => (statSync(join(binDir, name)).size / 1e6).toFixed(2) + " MB";
         console.log(`web check: the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms; a drag swapped ` +
-                    `${a.name} and ${b.name}, a reload kept it, and so did one with the server stopped; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
+                    `${a.name} and ${b.name}, a reload kept it, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel and the first tap starts the sound; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
                     `data ${size("index.data")}`);
     } finally {
         browser.close();
