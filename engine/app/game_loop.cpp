@@ -119,6 +119,12 @@ void GameLoop::PollEvents()
 bool GameLoop::RunFrame()
 {
     if (!initialised || quitRequested) return false;
+    // Text drawn before a fetched font arrived is drawn again with it.
+    static int fontsSeen = 0;
+    if (fontsSeen != browser::FontsArrived()) {
+        fontsSeen = browser::FontsArrived();
+        Renderer::RedrawNextFrame();
+    }
     if (onFrameStart) onFrameStart();
     PollEvents();
     Input::BeginFrame();

@@ -26,7 +26,10 @@ void PersistDataFolder();
 // Opens an address in a new browser tab; false when the page refuses.
 bool OpenUrl(const std::string& url);
 
-// The font file packed with the page for the text's characters (empty elsewhere or when none covers them).
+// The font file packed with the page for the text's characters (empty elsewhere). The CJK font is
+// fetched the first time such text asks for it; until it is there the Latin font draws what it can.
 std::string PackedFontFor(const std::u32string& chars, bool bold);
+// Goes up each time a fetched font arrives (always 0 outside a browser): text is laid out again.
+int FontsArrived();
 
 } // namespace engine::browser

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 namespace engine::browser {
 
 namespace {
@@ -18,6 +20,27 @@ bool Exists(const char* path)
 {
     struct stat info {};
     return ::stat(path, &info) == 0;
+}
+
+constexpr const char* CjkFont = "/fonts/cjk.ttc";
+enum class Fetch { NotAsked, Running, Done, Failed };
+Fetch cjkFetch = Fetch::NotAsked;
+int fontsArrived = 0;
+
+// 17 MB that only Chinese, Japanese and Korean players need: fetched beside the page when asked for.
+bool CjkFontReady()
+{
+    if (cjkFetch == Fetch::Done) return true;
+    if (cjkFetch == Fetch::NotAsked) {
+        cjkFetch = Fetch::Running;
+        emscripten_async_wget("fonts/cjk.ttc", CjkFont,
+                              [](const char*) { cjkFetch = Exists(CjkFont) ? Fetch::Done : Fetch::Failed; ++fontsArrived; },
+                              [](const char*) {
+                                  cjkFetch = Fetch::Failed;
+                                  emscripten_log(EM_LOG_WARN, "vantor: the CJK font could not be fetched");
+                              });
+    }
+    return false;
 }
 } // namespace
 
@@ -55,11 +78,14 @@ bool OpenUrl(const std::string& url)
 
 std::string PackedFontFor(const std::u32string& chars, bool bold)
 {
-    // Chinese, Japanese and Korean text needs the CJK font; the page fetches it when such a language
-    // is chosen, and until it is there the Latin font draws what it can.
     for (char32_t c : chars)
-        if (c >= 0x2E80 && Exists("/fonts/cjk.ttc")) return "/fonts/cjk.ttc";
+        if (c >= 0x2E80) {
+            if (CjkFontReady()) return CjkFont;
+            break;
+        }
     return bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
 }
+
+int FontsArrived() { return fontsArrived; }
 
 } // namespace engine::browser

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/utf8.h"
 #include "engine/ui/font_lookup.h"
@@ -21,6 +22,7 @@ struct Library {
     std::map<std::string, FontFile> byBlocks;            // key: the text's Unicode blocks + weight
     std::map<std::pair<FontFile, int>, TTF_Font*> open;  // (file, pixel size)
     std::set<std::string> reported;                      // failures already logged
+    int generation = 0;                                  // browser::FontsArrived() when byBlocks was filled
     // The fonts stay open for the whole run; they close at exit, before SDL_ttf's FreeType goes, and
     // fontconfig (used by nothing else in the process) lets go of its configuration.
     ~Library()
@@ -69,6 +71,11 @@ FontFile FileFor(const std::string& utf8, bool bold)
 {
     Library& l = L();
     if (!l.overridePath.empty()) return {l.overridePath, 0};
+    // A font that arrived since may cover texts an earlier answer did not.
+    if (l.generation != browser::FontsArrived()) {
+        l.generation = browser::FontsArrived();
+        l.byBlocks.clear();
+    }
     std::u32string chars = DecodeUtf8(utf8);
     std::string key = BlocksKey(chars, bold);
     auto it = l.byBlocks.find(key);
@@ -103,6 +110,8 @@ TTF_Font* FontLibrary::FontFor(const std::string& utf8, int pixelSize, bool bold
     l.open[key] = font;
     return font;
 }
+
+int FontLibrary::Generation() { return browser::FontsArrived(); }
 
 std::string FontLibrary::FontPathFor(const std::string& utf8, bool bold) { return FileFor(utf8, bold).path; }
 

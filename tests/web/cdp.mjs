@@ -5,11 +5,11 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-export async function launchChromium({ width = 540, height = 960 } = {}) {
+export async function launchChromium({ width = 540, height = 960, lang = "en-US" } = {}) {
     const profile = mkdtempSync(join(tmpdir(), "vantor-chromium-"));
     const args = ["--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
                   "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                  `--window-size=${width},${height}`,
+                  `--window-size=${width},${height}`, `--lang=${lang}`, `--accept-lang=${lang}`,
                   "--remote-debugging-port=0", `--user-data-dir=${profile}`, "about:blank"];
     const browser = spawn(process.env.VANTOR_CHROMIUM || "chromium", args, { stdio: ["ignore", "ignore", "pipe"] });
     const wsUrl = await new Promise((resolve, reject) => {

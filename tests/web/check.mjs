@@ -106,6 +106,22 @@ async function phone(browser, url) {
     return console_;
 }
 
+// A Chinese player's page: the CJK font is fetched beside the page and the texts drawn with it.
+async function chinese(url) {
+    const browser = await launchChromium({ width, height, lang: "zh-TW" });
+    try {
+        const page = await browser.openPage({ width, height });
+        await page.navigate(url);
+        await page.waitFor(`performance.getEntriesByType("resource").some((e) => e.name.endsWith("/fonts/cjk.ttc"))`, 30000,
+                           "the CJK font to be fetched for a zh-TW browser");
+        if (!page.console.some((l) => l.includes("text set zhHK"))) fail("a zh-TW browser did not get the Traditional Chinese texts");
+        step("zh-TW page: the CJK font was fetched");
+        return page.console;
+    } finally {
+        browser.close();
+    }
+}
+
 async function main() {
     const reference = desktopReference();
     step("desktop reference ready");
@@ -120,6 +136,12 @@ async function main() {
         const runningMs = Date.now() - started;
         await waitForPicture(page, reference.first, reference.tiles, 30000, "the first board");
         const firstBoardMs = Date.now() - started;
+        // What came over the wire before the first board; the CJK font is not part of it.
+        const loaded = await page.evaluate(`[...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")]
+            .map((e) => ({ name: e.name.split("/").pop().split("?")[0], bytes: e.transferSize }))`);
+        const downloadMb = loaded.reduce((sum, e) => sum + e.bytes, 0) / 1e6;
+        if (loaded.some((e) => e.name === "cjk.ttc")) fail("an English page fetched the CJK font");
+        if (downloadMb > 8) fail(`${downloadMb.toFixed(1)} MB came over the wire before the first board (goal: under 8)`);
         step(`first board after ${firstBoardMs} ms`);
         // The board takes input once its entry has finished; the desktop waited for that too.
         await page.waitFor("Module.vantorPersist && !Module.vantorPersist.busy", 10000, "the first save");
@@ -148,16 +170,17 @@ async function main() {
         const manifest = await page.send("Page.getAppManifest");
         if (!manifest.url || manifest.errors.length)
             fail(`the manifest was not accepted: ${manifest.errors.map((e) => e.message).join("; ") || "none found"}`);
+        const chineseConsole = await chinese(url);
         await page.waitFor("navigator.serviceWorker.controller !== null", 15000, "the service worker");
         await new Promise((resolve) => { server.once("exit", resolve); server.kill(); });
         step("server stopped");
         await page.reload();
         await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board offline, from the service worker");
-        const errors = [...page.console, ...(await phone(browser, url))].filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
+        const errors = [...page.console, ...chineseConsole, ...(await phone(browser, url))].filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
         if (errors.length) fail(`the page reported: ${errors.join(" | ")}`);
         const size = (name) => (statSync(join(binDir, name)).size / 1e6).toFixed(2) + " MB";
-        console.log(`web check: the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms; a drag swapped ` +
-                    `${a.name} and ${b.name}, a reload kept it, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel and the first tap starts the sound; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
+        console.log(`web check: the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms after ${downloadMb.toFixed(2)} MB over the wire; a drag swapped ` +
+                    `${a.name} and ${b.name}, a reload kept it, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel and the first tap starts the sound; a zh-TW browser fetched the CJK font; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
                     `data ${size("index.data")}`);
     } finally {
         browser.close();
