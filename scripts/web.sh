@@ -115,7 +115,8 @@ deps() {
 
 # The content archives and icons are drawn by the desktop tools; the web build preloads them.
 native_assets() {
-  cmake --preset release >/dev/null
+  # A release tree configured already (scripts/test.sh's, with its own options) is kept as it is.
+  [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
   cmake --build --preset release -j "$jobs" --target content icon
 }
 
