@@ -101,6 +101,9 @@ async function phone(browser, url) {
     await page.tap(195, 422);
     await page.waitFor(`${audio} === "running"`, 5000, "the sound after the first tap");
     step(`phone page: canvas ${size && "1170x2532"}, sound ${before} before the tap, running after it`);
+    // Turned on its side, the canvas follows the page.
+    await page.send("Emulation.setDeviceMetricsOverride", { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
+    await page.waitFor("Module.canvas.width === 2532 && Module.canvas.height === 1170", 10000, "the canvas to follow the page to landscape");
     const console_ = page.console;
     await page.close();
     return console_;
@@ -176,11 +179,13 @@ async function main() {
         step("server stopped");
         await page.reload();
         await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board offline, from the service worker");
+        if (!page.console.some((l) => /CachedAverageScoresService\.init, #scores=[1-9]/.test(l)))
+            fail("without a scores server the page did not use the shipped table of average scores");
         const errors = [...page.console, ...chineseConsole, ...(await phone(browser, url))].filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
         if (errors.length) fail(`the page reported: ${errors.join(" | ")}`);
         const size = (name) => (statSync(join(binDir, name)).size / 1e6).toFixed(2) + " MB";
         console.log(`web check: the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms after ${downloadMb.toFixed(2)} MB over the wire; a drag swapped ` +
-                    `${a.name} and ${b.name}, a reload kept it, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel and the first tap starts the sound; a zh-TW browser fetched the CJK font; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
+                    `${a.name} and ${b.name}, a reload kept it, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel, follows the page to landscape, and the first tap starts the sound; a zh-TW browser fetched the CJK font; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
                     `data ${size("index.data")}`);
     } finally {
         browser.close();
