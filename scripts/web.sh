@@ -133,6 +133,7 @@ page() {
 }
 
 build() {
+  bash "$root/scripts/setup.sh" # the desktop build draws the content the page packs
   deps
   page
 }
