@@ -148,6 +148,17 @@ export class Page {
         await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     }
 
+    // A finger's drag: touchStart, moves in steps over `ms`, touchEnd.
+    async touchDrag(x1, y1, x2, y2, ms = 300, steps = 12) {
+        await this.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: x1, y: y1 }] });
+        for (let i = 1; i <= steps; ++i) {
+            await new Promise((r) => setTimeout(r, ms / steps));
+            const t = i / steps;
+            await this.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: x1 + (x2 - x1) * t, y: y1 + (y2 - y1) * t }] });
+        }
+        await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    }
+
     async screenshot() {
         const { data } = await this.send("Page.captureScreenshot", { format: "png" });
         return Buffer.from(data, "base64");

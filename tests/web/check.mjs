@@ -151,8 +151,16 @@ async function main() {
         await sleep(1000);
         const savesBefore = await page.evaluate("Module.vantorPersist.done");
         const { a, b } = reference;
+        // A finger swaps the tiles, the mouse swaps them back and again: both reach the board.
+        await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+        await page.touchDrag(a.x, a.y, b.x, b.y, 300);
+        await waitForPicture(page, reference.swapped, [a, b], 10000, "the tiles swapped by a finger");
+        await sleep(500);
         await page.drag(a.x, a.y, b.x, b.y, 300);
-        await waitForPicture(page, reference.swapped, [a, b], 10000, "the swapped tiles");
+        await waitForPicture(page, reference.first, [a, b], 10000, "the tiles swapped back by the mouse");
+        await sleep(500);
+        await page.drag(a.x, a.y, b.x, b.y, 300);
+        await waitForPicture(page, reference.swapped, [a, b], 10000, "the tiles swapped again by the mouse");
         step("tiles swapped");
         await page.waitFor(`Module.vantorPersist.done > ${savesBefore} && !Module.vantorPersist.busy`, 10000,
                            "the move's save in IndexedDB");
@@ -184,8 +192,8 @@ async function main() {
         const errors = [...page.console, ...chineseConsole, ...(await phone(browser, url))].filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
         if (errors.length) fail(`the page reported: ${errors.join(" | ")}`);
         const size = (name) => (statSync(join(binDir, name)).size / 1e6).toFixed(2) + " MB";
-        console.log(`web check: the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms after ${downloadMb.toFixed(2)} MB over the wire; a drag swapped ` +
-                    `${a.name} and ${b.name}, a reload kept it, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel, follows the page to landscape, and the first tap starts the sound; a zh-TW browser fetched the CJK font; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
+        console.log(`web check: the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms after ${downloadMb.toFixed(2)} MB over the wire; a finger's drag swapped ` +
+                    `${a.name} and ${b.name}, the mouse's swapped them back and again, a reload kept that, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel, follows the page to landscape, and the first tap starts the sound; a zh-TW browser fetched the CJK font; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
                     `data ${size("index.data")}`);
     } finally {
         browser.close();
