@@ -7,10 +7,10 @@
 
 #include "engine/app/frame.h"
 #include "engine/audio/audio_device.h"
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "engine/core/browser.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
 

@@ -1,7 +1,5 @@
 #include "engine/core/file_io.h"
 
-#include "engine/core/browser.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "engine/core/browser.h"
 
 namespace engine::files {
 

@@ -1,10 +1,10 @@
 #include "engine/core/math.h"
 
-#include "engine/core/shortest_text.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+
+#include "engine/core/shortest_text.h"
 
 namespace engine {
 
