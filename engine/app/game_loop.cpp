@@ -7,6 +7,7 @@
 
 #include "engine/app/frame.h"
 #include "engine/audio/audio_device.h"
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -118,6 +119,12 @@ void GameLoop::PollEvents()
 bool GameLoop::RunFrame()
 {
     if (!initialised || quitRequested) return false;
+    // Text drawn before a fetched font arrived is drawn again with it.
+    static int fontsSeen = 0;
+    if (fontsSeen != browser::FontsArrived()) {
+        fontsSeen = browser::FontsArrived();
+        Renderer::RedrawNextFrame();
+    }
     if (onFrameStart) onFrameStart();
     PollEvents();
     Input::BeginFrame();
@@ -141,8 +148,8 @@ bool GameLoop::RunFrame()
         onFrameTimed(update / frequency, double(drawEnd - drawStart) / frequency);
     }
 
-    // Without vsync, a window keeps to the target frame rate.
-    if (window && Time::targetFrameRate > 0) {
+    // Without vsync, a window keeps to the target frame rate (a page is paced by the browser: waiting would block it).
+    if (window && Time::targetFrameRate > 0 && !browser::InBrowser) {
         double frameSeconds = double(SDL_GetPerformanceCounter() - now) / double(SDL_GetPerformanceFrequency());
         double budget = 1.0 / Time::targetFrameRate;
         if (frameSeconds < budget - 0.001) SDL_Delay(Uint32((budget - frameSeconds) * 1000.0));

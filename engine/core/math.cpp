@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/core/shortest_text.h"
+
 namespace engine {
 
 bool Mathf::Approximately(float a, float b)
@@ -193,9 +195,7 @@ std::string FormatFloat(float value)
 {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, p);
+    return ShortestText(value);
 }
 
 std::string FormatFixed(double value, int decimals)
