@@ -1,8 +1,8 @@
 #include "lib/game/board_def_serializer.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -81,7 +81,10 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
         tile->RebuildFromMesh();
 
         // Most tiles of a board share their turn (often none): each run of one angle makes it once.
-        const uint32_t rotBits = std::bit_cast<uint32_t>(tileDef.Rot);
+        // Compared by bits (a -0 turn is its own run); memcpy, as the web toolchain's libc++ has no bit_cast.
+        uint32_t rotBits = 0;
+        static_assert(sizeof rotBits == sizeof tileDef.Rot);
+        std::memcpy(&rotBits, &tileDef.Rot, sizeof rotBits);
         if (!lastRotBits || *lastRotBits != rotBits) {
             lastRotation = Quaternion::Euler(0, 0, tileDef.Rot);
             lastRotBits = rotBits;
