@@ -207,7 +207,8 @@ SDL_Renderer* Renderer::NativeRenderer() { return S().sdl; }
 
 void Renderer::SetScreenSize(int width, int height)
 {
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && (width != S().width || height != S().height)) {
+        Node::MarkChanged();
         S().width = width;
         S().height = height;
     }
@@ -310,6 +311,7 @@ void Renderer::Register(RendererComponent* r)
     if (!r || r->registered) return;
     State& s = S();
     r->registered = true;
+    Node::MarkChanged();
     r->registrationOrder = s.nextOrder++;
     r->registrySlot = s.registry.size();
     s.registry.push_back(r);
@@ -318,6 +320,7 @@ void Renderer::Register(RendererComponent* r)
 void Renderer::Unregister(RendererComponent* r)
 {
     if (!r || !r->registered) return;
+    Node::MarkChanged();
     // The list is unordered (drawing sorts): the last one fills the gap.
     auto& reg = S().registry;
     if (r->registrySlot >= reg.size() || reg[r->registrySlot] != r) {

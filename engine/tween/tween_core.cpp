@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/scene/node.h"
 
 namespace engine::detail {
 
@@ -192,7 +193,11 @@ void TweenCore::CompleteNow()
 
 void ValueTween::ApplyFraction(float fraction)
 {
-    if (track) track->Apply(fraction);
+    if (!track) return;
+    // Tracks often write plain fields (a colour, an alpha) that no setter reports.
+    if (fraction != applied) Node::MarkChanged();
+    applied = fraction;
+    track->Apply(fraction);
 }
 
 void ValueTween::GotoLocal(float local, bool)
@@ -447,6 +452,15 @@ int TweenManager::ActiveCount()
         for (auto& c : *list)
             if (!c->nested && !c->killed && !c->TargetGone()) ++n;
     return n;
+}
+
+bool TweenManager::AnyPlaying()
+{
+    auto& r = Reg();
+    for (auto* list : {&r.roots, &r.pending})
+        for (auto& c : *list)
+            if (!c->nested && !c->killed && !c->TargetGone() && c->playing && !c->complete) return true;
+    return false;
 }
 
 } // namespace engine

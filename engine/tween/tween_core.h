@@ -88,6 +88,7 @@ public:
 
 private:
     void ApplyFraction(float fraction);
+    float applied = -1; // the fraction last written: writing it again changes nothing on screen
 };
 
 class SequenceCore : public TweenCore {
