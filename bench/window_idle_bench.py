@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """What a level costs in a real window on a virtual display (Xvfb): CPU per second of wall time
-while the board is still, and CPU per drawn frame while a swap animates.
+while the board is still, and CPU per drawn frame while swaps animate.
 
   bench/window_idle_bench.py build/release/bin/vantor [--runs 5] [--levels p001_1,p117_4]
 
@@ -80,7 +80,7 @@ class Game:
         return log
 
 
-def one_run(exe, level, still_seconds):
+def one_run(exe, level, still_seconds, swaps):
     display = Display()
     data = tempfile.mkdtemp(prefix="vantor-idle-")
     try:
@@ -93,8 +93,9 @@ def one_run(exe, level, still_seconds):
         still = game.dump()
         cpu1, wall1 = cpu_seconds(game.proc.pid), time.monotonic()
         rss = rss_mb(game.proc.pid)
-        game.send("swap-home 0.5")
-        game.send("frames 60")
+        for _ in range(swaps):
+            game.send("swap-home 0.5")
+            game.send("frames 40")
         swapped = game.dump()
         cpu2 = cpu_seconds(game.proc.pid)
         log = game.close()
@@ -119,9 +120,10 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--levels", default="p001_1,p117_4")
     parser.add_argument("--still-seconds", type=float, default=10.0)
+    parser.add_argument("--swaps", type=int, default=4)
     args = parser.parse_args()
     for level in args.levels.split(","):
-        runs = [one_run(args.exe, level, args.still_seconds) for _ in range(args.runs)]
+        runs = [one_run(args.exe, level, args.still_seconds, args.swaps) for _ in range(args.runs)]
         summary = {k: statistics.median(r[k] for r in runs) for k in runs[0] if k != "renderer"}
         summary["renderer"] = runs[0]["renderer"]
         print(level, json.dumps({k: round(v, 2) if isinstance(v, float) else v for k, v in summary.items()}))

@@ -62,10 +62,21 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
         if (c->IsActiveAndEnabled()) s.cameras.push_back(c);
     std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
+    auto areaOf = [&](const Camera& cam) {
+        const Rect vp = cam.viewportRect;
+        return SDL_Rect{int(vp.x * s.width), int(s.height - (vp.y + vp.height) * s.height), int(vp.width * s.width),
+                        int(vp.height * s.height)};
+    };
+    // A first camera over the whole target clears it to its own background: a clear costs a GL
+    // rasteriser far less than filling the same pixels again.
+    const SDL_Rect firstArea = s.cameras.empty() ? SDL_Rect{} : areaOf(*s.cameras[0]);
+    const bool firstCovers = !s.cameras.empty() && firstArea.x <= 0 && firstArea.y <= 0 &&
+                             firstArea.x + firstArea.w >= s.width && firstArea.y + firstArea.h >= s.height;
     if (sdl) {
+        const Color bg = firstCovers ? s.cameras[0]->backgroundColor : Color::black();
         SDL_RenderSetClipRect(sdl, nullptr);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_SetRenderDrawColor(sdl, ColorByte(bg.r), ColorByte(bg.g), ColorByte(bg.b), ColorByte(bg.a));
         SDL_RenderClear(sdl);
     }
     RenderBatch& batch = s.batch;
@@ -86,14 +97,12 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
 
     for (size_t ci = 0; ci < s.cameras.size(); ++ci) {
         Camera& cam = *s.cameras[ci];
-        Rect vp = cam.viewportRect;
-        SDL_Rect area{int(vp.x * s.width), int(s.height - (vp.y + vp.height) * s.height), int(vp.width * s.width),
-                      int(vp.height * s.height)};
+        const SDL_Rect area = areaOf(cam);
         if (digest && (cam.clearToBackground || ci == 0)) {
             *digest = MixDigest(*digest, &area, sizeof area);
             *digest = MixDigest(*digest, &cam.backgroundColor, sizeof cam.backgroundColor);
         }
-        if (sdl && (cam.clearToBackground || ci == 0)) {
+        if (sdl && (cam.clearToBackground || ci == 0) && !(ci == 0 && firstCovers)) {
             Color bg = cam.backgroundColor;
             SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(sdl, ColorByte(bg.r), ColorByte(bg.g), ColorByte(bg.b), ColorByte(bg.a));
