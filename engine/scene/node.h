@@ -223,12 +223,14 @@ private:
     // Start pass. Without one, the frame skips that walk over the whole scene.
     static inline bool startPending = true;
     static inline uint64_t lookChanges = 0;
+    // What changes out of the scene's active part cannot show until that part is activated,
+    // which moves the revision itself.
     template <typename T>
-    static void Changed(T& field, const T& value)
+    void Changed(T& field, const T& value)
     {
         if (field == value) return;
         field = value;
-        ++lookChanges;
+        if (activeInHierarchy()) ++lookChanges;
     }
 };
 
