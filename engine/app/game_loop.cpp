@@ -184,7 +184,7 @@ int GameLoop::SleepWhileStill(int maxFrames)
     // Frames from the last one run until the one where something is due (that one runs).
     double limit = std::min(double(maxFrames), std::floor(due / step + 1e-6));
     // An open sound device is fed a little at a time: its queue holds a fraction of a second.
-    if (AudioDevice::IsOpen()) limit = std::min(limit, 3.0);
+    if (AudioDevice::IsOpen()) limit = std::min(limit, 2.0);
     if (limit < 1) return 0;
     const uint64_t start = lastCounter;
     const double until = double(start) + limit * step * frequency;
@@ -192,7 +192,7 @@ int GameLoop::SleepWhileStill(int maxFrames)
     for (;;) {
         const double left = (until - double(SDL_GetPerformanceCounter())) / frequency;
         if (left <= 0) break;
-        if (SDL_WaitEventTimeout(nullptr, std::max(1, int(std::ceil(left * 1000))))) {
+        if (SDL_WaitEventTimeout(nullptr, int(std::clamp(std::ceil(left * 1000), 1.0, 1000.0)))) {
             woken = true;
             break;
         }
