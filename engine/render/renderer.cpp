@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -182,6 +183,10 @@ bool Renderer::InitWindow(SDL_Window* window)
     if (!window) return false;
     State& s = S();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Without a GPU, Mesa's llvmpipe rasterises on one thread per core: for a frame this small,
+    // waking them all costs more CPU than the drawing (a changing board frame took about 40 %
+    // more with 15 than with 2). The player's own setting wins; GPU drivers ignore it.
+    setenv("LP_NUM_THREADS", "2", 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!CreateTargetRenderer(r, "window")) return false;
