@@ -113,7 +113,8 @@ int GameLoop::PollEvents()
     SDL_Event e;
     int count = 0;
     while (SDL_PollEvent(&e)) {
-        ++count;        if (onSdlEvent) onSdlEvent(e);
+        ++count;
+        if (onSdlEvent) onSdlEvent(e);
         if (e.type == SDL_QUIT) RequestQuit();
         if (e.type == SDL_WINDOWEVENT) Renderer::RedrawNextFrame(); // exposed, resized, restored: draw again
         if (e.type == SDL_WINDOWEVENT &&
