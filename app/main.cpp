@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/demo_scene.h"
 #include "engine/app/game_loop.h"
 #include "engine/audio/audio_device.h"
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/driver/driver.h"
@@ -71,7 +73,9 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     }
     engine::Log::Info("vantor: content archives from " + engine::Platform::StreamingAssetsPath());
 
-    engine::GameLoop loop;
+    // In a browser the frames run after main has returned, so the loop is not a local of this function.
+    auto ownedLoop = std::make_unique<engine::GameLoop>();
+    engine::GameLoop& loop = *ownedLoop;
     engine::GameLoopConfig config;
     config.headless = options.Headless;
     config.width = options.Width;
@@ -152,6 +156,10 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
             int left = frames - loop.FramesRun();
             if (left > 0) loop.Run(left);
         } else if (!options.Headless || options.Script.empty()) {
+            if (engine::browser::RunMainLoop([&loop] { return loop.RunFrame(); })) {
+                ownedLoop.release(); // the page runs the game from here on; it ends with the page
+                return 0;
+            }
             loop.Run(0); // until the window is closed or the game quits
         }
     }

@@ -2,6 +2,9 @@
 # Installs every Debian package that building, testing and playing Vantor needs.
 # Idempotent: runs `apt-get update` once, and only when something is missing.
 set -euo pipefail
+# --web: the web build's toolchain and libraries as well (scripts/web.sh deps), after the packages below.
+web=0
+[ "${1:-}" = --web ] && web=1
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -22,6 +25,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  [ $web -eq 1 ] && exec bash "$(dirname "$0")/web.sh" deps
   exit 0
 fi
 
@@ -37,3 +41,5 @@ fi
 echo "setup.sh: installing ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ $web -eq 1 ] && exec bash "$(dirname "$0")/web.sh" deps
+exit 0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, then runs every check, one step a line at the bottom: the debug build and its tests, the test
 # suites under AddressSanitizer + UndefinedBehaviorSanitizer, the release build with one headless start of
-# the game, and the bounded fuzz runs. Every build of ours treats warnings as errors here.
+# the game, the bounded fuzz runs, and the web build's browser check where its toolchain is present.
+# Every build of ours treats warnings as errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -47,7 +48,21 @@ fuzz_runs() {
   ctest --preset fuzz -j "$jobs"
 }
 
+# The web build and its headless Chromium check, only where scripts/web.sh deps has made the toolchain
+# and the libraries (this step installs and downloads nothing); VANTOR_WEB=0 skips it.
+web_check() {
+  if [ "${VANTOR_WEB:-1}" = 0 ]; then
+    echo "test.sh: VANTOR_WEB=0, no web check"
+    return 0
+  fi
+  local status=0
+  VANTOR_JOBS=$jobs bash scripts/web.sh test || status=$?
+  [ $status -eq 77 ] && return 0
+  return $status
+}
+
 step debug_tests
 step sanitizer_tests
 step release_start
 step fuzz_runs
+step web_check

@@ -9,6 +9,7 @@
 
 #include "engine/app/frame.h"
 #include "engine/audio/audio_device.h"
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -22,6 +23,7 @@ namespace engine {
 
 namespace {
 GameLoop* current = nullptr;
+int fontsSeen = 0; // fonts fetched (in a browser) when text was last drawn
 }
 
 GameLoop* GameLoop::Current() { return current; }
@@ -134,6 +136,11 @@ bool GameLoop::RunFrame()
 
 bool GameLoop::StepAndDraw()
 {
+    // Text drawn before a fetched font arrived is drawn again with it.
+    if (fontsSeen != browser::FontsArrived()) {
+        fontsSeen = browser::FontsArrived();
+        Renderer::RedrawNextFrame();
+    }
     if (onFrameStart) onFrameStart();
     const uint64_t revision = Node::Revision();
     const int events = PollEvents();
@@ -163,8 +170,8 @@ bool GameLoop::StepAndDraw()
         onFrameTimed(update / frequency, double(drawEnd - drawStart) / frequency);
     }
 
-    // Without vsync, a window keeps to the target frame rate.
-    if (window && Time::targetFrameRate > 0) {
+    // Without vsync, a window keeps to the target frame rate (a page is paced by the browser: waiting would block it).
+    if (window && Time::targetFrameRate > 0 && !browser::InBrowser) {
         double frameSeconds = double(SDL_GetPerformanceCounter() - now) / double(SDL_GetPerformanceFrequency());
         double budget = 1.0 / Time::targetFrameRate;
         if (frameSeconds < budget - 0.001) SDL_Delay(Uint32((budget - frameSeconds) * 1000.0));
@@ -176,7 +183,7 @@ int GameLoop::SleepWhileStill(int maxFrames)
 {
     if (!still || !initialised || quitRequested || maxFrames <= 0 || Time::targetFrameRate <= 0) return 0;
     still = false; // until a slept stretch proves otherwise
-    if (!Input::IsStill() || TweenManager::AnyPlaying()) return 0;
+    if (!Input::IsStill() || TweenManager::AnyPlaying() || fontsSeen != browser::FontsArrived()) return 0;
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return 0;
     const double frequency = double(SDL_GetPerformanceFrequency());
@@ -186,11 +193,13 @@ int GameLoop::SleepWhileStill(int maxFrames)
     double limit = std::min(double(maxFrames), std::floor(due / step + 1e-6));
     // An open sound device is fed a little at a time: its queue holds a fraction of a second.
     if (AudioDevice::IsOpen()) limit = std::min(limit, 2.0);
+    // A page is paced by the browser, which waiting would block: one frame at a time, unwaited.
+    if (browser::InBrowser) limit = std::min(limit, 1.0);
     if (limit < 1) return 0;
     const uint64_t start = lastCounter;
     const double until = double(start) + limit * step * frequency;
     bool woken = false;
-    for (;;) {
+    while (!browser::InBrowser) {
         const double left = (until - double(SDL_GetPerformanceCounter())) / frequency;
         if (left <= 0) break;
         if (SDL_WaitEventTimeout(nullptr, int(std::clamp(std::ceil(left * 1000), 1.0, 1000.0)))) {

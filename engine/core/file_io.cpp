@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/browser.h"
+
 namespace engine::files {
 
 namespace fs = std::filesystem;
@@ -126,6 +128,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         ok = false;
     }
     if (!ok) ::unlink(temp.c_str());
+    if (ok) browser::PersistDataFolder();
     return ok;
 }
 
@@ -170,6 +173,7 @@ std::string MoveAside(const std::string& path, std::string stamp)
     for (int n = 2; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n)
         target = path + ".damaged-" + stamp + "-" + std::to_string(n);
     if (::rename(path.c_str(), target.c_str()) != 0) return {};
+    browser::PersistDataFolder();
     return target;
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/core/shortest_text.h"
+
 namespace engine {
 
 bool Mathf::Approximately(float a, float b)
@@ -135,21 +137,6 @@ void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const
     axis = s < 1e-6f ? Vector3::right() : Vector3{q.x / s, q.y / s, q.z / s};
 }
 
-Quaternion Quaternion::operator*(Quaternion o) const
-{
-    return {w * o.x + x * o.w + y * o.z - z * o.y,
-            w * o.y + y * o.w + z * o.x - x * o.z,
-            w * o.z + z * o.w + x * o.y - y * o.x,
-            w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vector3 Quaternion::operator*(Vector3 v) const
-{
-    Vector3 u{x, y, z};
-    Vector3 t = Vector3::Cross(u, v) * 2.0f;
-    return v + t * w + Vector3::Cross(u, t);
-}
-
 Color Color::Lerp(Color a, Color b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
 
 Color Color::LerpUnclamped(Color a, Color b, float t)
@@ -208,9 +195,7 @@ std::string FormatFloat(float value)
 {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, p);
+    return ShortestText(value);
 }
 
 std::string FormatFixed(double value, int decimals)
@@ -223,26 +208,6 @@ std::string FormatFixed(double value, int decimals)
 } // namespace engine
 
 namespace engine {
-
-Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s)
-{
-    Matrix4x4 out;
-    float x = r.x, y = r.y, z = r.z, w = r.w;
-    float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
-    out.at(0, 0) = (1 - 2 * (yy + zz)) * s.x;
-    out.at(1, 0) = (2 * (xy + wz)) * s.x;
-    out.at(2, 0) = (2 * (xz - wy)) * s.x;
-    out.at(0, 1) = (2 * (xy - wz)) * s.y;
-    out.at(1, 1) = (1 - 2 * (xx + zz)) * s.y;
-    out.at(2, 1) = (2 * (yz + wx)) * s.y;
-    out.at(0, 2) = (2 * (xz + wy)) * s.z;
-    out.at(1, 2) = (2 * (yz - wx)) * s.z;
-    out.at(2, 2) = (1 - 2 * (xx + yy)) * s.z;
-    out.at(0, 3) = t.x;
-    out.at(1, 3) = t.y;
-    out.at(2, 3) = t.z;
-    return out;
-}
 
 Matrix4x4 Matrix4x4::Ortho(float l, float r, float b, float t, float n, float f)
 {
@@ -269,18 +234,6 @@ Matrix4x4 Matrix4x4::Perspective(float fovDeg, float aspect, float n, float f)
     return o;
 }
 
-Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const
-{
-    Matrix4x4 r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, col);
-            r.at(row, col) = s;
-        }
-    return r;
-}
-
 Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const
 {
     float x = at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3);
@@ -289,13 +242,6 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const
     float w = at(3, 0) * p.x + at(3, 1) * p.y + at(3, 2) * p.z + at(3, 3);
     if (w != 0 && w != 1) return {x / w, y / w, z / w};
     return {x, y, z};
-}
-
-Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const
-{
-    return {at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3),
-            at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3),
-            at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3)};
 }
 
 Vector3 Matrix4x4::MultiplyVector(Vector3 v) const

@@ -112,8 +112,20 @@ struct Quaternion {
     Quaternion Normalized() const;
     void ToAngleAxis(float& angleDeg, Vector3& axis) const;
 
-    Quaternion operator*(Quaternion o) const;
-    Vector3 operator*(Vector3 v) const;
+    // Inline: every world placement walks a chain of these.
+    Quaternion operator*(Quaternion o) const
+    {
+        return {w * o.x + x * o.w + y * o.z - z * o.y,
+                w * o.y + y * o.w + z * o.x - x * o.z,
+                w * o.z + z * o.w + x * o.y - y * o.x,
+                w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vector3 operator*(Vector3 v) const
+    {
+        Vector3 u{x, y, z};
+        Vector3 t = Vector3::Cross(u, v) * 2.0f;
+        return v + t * w + Vector3::Cross(u, t);
+    }
     constexpr bool operator==(const Quaternion&) const = default;
 };
 
@@ -208,5 +220,45 @@ struct Matrix4x4 {
     Vector3 MultiplyVector(Vector3 v) const;
     Matrix4x4 Inverse() const;                    // general inverse; identity when singular
 };
+
+// Inline: world placements multiply chains of these.
+inline Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s)
+{
+    Matrix4x4 out;
+    float x = r.x, y = r.y, z = r.z, w = r.w;
+    float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
+    out.at(0, 0) = (1 - 2 * (yy + zz)) * s.x;
+    out.at(1, 0) = (2 * (xy + wz)) * s.x;
+    out.at(2, 0) = (2 * (xz - wy)) * s.x;
+    out.at(0, 1) = (2 * (xy - wz)) * s.y;
+    out.at(1, 1) = (1 - 2 * (xx + zz)) * s.y;
+    out.at(2, 1) = (2 * (yz + wx)) * s.y;
+    out.at(0, 2) = (2 * (xz + wy)) * s.z;
+    out.at(1, 2) = (2 * (yz - wx)) * s.z;
+    out.at(2, 2) = (1 - 2 * (xx + yy)) * s.z;
+    out.at(0, 3) = t.x;
+    out.at(1, 3) = t.y;
+    out.at(2, 3) = t.z;
+    return out;
+}
+
+inline Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const
+{
+    Matrix4x4 r;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, col);
+            r.at(row, col) = s;
+        }
+    return r;
+}
+
+inline Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const
+{
+    return {at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3),
+            at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3),
+            at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3)};
+}
 
 } // namespace engine

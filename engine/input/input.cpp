@@ -288,8 +288,9 @@ KeyCode Input::KeyFromName(const std::string& name)
     for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
     if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return KeyCode(int(KeyCode::A) + (n[0] - 'a'));
     if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') return KeyCode(int(KeyCode::Alpha0) + (n[0] - '0'));
-    if (n.size() >= 2 && n[0] == 'f' && std::all_of(n.begin() + 1, n.end(), ::isdigit)) {
-        int f = std::stoi(n.substr(1));
+    // F1..F12; longer digit runs (f99999999999) are no key, not an overflow.
+    if ((n.size() == 2 || n.size() == 3) && n[0] == 'f' && std::all_of(n.begin() + 1, n.end(), ::isdigit)) {
+        const int f = std::stoi(n.substr(1));
         if (f >= 1 && f <= 12) return KeyCode(int(KeyCode::F1) + f - 1);
     }
     static const std::pair<const char*, KeyCode> names[] = {

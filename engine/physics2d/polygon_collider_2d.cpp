@@ -96,10 +96,12 @@ void PolygonCollider2D::RecomputeLocalBox()
 
 bool PolygonCollider2D::IsInSimulation() const { return IsActiveAndEnabled(); }
 
-Bounds PolygonCollider2D::bounds() const
+Bounds PolygonCollider2D::bounds() const { return IsEnabled() ? PathBounds() : Bounds(); }
+
+Bounds PolygonCollider2D::PathBounds() const
 {
     Bounds b;
-    if (!IsEnabled() || IsDestroyed() || !node() || !hasPoints) return b;
+    if (IsDestroyed() || !node() || !hasPoints) return b;
     Affine2D m = WorldAffine(node());
     bool first = true;
     Vector2 mn, mx;

@@ -29,6 +29,8 @@ public:
     // World bounding box of every path; empty (zero centre and size) while the collider is disabled,
     // as the engine reports it. A collider that is enabled but on an inactive node still measures.
     Bounds bounds() const;
+    // The same box whatever the switch: for measuring outlines whose hit tests are off.
+    Bounds PathBounds() const;
     // Whether the world point lies inside (even-odd over all paths); false while disabled or inactive.
     bool OverlapPoint(Vector2 worldPoint) const;
     // Inside test in local space, ignoring the enabled state.

@@ -18,6 +18,7 @@
 #include "engine/app/game_loop.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/core/browser.h"
 
 extern char** environ;
 
@@ -203,7 +204,8 @@ bool Platform::OpenURL(const std::string& url)
         Log::Warning("Platform.OpenURL: refusing \"" + url + "\" (only http, https and mailto addresses open)");
         return false;
     }
-    return urlLauncher ? urlLauncher(url) : LaunchBrowser(url);
+    if (urlLauncher) return urlLauncher(url);
+    return browser::InBrowser ? browser::OpenUrl(url) : LaunchBrowser(url);
 }
 
 void Platform::SetUrlLauncher(std::function<bool(const std::string&)> launcher)

@@ -1,6 +1,7 @@
 #pragma once
 // A thick polyline (optionally closed) drawn as triangles with mitred joins.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -23,9 +24,9 @@ public:
     LineAlignment alignment = LineAlignment::View; // both face the 2D view here
 
     int positionCount() const { return int(positions.size()); }
-    void SetPositions(const std::vector<Vector3>& points)
+    void SetPositions(std::vector<Vector3> points)
     {
-        positions = points;
+        positions = std::move(points);
         Node::MarkChanged();
     }
     void SetPosition(int index, Vector3 p)

@@ -1,6 +1,6 @@
 #pragma once
 // Routines: work that spans frames, written as C++20 coroutines that yield waits.
-#include <coroutine>
+#include "engine/routine/coroutine.h"
 #include <functional>
 #include <memory>
 

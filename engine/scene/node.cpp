@@ -28,6 +28,7 @@ private:
     std::vector<T> heap;
     size_t count;
 };
+constexpr size_t SmallComponentCount = 4;
 } // namespace
 
 // ---------------------------------------------------------------- Component
@@ -183,9 +184,13 @@ void Node::SetParent(Node* newParent, bool worldPositionStays)
         return;
     }
     bool wasActive = activeInHierarchy();
-    Vector3 worldPos = position();
-    Quaternion worldRot = rotation();
-    Vector3 worldScale = lossyScale();
+    Vector3 worldPos, worldScale;
+    Quaternion worldRot;
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
 
     std::unique_ptr<Node> self = Detach();
     if (!self) return;
@@ -261,6 +266,8 @@ void Node::AttachComponent(std::unique_ptr<Component> c)
 {
     Component* raw = c.get();
     raw->owner = this;
+    // Most nodes get two or three components one after the other: room for them in one allocation.
+    if (components.capacity() == 0) components.reserve(SmallComponentCount);
     components.push_back(std::move(c));
     startPending = true;
     ++treeEpoch;
@@ -311,6 +318,9 @@ Node* Node::Instantiate(const Node& original, Node* parent)
     struct Cloner {
         static void CopyInto(const Node& from, Node* to)
         {
+            // Awake hooks of the copies may still add one or two of their own.
+            to->components.reserve(std::max(from.components.size(), SmallComponentCount));
+            to->childNodes.reserve(from.childNodes.size());
             for (auto& c : from.components)
                 if (!c->destroyed)
                     if (auto cl = c->Clone()) {

@@ -121,14 +121,19 @@ public:
                 std::ptrdiff_t offset; // from the Component to the T inside it; NotA when it is no T
             };
             static constexpr std::ptrdiff_t NotA = PTRDIFF_MIN;
-            thread_local std::vector<Known> known;
+            // Plain arrays: thread-local storage without a constructor is reached without a guard call.
+            static constexpr int Capacity = 32;
+            thread_local Known known[Capacity];
+            thread_local int count = 0;
             const std::type_info* type = &typeid(*c);
-            for (const Known& k : known)
-                if (k.type == type)
-                    return k.offset == NotA ? nullptr
-                                            : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+            for (int i = 0; i < count; ++i)
+                if (known[i].type == type)
+                    return known[i].offset == NotA
+                               ? nullptr
+                               : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + known[i].offset);
             T* t = dynamic_cast<T*>(c);
-            known.push_back({type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : NotA});
+            if (count < Capacity)
+                known[count++] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : NotA};
             return t;
         }
     }

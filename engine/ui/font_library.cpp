@@ -1,25 +1,20 @@
 #include "engine/ui/font_library.h"
 
 #include <SDL2/SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/utf8.h"
+#include "engine/ui/font_lookup.h"
 
 namespace engine {
 
 namespace {
-struct FontFile {
-    std::string path;
-    int index = 0;
-    bool operator<(const FontFile& o) const { return path < o.path || (path == o.path && index < o.index); }
-};
-
 struct Library {
     bool ttfReady = false;
     bool ttfFailed = false;
@@ -27,14 +22,14 @@ struct Library {
     std::map<std::string, FontFile> byBlocks;            // key: the text's Unicode blocks + weight
     std::map<std::pair<FontFile, int>, TTF_Font*> open;  // (file, pixel size)
     std::set<std::string> reported;                      // failures already logged
-    bool fontconfigReady = false;
+    int generation = 0;                                  // browser::FontsArrived() when byBlocks was filled
     // The fonts stay open for the whole run; they close at exit, before SDL_ttf's FreeType goes, and
     // fontconfig (used by nothing else in the process) lets go of its configuration.
     ~Library()
     {
         for (auto& [key, font] : open) TTF_CloseFont(font);
         if (ttfReady) TTF_Quit();
-        if (fontconfigReady) FcFini();
+        ReleaseFontLookup();
     }
 };
 Library& L()
@@ -62,53 +57,6 @@ bool EnsureTtf()
     return true;
 }
 
-FontFile Lookup(const std::u32string& chars, bool bold)
-{
-    FontFile out;
-    if (!FcInit()) return out;
-    L().fontconfigReady = true;
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcCharSet* need = FcCharSetCreate();
-    for (char32_t c : chars)
-        if (c > 0x20) FcCharSetAddChar(need, FcChar32(c));
-    FcPatternAddCharSet(pat, FC_CHARSET, need);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(nullptr, pat, FcTrue, nullptr, &result);
-    if (set) {
-        // The first font in preference order that covers every character; else the best match.
-        FcChar32 bestMissing = ~0u;
-        for (int i = 0; i < set->nfont; ++i) {
-            FcPattern* f = set->fonts[i];
-            FcChar8* file = nullptr;
-            FcCharSet* cs = nullptr;
-            if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-            std::string path(reinterpret_cast<const char*>(file));
-            auto ext = path.substr(path.find_last_of('.') + 1);
-            std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-            if (ext != "ttf" && ext != "otf" && ext != "ttc") continue; // SDL_ttf reads outline fonts only
-            FcChar32 missing = 0;
-            if (FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) == FcResultMatch && cs)
-                missing = FcCharSetSubtractCount(need, cs);
-            if (missing < bestMissing) {
-                bestMissing = missing;
-                out.path = path;
-                int index = 0;
-                FcPatternGetInteger(f, FC_INDEX, 0, &index);
-                out.index = index;
-                if (missing == 0) break;
-            }
-        }
-        FcFontSetDestroy(set);
-    }
-    FcCharSetDestroy(need);
-    FcPatternDestroy(pat);
-    return out;
-}
-
 std::string BlocksKey(const std::u32string& chars, bool bold)
 {
     std::set<uint32_t> blocks;
@@ -123,13 +71,18 @@ FontFile FileFor(const std::string& utf8, bool bold)
 {
     Library& l = L();
     if (!l.overridePath.empty()) return {l.overridePath, 0};
+    // A font that arrived since may cover texts an earlier answer did not.
+    if (l.generation != browser::FontsArrived()) {
+        l.generation = browser::FontsArrived();
+        l.byBlocks.clear();
+    }
     std::u32string chars = DecodeUtf8(utf8);
     std::string key = BlocksKey(chars, bold);
     auto it = l.byBlocks.find(key);
     if (it != l.byBlocks.end()) return it->second;
     // Cover the whole blocks the text touches, so later texts in the same script reuse the answer.
     std::u32string probe = chars;
-    FontFile f = Lookup(probe, bold);
+    FontFile f = LookupFont(probe, bold);
     l.byBlocks[key] = f;
     return f;
 }
@@ -158,6 +111,8 @@ TTF_Font* FontLibrary::FontFor(const std::string& utf8, int pixelSize, bool bold
     return font;
 }
 
+int FontLibrary::Generation() { return browser::FontsArrived(); }
+
 std::string FontLibrary::FontPathFor(const std::string& utf8, bool bold) { return FileFor(utf8, bold).path; }
 
 void FontLibrary::SetOverride(const std::string& path)
@@ -170,7 +125,7 @@ void FontLibrary::CloseAll()
     Library& l = L();
     for (auto& [k, f] : l.open) TTF_CloseFont(f);
     l.open.clear();
-    FcFini(); // fontconfig's own tables; a later lookup initialises it again
+    ReleaseFontLookup(); // fontconfig's own tables; a later lookup initialises it again
 }
 
 

@@ -17,6 +17,8 @@ public:
     // Path of the font fontconfig picks for the text (empty when none).
     static std::string FontPathFor(const std::string& utf8, bool bold);
     static void CloseAll();
+    // Changes when the fonts on offer change (a browser's fetched font arrived): labels lay out again.
+    static int Generation();
 };
 
 } // namespace engine

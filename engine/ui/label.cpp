@@ -197,7 +197,7 @@ void Label::SubmitUI(RenderBatch& batch, float groupAlpha)
     if (unitsToPx <= 0 || !std::isfinite(unitsToPx)) return;
     std::string shown = DisplayText();
     int px = int(std::lround((enableAutoSizing ? fontSizeMax : fontSize) * unitsToPx));
-    bool stale = shown != cachedText || px != cachedPx || bold != cachedBold || enableAutoSizing != cachedAuto ||
+    bool stale = shown != cachedText || px != cachedPx || cachedFonts != FontLibrary::Generation() || bold != cachedBold || enableAutoSizing != cachedAuto ||
                  enableWordWrapping != cachedWrap || std::fabs(r.width - cachedRect.x) > 0.5f ||
                  (enableAutoSizing && (std::fabs(r.height - cachedRect.y) > 0.5f || fontSizeMin != cachedMin ||
                                        fontSizeMax != cachedMax));
@@ -210,6 +210,7 @@ void Label::SubmitUI(RenderBatch& batch, float groupAlpha)
         cachedRect = r.size();
         cachedMin = fontSizeMin;
         cachedMax = fontSizeMax;
+        cachedFonts = FontLibrary::Generation();
         Rebuild(unitsToPx, r.size());
     }
     if (!cached || c.a <= 0) return;

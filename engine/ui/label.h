@@ -66,6 +66,7 @@ private:
     Vector2 cachedRect{-1, -1};
     bool cachedBold = false, cachedAuto = false, cachedWrap = false;
     float cachedMin = 0, cachedMax = 0;
+    int cachedFonts = 0; // FontLibrary::Generation() of the cached picture
     float rasterScale = 1; // texture pixels per canvas unit
     float resolvedSize = 0;
     int renderCount = 0;

@@ -163,6 +163,8 @@ bool SessionManager::SaveNow()
 
 void SessionManager::LateUpdate() { SaveNow(); }
 
+void SessionManager::OnQuit() { SaveNow(); }
+
 void SessionManager::ResetPlayerSession()
 {
     if (!PlayerSession) return;

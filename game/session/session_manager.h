@@ -75,6 +75,8 @@ protected:
     void OnAwake() override;
     // The due save runs after every other component's update, so all requests of a frame share it.
     void LateUpdate() override;
+    // A change asked for in the last frame (a switch, a solve) is written before the game ends.
+    void OnQuit() override;
 
 private:
     bool ready = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The options screen's sound switches: shows the session's mute flags and changes them.
 #include <functional>
+#include <string>
 
 #include "engine/scene/component.h"
 

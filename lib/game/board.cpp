@@ -49,6 +49,18 @@ const std::vector<BoardTile*>& Board::BoardTiles()
     return boardTiles;
 }
 
+void Board::SetBuiltTiles(std::vector<BoardTile*> tiles)
+{
+    activeBoardTiles.clear();
+    for (BoardTile* tile : tiles)
+        if (!tile->IsLocked) activeBoardTiles.push_back(tile);
+    activeBoardTilesCached = true;
+    boardTiles = std::move(tiles);
+    boardTilesCached = true;
+    boardTilesByType.clear();
+    boardTilesByTypeCached = false;
+}
+
 void Board::RecalculateBoardTiles()
 {
     boardTilesCached = false;
@@ -88,7 +100,10 @@ void Board::InitTiles()
         for (size_t k = 0; k < tiles.size(); ++k) {
             tiles[k]->SolvedPositionIndex = int32_t(k);
             tiles[k]->CurrentPositionIndex = int32_t(k);
-            tiles[k]->node()->name = type + "_" + std::to_string(k);
+            std::string& name = tiles[k]->node()->name; // rewritten in place: no temporaries per tile
+            name.assign(type);
+            name += '_';
+            name += std::to_string(k);
         }
     for (BoardTile* tile : BoardTiles()) tile->node()->SetLocalScale(Vector3::one() * BoardTile::DefaultScale);
 }
@@ -312,19 +327,18 @@ void Board::CancelTileAnimations()
 
 void Board::UpdateBounds() { Bounds = CalculateBounds(true); }
 
-engine::Bounds Board::CalculateBounds(bool ignoreHidden)
+engine::Bounds Board::CalculateBounds(bool ignoreHidden) { return CalculateBounds(TilesUnder(TileContainer, false), ignoreHidden); }
+
+engine::Bounds Board::CalculateBounds(const std::vector<BoardTile*>& tiles, bool ignoreHidden)
 {
     engine::Bounds box;
-    for (BoardTile* tile : TilesUnder(TileContainer, false)) {
+    for (BoardTile* tile : tiles) {
         if (ignoreHidden && tile->IsHidden()) continue;
         // The collider is the tile's child until construction moves it to the board's collider container.
         engine::PolygonCollider2D* collider = tile->node()->GetComponentInChildren<engine::PolygonCollider2D>(true);
         if (!collider && tile->SolvedTileCollider) collider = tile->SolvedTileCollider->Collider;
         if (!collider) continue;
-        bool wasEnabled = collider->IsEnabled();
-        collider->SetEnabled(true);
-        engine::Bounds b = collider->bounds();
-        collider->SetEnabled(wasEnabled);
+        engine::Bounds b = collider->PathBounds();
         if (box.extents == Vector3::zero())
             box = b;
         else

@@ -38,6 +38,9 @@ public:
 
     // Active tiles under the tile container, locked ones included, in hierarchy order (cached).
     const std::vector<BoardTile*>& BoardTiles();
+    // Fills the tile caches with the tiles a builder has just put under the tile container, every one
+    // active and in order, so the tree is not searched for them.
+    void SetBuiltTiles(std::vector<BoardTile*> tiles);
     void RecalculateBoardTiles();
     // The unlocked ones among them; hidden tiles stay in (cached).
     const std::vector<BoardTile*>& ActiveBoardTiles();
@@ -71,6 +74,8 @@ public:
     void CancelTileAnimations();
     void UpdateBounds();
     engine::Bounds CalculateBounds(bool ignoreHidden);
+    // The same box over the given tiles.
+    static engine::Bounds CalculateBounds(const std::vector<BoardTile*>& tiles, bool ignoreHidden);
     engine::Bounds GetWorldBounds() const;
     // The misplaced tile farthest from the centre, and the tile that belongs where it is; none when solved.
     void GetTileForHint(BoardTile*& tileToTouch, BoardTile*& tileToSwap);

@@ -1,6 +1,9 @@
 #include "lib/game/board_def_serializer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -24,6 +27,13 @@ using engine::Vector3;
 
 int BoardDefSerializer::ColliderLayer() { return engine::Layers::Define("BoardTileCollider"); }
 
+bool BoardDefSerializer::MakesOneTileEach(const Node* tilePrototype)
+{
+    if (!tilePrototype) return false;
+    const std::vector<BoardTile*> tiles = tilePrototype->GetComponentsInChildren<BoardTile>(true);
+    return tiles.size() == 1 && tiles[0]->node() == tilePrototype;
+}
+
 Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node* tilePrototype, bool useVoronoi)
 {
     if (!tilePrototype) return nullptr;
@@ -33,9 +43,17 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
     board->TileContainer = tileContainer;
     boardObject->SetPosition(boardDef.Position);
 
+    // With a one-tile template the tiles made below are the board's whole tile list, in order, all
+    // active: nobody need search the tree for them.
+    const bool oneTilePerInstance = MakesOneTileEach(tilePrototype);
+    std::vector<BoardTile*> built;
+    built.reserve(boardDef.Tiles.size());
+
     std::unordered_map<std::string, const data::ShapeDef*> shapes;
     for (const data::ShapeDef& shape : boardDef.Shapes) shapes[shape.Type] = &shape; // a later one wins
 
+    std::optional<uint32_t> lastRotBits;
+    Quaternion lastRotation;
     for (size_t i = 0; i < boardDef.Tiles.size(); ++i) {
         const data::TileDef& tileDef = boardDef.Tiles[i];
         auto found = shapes.find(tileDef.Shape);
@@ -55,12 +73,20 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
         if (auto* collider = instance->GetComponentInChildren<engine::PolygonCollider2D>(true))
             collider->SetPath(0, shape.Vertices);
         instance->name = shape.Type;
-        instance->SetParent(tileContainer, true);
+        // The board and its container are fresh (no turn, unit scale) and the tile's place is set just
+        // below, so keeping its world transform through the move would only cost.
+        instance->SetParent(tileContainer, false);
 
         tile->TileType = shape.Type;
         tile->RebuildFromMesh();
 
-        const Quaternion q = Quaternion::Euler(0, 0, tileDef.Rot);
+        // Most tiles of a board share their turn (often none): each run of one angle makes it once.
+        const uint32_t rotBits = std::bit_cast<uint32_t>(tileDef.Rot);
+        if (!lastRotBits || *lastRotBits != rotBits) {
+            lastRotation = Quaternion::Euler(0, 0, tileDef.Rot);
+            lastRotBits = rotBits;
+        }
+        const Quaternion q = lastRotation;
         const Vector3 pos(tileDef.Pos.x, tileDef.Pos.y, 0);
         tile->CurrentPositionOnBoard = tile->SolvedPositionOnBoard = pos;
         tile->CurrentRotationOnBoard = tile->SolvedRotationOnBoard = q;
@@ -73,14 +99,22 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
         tile->IsLocked = tileDef.Locked;
         tile->ParentBoard = board;
         tile->UpdateLine();
+        built.push_back(tile);
     }
 
-    board->UpdateBounds();
+    if (oneTilePerInstance) {
+        board->Bounds = Board::CalculateBounds(built, true);
+        board->SetBuiltTiles(std::move(built));
+    } else {
+        board->UpdateBounds();
+    }
 
     Node* colliderContainer = Node::Create("ColliderContainer", boardObject);
     const int layer = ColliderLayer();
     for (BoardTile* tile : board->BoardTiles()) {
-        BoardTileCollider* collider = tile->node()->GetComponentInChildren<BoardTileCollider>(true);
+        // A fresh tile found its own place when it woke, and its object has not changed since.
+        BoardTileCollider* collider = oneTilePerInstance ? tile->TileCollider
+                                                         : tile->node()->GetComponentInChildren<BoardTileCollider>(true);
         if (!collider) continue;
         collider->node()->SetParent(colliderContainer, true);
         collider->node()->layer = layer;
@@ -101,7 +135,10 @@ Node* BoardDefSerializer::Deserialize(const data::BoardDef& boardDef, const Node
         palette->Color4 = boardDef.Palette->Color4;
     }
     palette->ColorRect = boardDef.ColorRect;
-    palette->UpdateColors();
+    if (oneTilePerInstance)
+        palette->UpdateColors(board->BoardTiles());
+    else
+        palette->UpdateColors();
 
     boardObject->SetLocalPosition({-board->Bounds.center.x, -board->Bounds.center.y, 0});
     return boardObject;

@@ -18,6 +18,9 @@ public:
     static data::BoardDef Serialize(const engine::Node* boardGameObject);
     static data::BoardDef Serialize(Board* board);
 
+    // Whether every instance of the template is exactly one tile: one BoardTile in it, on its root.
+    static bool MakesOneTileEach(const engine::Node* tilePrototype);
+
     // The collision layer of every place collider.
     static int ColliderLayer();
 };

@@ -53,8 +53,10 @@ Board* BoardFactory::Create(const data::BoardDef* boardDef, Node* boardContainer
     Board* board = PrepareBoard(boardObject, boardDef->name, boardContainer, PinPrefab, true);
     if (!board) return nullptr;
     // Counted over the tiles that were built: a tile naming an unknown shape was left out, and the
-    // shuffle never sees it.
-    board->PerfectScore = CalculatePerfectScore(board);
+    // shuffle never sees it. With one-tile templates the board's own tile list is every tile on it.
+    const bool tilesListed = BoardDefSerializer::MakesOneTileEach(ShapePrototype) &&
+                             (!PinPrefab || !PinPrefab->GetComponentInChildren<BoardTile>(true));
+    board->PerfectScore = tilesListed ? CalculatePerfectScore(board->BoardTiles()) : CalculatePerfectScore(board);
     board->VoronoiNoise = boardDef->VoronoiNoise;
     if (forcedPalette) ApplyPalette(board, forcedPalette);
     return board;
@@ -104,19 +106,20 @@ void BoardFactory::ApplyPalette(Board* board, const data::Palette* palette)
 int32_t BoardFactory::CalculatePerfectScore(Board* board)
 {
     if (!board) return -1;
-    std::vector<std::string> order;
-    std::unordered_map<std::string, int> unlocked;
-    for (BoardTile* tile : board->node()->GetComponentsInChildren<BoardTile>(true)) {
+    return CalculatePerfectScore(board->node()->GetComponentsInChildren<BoardTile>(true));
+}
+
+int32_t BoardFactory::CalculatePerfectScore(const std::vector<BoardTile*>& tiles)
+{
+    std::unordered_map<std::string, int> unlocked; // the sum does not depend on the order of the types
+    for (BoardTile* tile : tiles) {
         if (!tile || tile->IsHidden()) continue;
-        if (!unlocked.count(tile->TileType)) {
-            order.push_back(tile->TileType);
-            unlocked[tile->TileType] = 0;
-        }
-        if (!tile->IsLocked) ++unlocked[tile->TileType];
+        int& count = unlocked.try_emplace(tile->TileType, 0).first->second;
+        if (!tile->IsLocked) ++count;
     }
     int32_t sum = 0;
-    for (const std::string& type : order)
-        if (unlocked[type] > 1) sum += unlocked[type] - 1;
+    for (const auto& [type, count] : unlocked)
+        if (count > 1) sum += count - 1;
     return sum;
 }
 

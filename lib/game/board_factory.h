@@ -2,6 +2,7 @@
 // Builds live boards from definitions: the board object, its parent container, pins, numbering, score.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/scene/singleton_component.h"
 #include "lib/data/board_def.h"
@@ -18,6 +19,7 @@ struct TilemapDef;
 namespace spectrel::game {
 
 class Board;
+class BoardTile;
 
 class BoardFactory : public engine::SingletonComponent<BoardFactory> {
 public:
@@ -36,6 +38,8 @@ public:
     static void ApplyPalette(Board* board, const data::Palette* palette);
     // Unlocked tiles - 1 per type over the visible tiles; -1 without a board.
     static int32_t CalculatePerfectScore(Board* board);
+    // The same over the given tiles.
+    static int32_t CalculatePerfectScore(const std::vector<BoardTile*>& tiles);
 
 protected:
     // Builds the missing templates under the factory's own object.

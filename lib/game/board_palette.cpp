@@ -86,7 +86,11 @@ void BoardPalette::SetPalette(const data::Palette& palette)
 
 Color BoardPalette::GetColorAt(Vector3 pos, ColSpace mode)
 {
-    Vector3 b = Board() ? Board()->node()->position() : Vector3::zero();
+    return ColorAt(pos, Board() ? Board()->node()->position() : Vector3::zero(), mode);
+}
+
+Color BoardPalette::ColorAt(Vector3 pos, Vector3 b, ColSpace mode) const
+{
     float u = Fraction(pos.x - (b.x + ColorRect.x), ColorRect.width);
     float v = Fraction((b.y + ColorRect.y + ColorRect.height) - pos.y, ColorRect.height);
     engine::Vector2 uv{u, v};
@@ -115,20 +119,36 @@ Color BoardPalette::GetColorAt(Vector3 pos, ColSpace mode)
 void BoardPalette::UpdateColor(BoardTile* tile)
 {
     if (!tile) return;
+    UpdateColor(tile, Board() ? Board()->node()->position() : Vector3::zero(), GetConfiguredColorMode());
+}
+
+void BoardPalette::UpdateColor(BoardTile* tile, Vector3 boardPosition, ColSpace mode)
+{
     // The occupant of the tile's solved place rests at that place, so this is the solved position
     // even on a shuffled board.
     BoardTile* sample = tile;
     if (tile->SolvedTileCollider && tile->SolvedTileCollider->CurrentBoardTile)
         sample = tile->SolvedTileCollider->CurrentBoardTile;
-    tile->SetColor(GetColorAt(sample->node()->position(), GetConfiguredColorMode()));
+    tile->SetColor(ColorAt(sample->node()->position(), boardPosition, mode));
 }
 
 void BoardPalette::UpdateColors()
 {
     if (!Board()) return;
+    UpdateColors(VisibleTiles(Board()));
+}
+
+void BoardPalette::UpdateColors(const std::vector<BoardTile*>& tiles)
+{
+    if (!Board()) return;
+    // One board position and colour mode for the whole pass: nothing below moves the board.
+    const Vector3 boardPosition = Board()->node()->position();
+    const ColSpace mode = GetConfiguredColorMode();
     std::vector<ColorUtils::OKLabColor> labs;
-    for (BoardTile* tile : VisibleTiles(Board())) {
-        UpdateColor(tile);
+    labs.reserve(tiles.size());
+    for (BoardTile* tile : tiles) {
+        if (tile->IsHidden()) continue;
+        UpdateColor(tile, boardPosition, mode);
         labs.push_back(ColorUtils::SRGBToOKLab(tile->Color));
     }
     MinAppliedColorDistance = MinDistance(std::move(labs));

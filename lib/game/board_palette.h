@@ -1,6 +1,7 @@
 #pragma once
 // A board's corner colours and colour rectangle; samples the gradient and recolours the tiles.
 #include <memory>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
@@ -36,6 +37,8 @@ public:
     engine::Color GetColorAt(engine::Vector3 pos, ColSpace mode);
     void UpdateColor(BoardTile* tile);
     void UpdateColors();
+    // The same over a list known to be the board's active tiles in order (hidden ones are skipped).
+    void UpdateColors(const std::vector<BoardTile*>& tiles);
     // The game settings' BoardColorMode, or RGB without settings.
     static ColSpace GetConfiguredColorMode();
     // Spreads the rectangle over the visible tiles' pivots, then recolours.
@@ -48,6 +51,9 @@ public:
     std::unique_ptr<engine::Component> Clone() const override;
 
 private:
+    engine::Color ColorAt(engine::Vector3 pos, engine::Vector3 boardPosition, ColSpace mode) const;
+    void UpdateColor(BoardTile* tile, engine::Vector3 boardPosition, ColSpace mode);
+
     game::Board* board = nullptr;
 };
 

@@ -152,13 +152,15 @@ void BoardTile::UpdateLine()
     if (!collider && SolvedTileCollider) collider = SolvedTileCollider->Collider;
     if (!collider) return;
     Vector3 o = ChildShapeObject ? ChildShapeObject->localPosition() : Vector3::zero();
+    const std::vector<engine::Vector2>& path = collider->GetPath(0);
     std::vector<Vector3> points;
-    for (engine::Vector2 p : collider->GetPath(0)) points.push_back({o.x + p.x, o.y + p.y, o.z});
+    points.reserve(path.size());
+    for (engine::Vector2 p : path) points.push_back({o.x + p.x, o.y + p.y, o.z});
     LineRenderer->alignment = engine::LineAlignment::View;
     LineRenderer->startWidth = 2;
     LineRenderer->endWidth = 2;
     LineRenderer->loop = true;
-    LineRenderer->SetPositions(points);
+    LineRenderer->SetPositions(std::move(points));
 }
 
 Vector3 BoardTile::GetCurrentCenter() const { return node()->position(); }

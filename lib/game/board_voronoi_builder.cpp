@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -27,16 +28,17 @@ struct DPoint {
     double x, y;
 };
 
-// Keeps the part of a convex polygon where a·p <= b, written into `out`.
-void ClipHalfPlane(const std::vector<DPoint>& poly, double ax, double ay, double b, std::vector<DPoint>& out)
+// Keeps the part of a convex polygon where a·p <= b, written into `out`; d holds a·p - b per corner.
+void ClipHalfPlane(const std::vector<DPoint>& poly, const std::vector<double>& d, std::vector<DPoint>& out)
 {
     out.clear();
     const size_t n = poly.size();
     for (size_t i = 0; i < n; ++i) {
+        const size_t next = i + 1 == n ? 0 : i + 1;
         const DPoint& p = poly[i];
-        const DPoint& q = poly[(i + 1) % n];
-        const double dp = ax * p.x + ay * p.y - b;
-        const double dq = ax * q.x + ay * q.y - b;
+        const DPoint& q = poly[next];
+        const double dp = d[i];
+        const double dq = d[next];
         if (dp <= 0) out.push_back(p);
         if ((dp < 0 && dq > 0) || (dp > 0 && dq < 0)) {
             const double t = dp / (dp - dq);
@@ -141,13 +143,23 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
                                      {rect.x, double(rect.y) + rect.height}};
 
     std::vector<DPoint> poly, scratch;
+    std::vector<double> side;
     // Keeps the side of the bisector of inputs i and j nearer to i:
     // |x - p|² <= |x - q|²  <=>  (q - p)·x <= (q - p)·(p + q)/2.
     auto clipAgainst = [&](int i, int j) {
         const double px = points[size_t(i)].x, py = points[size_t(i)].y;
         const double qx = points[size_t(j)].x, qy = points[size_t(j)].y;
         const double ax = qx - px, ay = qy - py;
-        ClipHalfPlane(poly, ax, ay, ax * (px + qx) * 0.5 + ay * (py + qy) * 0.5, scratch);
+        const double b = ax * (px + qx) * 0.5 + ay * (py + qy) * 0.5;
+        side.resize(poly.size());
+        bool cuts = false;
+        for (size_t k = 0; k < poly.size(); ++k) {
+            side[k] = ax * poly[k].x + ay * poly[k].y - b;
+            cuts = cuts || !(side[k] <= 0);
+        }
+        // Most bisectors of a neighbour's neighbours miss the cell: nothing to cut, nothing to copy.
+        if (!cuts) return;
+        ClipHalfPlane(poly, side, scratch);
         poly.swap(scratch);
     };
     auto emit = [&](int input) {
@@ -222,6 +234,9 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     std::vector<BoardTile*> tiles;
     std::vector<Vector2> points;
     std::unordered_set<std::string> used;
+    used.reserve(board->BoardTiles().size());
+    tiles.reserve(board->BoardTiles().size());
+    points.reserve(board->BoardTiles().size());
     // The board's tile list is every active tile under the tile container, in hierarchy order.
     for (BoardTile* tile : board->BoardTiles()) {
         if (!tile || tile->IsHidden()) continue;
@@ -238,19 +253,20 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     std::vector<engine::PolygonCollider2D*> colliders;
     std::vector<BoardTileCollider*> places;
     container->VisitDepthFirst(true, [&](const engine::Node& n) {
-        for (auto* c : n.GetComponents<engine::PolygonCollider2D>()) colliders.push_back(c);
-        for (auto* c : n.GetComponents<BoardTileCollider>()) places.push_back(c);
+        for (const auto& c : n.Components())
+            if (!c->IsDestroyed())
+                if (auto* polygon = engine::Node::CastComponent<engine::PolygonCollider2D>(c.get())) colliders.push_back(polygon);
+        for (const auto& c : n.Components())
+            if (!c->IsDestroyed())
+                if (auto* place = engine::Node::CastComponent<BoardTileCollider>(c.get())) places.push_back(place);
         return true;
     });
     if (colliders.empty()) return;
     engine::Bounds box;
     bool first = true, anyEnabled = false;
     for (engine::PolygonCollider2D* c : colliders) {
-        const bool wasEnabled = c->IsEnabled();
-        anyEnabled = anyEnabled || wasEnabled;
-        c->SetEnabled(true);
-        const engine::Bounds b = c->bounds();
-        c->SetEnabled(wasEnabled);
+        anyEnabled = anyEnabled || c->IsEnabled();
+        const engine::Bounds b = c->PathBounds();
         if (first) box = b; else box.Encapsulate(b);
         first = false;
     }
@@ -261,12 +277,71 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
 
     const auto regions = BuildRegions(points, rect);
 
+    // Each place sits at the container's origin with its outline in the container's space: the same
+    // world polygon as a world-space path at the origin. A replaced container takes the old one's
+    // placement, so its space is the same.
+    const engine::Matrix4x4 toContainer = container->worldToLocalMatrix();
+    std::vector<std::vector<Vector2>> outlines(tiles.size());
+    bool everyTileGetsAPlace = true;
+    for (size_t i = 0; i < tiles.size() && i < regions.size(); ++i) {
+        if (regions[i].size() > 2) outlines[i] = CleanRegion(regions[i]);
+        if (outlines[i].size() <= 2) {
+            outlines[i].clear();
+            everyTileGetsAPlace = false;
+            continue;
+        }
+        for (Vector2& v : outlines[i]) v = toContainer.MultiplyPoint3x4({v.x, v.y, 0}).xy();
+    }
+
+    // A fresh board's container holds exactly one place per tile, in tile order, each a bare object
+    // with a switched-off collider and its place: those objects are made over into the new places,
+    // which then look just as new ones would, instead of being destroyed and made again.
+    bool reuse = everyTileGetsAPlace && !anyEnabled && container->activeInHierarchy() &&
+                 container->childCount() == int(tiles.size());
+    for (size_t i = 0; reuse && i < tiles.size(); ++i) {
+        const engine::Node* n = container->GetChild(int(i));
+        const BoardTileCollider* own = tiles[i]->SolvedTileCollider;
+        const auto& comps = n->Components();
+        reuse = own && own->node() == n && n->activeSelf() && n->childCount() == 0 && comps.size() == 2 &&
+                typeid(*comps[0]) == typeid(engine::PolygonCollider2D) && !comps[0]->IsDestroyed() &&
+                !comps[0]->IsEnabled() && comps[1].get() == own && typeid(*own) == typeid(BoardTileCollider) &&
+                own->IsActiveAndEnabled();
+    }
+
     // The old places go; no tile may keep pointing at them.
     for (BoardTileCollider* old : places) {
         if (old->SolvedBoardTile && old->SolvedBoardTile->SolvedTileCollider == old)
             old->SolvedBoardTile->SolvedTileCollider = nullptr;
         if (old->CurrentBoardTile && old->CurrentBoardTile->TileCollider == old) old->CurrentBoardTile->TileCollider = nullptr;
     }
+    const int layer = BoardDefSerializer::ColliderLayer();
+    std::string placeName;
+    auto link = [](BoardTile* tile, BoardTileCollider* collider) {
+        collider->SolvedBoardTile = tile;
+        collider->CurrentBoardTile = tile;
+        tile->SolvedTileCollider = collider;
+        tile->LinkCollider(collider);
+    };
+
+    if (reuse) {
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            engine::Node* place = container->GetChild(int(i));
+            BoardTile* tile = tiles[i];
+            place->name.assign(tile->node()->name).append("_VoronoiCollider");
+            place->SetLocalPosition(engine::Vector3::zero());
+            place->SetLocalRotation(engine::Quaternion::identity());
+            place->SetLocalScale(engine::Vector3::one());
+            place->layer = layer;
+            auto* polygon = static_cast<engine::PolygonCollider2D*>(place->Components()[0].get());
+            auto* collider = static_cast<BoardTileCollider*>(place->Components()[1].get());
+            if (polygon->pathCount() != 1) polygon->SetPathCount(1);
+            polygon->SetPath(0, std::move(outlines[i]));
+            collider->Collider = polygon;
+            link(tile, collider);
+        }
+        return;
+    }
+
     // Every old place goes at once: the container is replaced by an empty one in the same spot, which
     // costs one detach instead of one search of the child list per place.
     {
@@ -287,29 +362,21 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
     }
 
     // New places take the switch of the old ones, so a board built with its hit regions off
-    // never enters them into the collision queries. Each place sits at the container's origin with
-    // its outline in the container's space: the same world polygon as a world-space path at the origin.
-    const int layer = BoardDefSerializer::ColliderLayer();
-    const engine::Matrix4x4 toContainer = container->worldToLocalMatrix();
-    for (size_t i = 0; i < tiles.size() && i < regions.size(); ++i) {
-        if (regions[i].size() <= 2) continue;
-        std::vector<Vector2> cleaned = CleanRegion(regions[i]);
-        if (cleaned.size() <= 2) continue;
-        for (Vector2& v : cleaned) v = toContainer.MultiplyPoint3x4({v.x, v.y, 0}).xy();
+    // never enters them into the collision queries.
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (outlines[i].empty()) continue;
         BoardTile* tile = tiles[i];
-        engine::Node* place = engine::Node::Create(tile->node()->name + "_VoronoiCollider", container);
+        placeName.assign(tile->node()->name).append("_VoronoiCollider");
+        engine::Node* place = engine::Node::Create(placeName, container);
         place->SetActive(false);
         auto* polygon = place->AddComponent<engine::PolygonCollider2D>();
         polygon->SetEnabled(anyEnabled);
-        polygon->SetPath(0, std::move(cleaned));
+        polygon->SetPath(0, std::move(outlines[i]));
         auto* collider = place->AddComponent<BoardTileCollider>();
         collider->Collider = polygon;
         place->layer = layer;
         place->SetActive(true);
-        collider->SolvedBoardTile = tile;
-        collider->CurrentBoardTile = tile;
-        tile->SolvedTileCollider = collider;
-        tile->LinkCollider(collider);
+        link(tile, collider);
     }
 }
 

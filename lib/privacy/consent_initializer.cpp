@@ -15,7 +15,10 @@ engine::Routine ConsentInitializer::Run(int debugGeography, std::vector<std::str
     }
     auto done = std::make_shared<bool>(false);
     ConsentManager::RequestConsent(debugGeography, debugDeviceIds, false, [done] { *done = true; });
-    co_await engine::Wait::Until([done] { return *done; });
+    // The frame holds `done`; the wait sees it through a plain pointer (g++ 12 destroys the captures
+    // of a lambda in a co_await operand twice).
+    const bool* answered = done.get();
+    co_await engine::Wait::Until([answered] { return *answered; });
 }
 
 } // namespace spectrel::privacy

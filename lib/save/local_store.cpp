@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "lib/save/save_codec.h"
@@ -143,6 +144,7 @@ bool LocalStore::Delete(const std::string& name, Encoding encoding) const
 {
     std::error_code ec;
     fs::remove(PathOf(name, encoding), ec);
+    if (!ec) engine::browser::PersistDataFolder(); // a page's IndexedDB copy forgets it too
     if (ec) engine::Log::Error("SaveSystem: cannot delete " + PathOf(name, encoding) + ": " + ec.message());
     return !ec;
 }

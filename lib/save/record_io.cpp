@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/shortest_text.h"
+
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -81,18 +83,15 @@ bool IsValidUtf8(std::string_view text)
 // The double whose shortest text is the float's shortest text.
 double ShortestDouble(float value)
 {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const std::string text = engine::ShortestText(value);
     double shortest = 0;
-    std::from_chars(buffer, result.ptr, shortest);
+    engine::ParseDouble(text.data(), text.data() + text.size(), shortest);
     return shortest;
 }
 
 void AppendNumber(std::string& out, double value)
 {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string_view text(buffer, size_t(result.ptr - buffer));
+    const std::string text = engine::ShortestText(value);
     out += text;
     // Keep it a floating-point number in the text, as "30.0".
     if (text.find_first_of(".eE") == std::string_view::npos) out += ".0";

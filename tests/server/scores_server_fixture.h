@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,8 @@ public:
         args.insert(args.end(), extra.begin(), extra.end());
         pid = ::fork();
         if (pid == 0) {
+            // A test process that dies (a timeout's kill) must not leave the server holding ctest's output.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             std::FILE* out = std::freopen(log.c_str(), "w", stderr);
             (void)out;
             std::vector<char*> argv;

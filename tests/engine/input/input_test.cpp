@@ -188,6 +188,8 @@ TEST_F(InputTest, KeysAndNames)
     EXPECT_EQ(Input::KeyFromName("7"), KeyCode::Alpha7);
     EXPECT_EQ(Input::KeyFromName("enter"), KeyCode::Return);
     EXPECT_EQ(Input::KeyFromName("nonsense"), KeyCode::None);
+    EXPECT_EQ(Input::KeyFromName("F13"), KeyCode::None);
+    EXPECT_EQ(Input::KeyFromName("f99999999999"), KeyCode::None) << "a long number is no key, not an exception";
     EXPECT_FALSE(Input::GetKey("nonsense"));
 }
 

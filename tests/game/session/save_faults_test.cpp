@@ -89,6 +89,14 @@ TEST_F(SaveFaultsTest, PlantedLinksInTheDataFolderAreNeverWrittenThrough)
     EXPECT_NE(Notices(linked).find("could not be saved"), std::string::npos) << linked["notices"];
 }
 
+TEST_F(SaveFaultsTest, AChangeAskedForInTheLastFrameIsWrittenAtQuit)
+{
+    // The save is due at the end of the frame; quit comes first.
+    ASSERT_EQ(Run({"wait-ready 60", "solve-levels 2", "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "dump " + PathFor("quit.json"), "quit"}), 0) << errors;
+    EXPECT_EQ(ReadDump("quit.json")["xp"], 2);
+}
+
 TEST_F(SaveFaultsTest, ADamagedProgressFileIsKeptTheBackupLoadedAndThePlayerToldInTheirLanguage)
 {
     // A solve, then the next level's start: its major save keeps the solved progress as the backup.

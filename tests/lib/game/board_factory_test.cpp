@@ -218,6 +218,108 @@ TEST_F(BoardConstructionTest, UnknownShapeIsLoggedAndTheTileLeftOut)
     EXPECT_TRUE(engine::Log::CapturedContains("names unknown shape Nope"));
 }
 
+// The builder hands the board its tile list instead of letting it search: everything derived from
+// that list must be what a search of the finished board gives.
+TEST_F(BoardConstructionTest, BuiltTileListsMatchASearchOfTheBoard)
+{
+    data::BoardDef def = GridDef(4, 3, true);
+    def.Shapes.push_back({"Tri", {}, {{-0.4f, -0.4f}, {0.4f, -0.4f}, {0, 0.4f}}, 0});
+    for (int i = 0; i < 3; ++i) def.Tiles.push_back({"Tri", {float(i), 4}, 0, i == 1});
+    def.Tiles.push_back({"Nope", {9, 9}, 0, false});
+    Board* board = factory->Create(&def, nullptr, nullptr);
+    ASSERT_NE(board, nullptr);
+
+    const std::vector<BoardTile*> tiles = board->BoardTiles();
+    const std::vector<BoardTile*> active = board->ActiveBoardTiles();
+    const std::vector<engine::Color> colours = [&] {
+        std::vector<engine::Color> out;
+        for (BoardTile* t : tiles) out.push_back(t->Color);
+        return out;
+    }();
+    const float distance = board->BoardPalette()->MinAppliedColorDistance;
+    ASSERT_EQ(tiles.size(), 15u);
+    EXPECT_EQ(active.size(), 10u);
+    EXPECT_EQ(board->PerfectScore, BoardFactory::CalculatePerfectScore(board));
+    EXPECT_EQ(board->PerfectScore, 7 + 1);
+
+    board->RecalculateBoardTiles();
+    EXPECT_EQ(board->BoardTiles(), tiles);
+    board->BoardPalette()->UpdateColors();
+    EXPECT_EQ(board->BoardPalette()->MinAppliedColorDistance, distance);
+    for (size_t i = 0; i < tiles.size(); ++i) EXPECT_EQ(tiles[i]->Color, colours[i]) << i;
+    std::vector<BoardTile*> unlocked;
+    for (BoardTile* t : tiles)
+        if (!t->IsLocked) unlocked.push_back(t);
+    EXPECT_EQ(active, unlocked);
+}
+
+// The places are made over from the template's collider objects: nothing of their old placement,
+// outline or name may survive, even for shapes with an offset on turned tiles.
+TEST_F(BoardConstructionTest, VoronoiPlacesSitAtTheContainerOriginNamedAfterTheirTiles)
+{
+    data::BoardDef def = GridDef(3, 2);
+    def.Shapes[0].Offset = {0.1f, -0.2f, 0};
+    for (size_t i = 0; i < def.Tiles.size(); ++i) def.Tiles[i].Rot = float(i * 30);
+    Board* board = factory->Create(&def, nullptr, nullptr);
+    ASSERT_NE(board, nullptr);
+    Node* container = board->node()->Find("ColliderContainer");
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->childCount(), 6);
+    double area = 0;
+    for (int i = 0; i < container->childCount(); ++i) {
+        SCOPED_TRACE(i);
+        Node* place = container->GetChild(i);
+        EXPECT_EQ(place->name, "Square_VoronoiCollider");
+        EXPECT_EQ(place->localPosition(), Vector3::zero());
+        EXPECT_EQ(place->localRotation(), engine::Quaternion::identity());
+        EXPECT_EQ(place->localScale(), Vector3::one());
+        EXPECT_EQ(place->childCount(), 0);
+        auto* collider = place->GetComponent<BoardTileCollider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_EQ(collider, board->BoardTiles()[size_t(i)]->SolvedTileCollider);
+        ASSERT_EQ(collider->Collider->pathCount(), 1);
+        // Each place is its tile's cell of the board rectangle, not the tile's own outline.
+        EXPECT_TRUE(collider->Collider->ContainsLocal(board->BoardTiles()[size_t(i)]->node()->position().xy() -
+                                                      container->position().xy()));
+        area += PathArea(WorldPath(collider->Collider));
+    }
+    const engine::Bounds b = board->Bounds;
+    EXPECT_NEAR(area, double(b.size().x) * b.size().y, 1e-3);
+}
+
+TEST_F(BoardConstructionTest, OnlyATemplateWithOneTileOnItsRootMakesOneTileEach)
+{
+    EXPECT_TRUE(BoardDefSerializer::MakesOneTileEach(factory->ShapePrototype));
+    EXPECT_FALSE(BoardDefSerializer::MakesOneTileEach(nullptr));
+    EXPECT_FALSE(BoardDefSerializer::MakesOneTileEach(factory->PinPrefab)); // no tile at all
+
+    Node* onChild = Node::Create("OnChild");
+    Node::Create("Child", onChild)->AddComponent<BoardTile>();
+    EXPECT_FALSE(BoardDefSerializer::MakesOneTileEach(onChild));
+
+    Node* two = Node::Instantiate(*factory->ShapePrototype);
+    two->SetActive(false);
+    two->GetChild(0)->AddComponent<BoardTile>();
+    EXPECT_FALSE(BoardDefSerializer::MakesOneTileEach(two));
+}
+
+// A template holding a second tile on a child still builds, through the searching path: each
+// instance brings two tiles.
+TEST_F(BoardConstructionTest, ATemplateWithTwoTilesBuildsBoth)
+{
+    Node* holder = Node::Create("Holder");
+    holder->SetActive(false);
+    Node* twoTiles = Node::Instantiate(*factory->ShapePrototype, holder);
+    twoTiles->GetChild(0)->AddComponent<BoardTile>()->TileType = "Inner";
+    factory->ShapePrototype = twoTiles;
+    data::BoardDef def = GridDef(3, 1);
+    Board* board = factory->Create(&def, nullptr, nullptr);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->BoardTiles().size(), 6u);
+    EXPECT_EQ(board->PerfectScore, BoardFactory::CalculatePerfectScore(board));
+    EXPECT_EQ(board->PerfectScore, 2 + 2);
+}
+
 TEST_F(BoardConstructionTest, SerializeGivesBackTheDefinition)
 {
     data::BoardDef def;

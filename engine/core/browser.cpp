@@ -1,0 +1,11 @@
+#include "engine/core/browser.h"
+
+namespace engine::browser {
+
+bool RunMainLoop(std::function<bool()>) { return false; }
+void PersistDataFolder() {}
+bool OpenUrl(const std::string&) { return false; }
+std::string PackedFontFor(const std::u32string&, bool) { return {}; }
+int FontsArrived() { return 0; }
+
+} // namespace engine::browser

@@ -1,0 +1,35 @@
+#pragma once
+// What only the browser build does differently: the page drives the frame loop, the data folder lives
+// in IndexedDB and is written back after every save, web addresses open in a new tab, fonts come from
+// files packed with the page. The desktop build links the no-op side (browser.cpp); the web build
+// links browser_web.cpp instead.
+#include <functional>
+#include <string>
+
+namespace engine::browser {
+
+constexpr bool InBrowser =
+#ifdef __EMSCRIPTEN__
+    true;
+#else
+    false;
+#endif
+
+// Hands `frame` to the page, which calls it once a display frame for as long as it returns true, after
+// main has returned: true then, and the caller must leave everything the frames use alive (unwinding
+// the stack instead would run its destructors). Elsewhere false at once: the caller runs its own loop.
+bool RunMainLoop(std::function<bool()> frame);
+
+// Copies the data folder to IndexedDB soon (a copy already running is followed by one more).
+void PersistDataFolder();
+
+// Opens an address in a new browser tab; false when the page refuses.
+bool OpenUrl(const std::string& url);
+
+// The font file packed with the page for the text's characters (empty elsewhere). The CJK font is
+// fetched the first time such text asks for it; until it is there the Latin font draws what it can.
+std::string PackedFontFor(const std::u32string& chars, bool bold);
+// Goes up each time a fetched font arrives (always 0 outside a browser): text is laid out again.
+int FontsArrived();
+
+} // namespace engine::browser
