@@ -4,6 +4,8 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "engine/app/frame.h"
 #include "engine/audio/audio_device.h"
@@ -12,12 +14,16 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/node.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
 
 namespace engine {
 
 namespace {
 GameLoop* current = nullptr;
+int fontsSeen = 0; // fonts fetched (in a browser) when text was last drawn
 }
 
 GameLoop* GameLoop::Current() { return current; }
@@ -32,6 +38,8 @@ bool GameLoop::Init(const GameLoopConfig& cfg)
     config.height = config.height > 0 ? config.height : 960;
     quitRequested = false;
     frames = 0;
+    framesSlept = 0;
+    still = false;
 
     // Touches arrive as finger events only; SDL must not also fake mouse clicks from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -102,10 +110,12 @@ void GameLoop::UpdateMetrics()
     }
 }
 
-void GameLoop::PollEvents()
+int GameLoop::PollEvents()
 {
     SDL_Event e;
+    int count = 0;
     while (SDL_PollEvent(&e)) {
+        ++count;
         if (onSdlEvent) onSdlEvent(e);
         if (e.type == SDL_QUIT) RequestQuit();
         if (e.type == SDL_WINDOWEVENT) Renderer::RedrawNextFrame(); // exposed, resized, restored: draw again
@@ -114,19 +124,26 @@ void GameLoop::PollEvents()
             UpdateMetrics();
         Input::HandleSdlEvent(e);
     }
+    return count;
 }
 
 bool GameLoop::RunFrame()
 {
     if (!initialised || quitRequested) return false;
+    if (SleepWhileStill(1) > 0) return !quitRequested;
+    return StepAndDraw();
+}
+
+bool GameLoop::StepAndDraw()
+{
     // Text drawn before a fetched font arrived is drawn again with it.
-    static int fontsSeen = 0;
     if (fontsSeen != browser::FontsArrived()) {
         fontsSeen = browser::FontsArrived();
         Renderer::RedrawNextFrame();
     }
     if (onFrameStart) onFrameStart();
-    PollEvents();
+    const uint64_t revision = Node::Revision();
+    const int events = PollEvents();
     Input::BeginFrame();
     EventSystem::Process();
 
@@ -135,13 +152,18 @@ bool GameLoop::RunFrame()
     lastCounter = now;
     if (frames == 0 || dt <= 0) dt = 1.0f / 60;
     dt = std::min(dt, 0.25f); // a stall (debugger, dragged window) must not fling time forward
+    Time::wakeAt = 1e30f;     // asked again by whoever still needs it
     StepFrame(dt);
     AudioDevice::Advance(Time::unscaledDeltaTime); // this frame's share of sound, in step with its clock
     const uint64_t drawStart = SDL_GetPerformanceCounter();
-    Renderer::DrawFrame();
+    const bool drawn = Renderer::DrawFrame();
     const uint64_t drawEnd = SDL_GetPerformanceCounter();
     FinishFrame();
     ++frames;
+    // Nothing on screen moved, no setter reported a change (a node can move out of sight and back)
+    // and no input is left to apply: until something is due, the next frames would be the same.
+    still = window && Time::fixedStep <= 0 && !drawn && events == 0 && Node::Revision() == revision &&
+            Input::IsStill();
     if (onFrameTimed) {
         const double frequency = double(SDL_GetPerformanceFrequency());
         const double update = double(drawStart - now) + double(SDL_GetPerformanceCounter() - drawEnd);
@@ -157,11 +179,59 @@ bool GameLoop::RunFrame()
     return !quitRequested;
 }
 
+int GameLoop::SleepWhileStill(int maxFrames)
+{
+    if (!still || !initialised || quitRequested || maxFrames <= 0 || Time::targetFrameRate <= 0) return 0;
+    still = false; // until a slept stretch proves otherwise
+    if (!Input::IsStill() || TweenManager::AnyPlaying() || fontsSeen != browser::FontsArrived()) return 0;
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return 0;
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    const double step = 1.0 / Time::targetFrameRate;
+    const double due = double(std::min(Time::wakeAt, RoutineScheduler::NextDue())) - double(Time::unscaledTime);
+    // Frames from the last one run until the one where something is due (that one runs).
+    double limit = std::min(double(maxFrames), std::floor(due / step + 1e-6));
+    // An open sound device is fed a little at a time: its queue holds a fraction of a second.
+    if (AudioDevice::IsOpen()) limit = std::min(limit, 2.0);
+    // A page is paced by the browser, which waiting would block: one frame at a time, unwaited.
+    if (browser::InBrowser) limit = std::min(limit, 1.0);
+    if (limit < 1) return 0;
+    const uint64_t start = lastCounter;
+    const double until = double(start) + limit * step * frequency;
+    bool woken = false;
+    while (!browser::InBrowser) {
+        const double left = (until - double(SDL_GetPerformanceCounter())) / frequency;
+        if (left <= 0) break;
+        if (SDL_WaitEventTimeout(nullptr, int(std::clamp(std::ceil(left * 1000), 1.0, 1000.0)))) {
+            woken = true;
+            break;
+        }
+    }
+    // Whole frames passed; an event in the middle of one starts the next frame at once.
+    const double passed = (double(SDL_GetPerformanceCounter()) - double(start)) / frequency;
+    const int slept = int(std::min(limit, std::floor(passed / step + 1e-6)));
+    if (slept <= 0) return 0;
+    lastCounter = start + uint64_t(slept * step * frequency);
+    // The clocks count every slept frame, so timed waits and timeouts keep to real time.
+    for (int i = 0; i < slept; ++i) Time::Advance(float(step));
+    AudioDevice::Advance(slept * step);
+    frames += slept;
+    framesSlept += slept;
+    still = !woken;
+    return slept;
+}
+
 int GameLoop::Run(int maxFrames)
 {
+    if (!initialised) return 0;
     int ran = 0;
     while (!quitRequested && (maxFrames <= 0 || ran < maxFrames)) {
-        RunFrame();
+        const int slept = SleepWhileStill(maxFrames <= 0 ? INT_MAX : maxFrames - ran);
+        if (slept > 0) {
+            ran += slept;
+            continue;
+        }
+        StepAndDraw();
         ++ran;
     }
     return ran;

@@ -41,8 +41,15 @@ public:
     // logic (StepFrame), draws, then FinishFrame. Returns false once quitting was asked for.
     bool RunFrame();
     // Runs frames until quit is asked or `maxFrames` frames ran (0 or less: no limit).
-    // Returns the number of frames run.
+    // Returns the number of frames run, slept ones included.
     int Run(int maxFrames = 0);
+    // A window whose last frame changed nothing, with no tween running, no input and nothing due,
+    // is still: instead of stepping, it sleeps through up to `maxFrames` frames of the target rate
+    // until an event arrives or something asked to go on (a timed wait, Time::WakeIn). Returns the
+    // frames slept, each counted as run; 0 when a frame has to run (always headless).
+    int SleepWhileStill(int maxFrames);
+    // Frames a still window slept through since Init.
+    int FramesSlept() const { return framesSlept; }
     void RequestQuit() { quitRequested = true; }
     bool QuitRequested() const { return quitRequested; }
     void Shutdown();
@@ -64,7 +71,8 @@ public:
     std::function<void(double updateSeconds, double drawSeconds)> onFrameTimed;
 
 private:
-    void PollEvents();
+    int PollEvents();
+    bool StepAndDraw();
     void UpdateMetrics();
     GameLoopConfig config;
     SDL_Window* window = nullptr;
@@ -72,6 +80,8 @@ private:
     bool quitRequested = false;
     bool sdlStarted = false;
     int frames = 0;
+    int framesSlept = 0;
+    bool still = false; // the last frame changed nothing on screen and left no input behind
     uint64_t lastCounter = 0;
     float previousFixedStep = 0; // restored on shutdown
 };

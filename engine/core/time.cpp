@@ -16,12 +16,18 @@ void Time::Advance(float realSeconds)
     ++frameCount;
 }
 
+void Time::WakeIn(float realSeconds)
+{
+    wakeAt = std::min(wakeAt, unscaledTime + std::max(realSeconds, 0.0f));
+}
+
 void Time::Reset()
 {
     deltaTime = unscaledDeltaTime = smoothDeltaTime = 0;
     time = unscaledTime = realtimeSinceStartup = 0;
     timeScale = 1;
     frameCount = 0;
+    wakeAt = 1e30f;
 }
 
 } // namespace engine

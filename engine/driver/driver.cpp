@@ -92,8 +92,15 @@ int Driver::FramesFor(float seconds) const
 
 bool Driver::Frames(int n)
 {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;) {
+        // A still window sleeps through as many of them as it can at once.
+        if (const int slept = loop.SleepWhileStill(n - i); slept > 0) {
+            i += slept;
+            continue;
+        }
         if (!Step()) return false;
+        ++i;
+    }
     return true;
 }
 
@@ -103,7 +110,7 @@ bool Driver::Wait(float seconds)
     if (loop.Config().fixedDt > 0) return Frames(FramesFor(seconds));
     float until = Time::unscaledTime + seconds - 1e-4f;
     do {
-        if (!Step()) return false;
+        if (loop.SleepWhileStill(FramesFor(until - Time::unscaledTime)) == 0 && !Step()) return false;
     } while (Time::unscaledTime < until);
     return true;
 }
@@ -112,7 +119,8 @@ bool Driver::RunUntil(const std::function<bool()>& done, float timeoutSeconds)
 {
     float until = Time::unscaledTime + timeoutSeconds - 1e-4f; // float sums of the steps fall just short
     while (!done()) {
-        if (Time::unscaledTime >= until || !Step()) return done();
+        if (Time::unscaledTime >= until) return done();
+        if (loop.SleepWhileStill(FramesFor(until - Time::unscaledTime)) == 0 && !Step()) return done();
     }
     return true;
 }

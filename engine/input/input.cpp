@@ -255,6 +255,14 @@ Touch Input::GetTouch(int index)
 
 const std::vector<Touch>& Input::touches() { return S().touches; }
 
+bool Input::IsStill()
+{
+    const State& s = S();
+    const auto none = [](const auto& flags) { return std::none_of(flags.begin(), flags.end(), [](bool b) { return b; }); };
+    return s.queue.empty() && s.slots.empty() && !s.pinching && none(s.held) && none(s.up) && none(s.keyHeld) &&
+           none(s.keyUp);
+}
+
 bool Input::HasTouch(int fingerId)
 {
     for (const Touch& t : S().touches)

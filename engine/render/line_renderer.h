@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/renderer_component.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 
@@ -23,11 +24,28 @@ public:
     LineAlignment alignment = LineAlignment::View; // both face the 2D view here
 
     int positionCount() const { return int(positions.size()); }
-    void SetPositions(std::vector<Vector3> points) { positions = std::move(points); }
-    void SetPosition(int index, Vector3 p) { if (index >= 0 && index < positionCount()) positions[index] = p; }
+    void SetPositions(std::vector<Vector3> points)
+    {
+        positions = std::move(points);
+        Node::MarkChanged();
+    }
+    void SetPosition(int index, Vector3 p)
+    {
+        if (index < 0 || index >= positionCount()) return;
+        positions[index] = p;
+        Node::MarkChanged();
+    }
     Vector3 GetPosition(int index) const { return index >= 0 && index < positionCount() ? positions[index] : Vector3{}; }
-    void SetWidth(float w) { startWidth = endWidth = w; }
-    void SetColor(Color c) { startColor = endColor = c; }
+    void SetWidth(float w)
+    {
+        startWidth = endWidth = w;
+        Node::MarkChanged();
+    }
+    void SetColor(Color c)
+    {
+        startColor = endColor = c;
+        Node::MarkChanged();
+    }
 
     void Submit(RenderBatch& batch, const TargetTransform& view) override;
     float SortDepth() const override;

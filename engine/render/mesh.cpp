@@ -1,6 +1,14 @@
 #include "engine/render/mesh.h"
 
+#include "engine/scene/node.h"
+
 namespace engine {
+
+void Mesh::SetAllColors(Color c)
+{
+    colors.assign(vertices.size(), c);
+    Node::MarkChanged();
+}
 
 Bounds Mesh::bounds() const
 {

@@ -15,7 +15,7 @@ public:
 
     void Clear() { vertices.clear(); colors.clear(); triangles.clear(); }
     // Sets every vertex colour to `c` (sizes the list to the vertex count).
-    void SetAllColors(Color c) { colors.assign(vertices.size(), c); }
+    void SetAllColors(Color c);
     int vertexCount() const { return int(vertices.size()); }
     // Box around the vertices in the mesh's own space.
     Bounds bounds() const;

@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include <algorithm>
+
 #include "engine/render/draw_math.h"
 #include "engine/render/render_batch.h"
 #include "engine/scene/node.h"
@@ -14,14 +16,19 @@ void MeshRenderer::Submit(RenderBatch& batch, const TargetTransform& view)
     int base = batch.Begin(nullptr);
     int n = int(mesh.vertices.size());
     bool anyBehind = false;
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (int i = 0; i < n; ++i) {
         float x, y;
         if (!t.Apply(mesh.vertices[i], x, y)) anyBehind = true;
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
         Color c = i < int(mesh.colors.size()) ? mesh.colors[i] * color : color;
         batch.AddVertex(x, y, c);
     }
-    if (anyBehind) {
-        // Nothing sensible to draw across the camera plane.
+    // Nothing sensible to draw across the camera plane; nothing to see wholly off screen.
+    if (anyBehind || batch.Misses(minX, minY, maxX, maxY)) {
         batch.vertices.resize(base);
         return;
     }

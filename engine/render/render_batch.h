@@ -42,6 +42,14 @@ struct RenderBatch {
     uint64_t* digest = nullptr;
 
     void Clear();
+    // Whether a box in target pixels misses the clip (or, without one, the target): what lies
+    // wholly off screen is left out of the frame.
+    bool Misses(float minX, float minY, float maxX, float maxY) const
+    {
+        if (clip.width < 0 && (targetWidth <= 0 || targetHeight <= 0)) return false;
+        const Rect r = clip.width >= 0 ? clip : Rect(0, 0, float(targetWidth), float(targetHeight));
+        return maxX < r.x || maxY < r.y || minX > r.x + r.width || minY > r.y + r.height;
+    }
     // Starts (or continues) the run for this texture and returns the index of the next vertex.
     int Begin(Texture* texture);
     void AddVertex(float x, float y, Color c, float u = 0, float v = 0)

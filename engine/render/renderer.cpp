@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -62,10 +63,21 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
         if (c->IsActiveAndEnabled()) s.cameras.push_back(c);
     std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
+    auto areaOf = [&](const Camera& cam) {
+        const Rect vp = cam.viewportRect;
+        return SDL_Rect{int(vp.x * s.width), int(s.height - (vp.y + vp.height) * s.height), int(vp.width * s.width),
+                        int(vp.height * s.height)};
+    };
+    // A first camera over the whole target clears it to its own background: a clear costs a GL
+    // rasteriser far less than filling the same pixels again.
+    const SDL_Rect firstArea = s.cameras.empty() ? SDL_Rect{} : areaOf(*s.cameras[0]);
+    const bool firstCovers = !s.cameras.empty() && firstArea.x <= 0 && firstArea.y <= 0 &&
+                             firstArea.x + firstArea.w >= s.width && firstArea.y + firstArea.h >= s.height;
     if (sdl) {
+        const Color bg = firstCovers ? s.cameras[0]->backgroundColor : Color::black();
         SDL_RenderSetClipRect(sdl, nullptr);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_SetRenderDrawColor(sdl, ColorByte(bg.r), ColorByte(bg.g), ColorByte(bg.b), ColorByte(bg.a));
         SDL_RenderClear(sdl);
     }
     RenderBatch& batch = s.batch;
@@ -86,14 +98,12 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
 
     for (size_t ci = 0; ci < s.cameras.size(); ++ci) {
         Camera& cam = *s.cameras[ci];
-        Rect vp = cam.viewportRect;
-        SDL_Rect area{int(vp.x * s.width), int(s.height - (vp.y + vp.height) * s.height), int(vp.width * s.width),
-                      int(vp.height * s.height)};
+        const SDL_Rect area = areaOf(cam);
         if (digest && (cam.clearToBackground || ci == 0)) {
             *digest = MixDigest(*digest, &area, sizeof area);
             *digest = MixDigest(*digest, &cam.backgroundColor, sizeof cam.backgroundColor);
         }
-        if (sdl && (cam.clearToBackground || ci == 0)) {
+        if (sdl && (cam.clearToBackground || ci == 0) && !(ci == 0 && firstCovers)) {
             Color bg = cam.backgroundColor;
             SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(sdl, ColorByte(bg.r), ColorByte(bg.g), ColorByte(bg.b), ColorByte(bg.a));
@@ -173,6 +183,10 @@ bool Renderer::InitWindow(SDL_Window* window)
     if (!window) return false;
     State& s = S();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Without a GPU, Mesa's llvmpipe rasterises on one thread per core: for a frame this small,
+    // waking them all costs more CPU than the drawing (a changing board frame took about 40 %
+    // more with 15 than with 2). The player's own setting wins; GPU drivers ignore it.
+    setenv("LP_NUM_THREADS", "2", 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!CreateTargetRenderer(r, "window")) return false;
@@ -207,7 +221,8 @@ SDL_Renderer* Renderer::NativeRenderer() { return S().sdl; }
 
 void Renderer::SetScreenSize(int width, int height)
 {
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && (width != S().width || height != S().height)) {
+        Node::MarkChanged();
         S().width = width;
         S().height = height;
     }
@@ -310,6 +325,7 @@ void Renderer::Register(RendererComponent* r)
     if (!r || r->registered) return;
     State& s = S();
     r->registered = true;
+    Node::MarkChanged();
     r->registrationOrder = s.nextOrder++;
     r->registrySlot = s.registry.size();
     s.registry.push_back(r);
@@ -318,6 +334,7 @@ void Renderer::Register(RendererComponent* r)
 void Renderer::Unregister(RendererComponent* r)
 {
     if (!r || !r->registered) return;
+    Node::MarkChanged();
     // The list is unordered (drawing sorts): the last one fills the gap.
     auto& reg = S().registry;
     if (r->registrySlot >= reg.size() || reg[r->registrySlot] != r) {

@@ -45,6 +45,7 @@ void Resume(const std::shared_ptr<RoutineState>& state)
     Routine::Handle leaf = state->leaf;
     leaf.promise().ready = nullptr;
     leaf.promise().endOfFrame = false;
+    leaf.promise().dueAt = -1;
     state->running = true;
     leaf.resume();
     state->running = false;
@@ -178,6 +179,20 @@ int RoutineScheduler::RunningCount()
     return n;
 }
 
+float RoutineScheduler::NextDue()
+{
+    float due = 1e30f;
+    for (auto& s : All()) {
+        if (s->finished) continue;
+        const auto& p = s->leaf.promise();
+        if (!p.ready && !p.endOfFrame) continue; // waits for nothing: never goes on
+        // A scaled clock that changed pace since the wait began no longer keeps to its due time.
+        if (p.endOfFrame || p.dueAt < 0 || Time::timeScale != 1 || s->ownerAlive.expired()) return Time::unscaledTime;
+        due = std::min(due, p.dueAt);
+    }
+    return due;
+}
+
 void RoutineScheduler::Reset()
 {
     // Frames destroyed here may start routines; keep going until none is left.
@@ -201,14 +216,16 @@ Awaiter Seconds(float seconds)
 {
     int frame = Time::frameCount;
     float until = Time::time + seconds;
-    return {[frame, until] { return Time::frameCount > frame && Time::time >= until; }};
+    // Due in real time only while time runs at its own pace; a scaled clock is checked every frame.
+    const float due = Time::timeScale == 1 ? Time::unscaledTime + seconds : -1;
+    return {[frame, until] { return Time::frameCount > frame && Time::time >= until; }, false, due};
 }
 
 Awaiter RealSeconds(float seconds)
 {
     int frame = Time::frameCount;
     float until = Time::unscaledTime + seconds;
-    return {[frame, until] { return Time::frameCount > frame && Time::unscaledTime >= until; }};
+    return {[frame, until] { return Time::frameCount > frame && Time::unscaledTime >= until; }, false, until};
 }
 
 Awaiter EndOfFrame() { return {nullptr, true}; }

@@ -18,6 +18,7 @@ public:
         std::shared_ptr<RoutineState> root;          // set when it runs under the scheduler
         std::function<bool()> ready;                 // what this frame waits for, null when running
         bool endOfFrame = false;                      // resumed at the end of the frame instead
+        float dueAt = -1;                             // a timed wait's unscaledTime; < 0: checked every frame
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -70,11 +71,13 @@ namespace Wait {
 struct Awaiter {
     std::function<bool()> ready;
     bool endOfFrame = false;
+    float dueAt = -1; // see promise_type::dueAt
     bool await_ready() const { return !endOfFrame && ready && ready(); }
     void await_suspend(Routine::Handle h)
     {
         h.promise().ready = ready;
         h.promise().endOfFrame = endOfFrame;
+        h.promise().dueAt = dueAt;
     }
     void await_resume() const {}
 };
@@ -98,6 +101,9 @@ public:
     static void Tick();
     static void TickEndOfFrame();
     static int RunningCount();
+    // The earliest unscaledTime a waiting routine may go on at: now when one checks its wait every
+    // frame, far in the future (1e30) when none waits for anything but time that far off.
+    static float NextDue();
     // Stops every routine (tests start from nothing).
     static void Reset();
 };

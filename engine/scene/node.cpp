@@ -370,13 +370,13 @@ Vector3 Node::InverseTransformPoint(Vector3 p) const
 
 Vector3 Node::position() const { return parentNode ? parentNode->TransformPoint(localPos) : localPos; }
 
-void Node::SetPosition(Vector3 p) { localPos = parentNode ? parentNode->InverseTransformPoint(p) : p; }
+void Node::SetPosition(Vector3 p) { Changed(localPos, parentNode ? parentNode->InverseTransformPoint(p) : p); }
 
 Quaternion Node::rotation() const { return parentNode ? parentNode->rotation() * localRot : localRot; }
 
 void Node::SetRotation(Quaternion q)
 {
-    localRot = parentNode ? (Quaternion::Inverse(parentNode->rotation()) * q).Normalized() : q;
+    Changed(localRot, parentNode ? (Quaternion::Inverse(parentNode->rotation()) * q).Normalized() : q);
 }
 
 Vector3 Node::lossyScale() const
@@ -385,3 +385,4 @@ Vector3 Node::lossyScale() const
 }
 
 } // namespace engine
+

@@ -56,13 +56,13 @@ public:
 
     // --- transform (local)
     Vector3 localPosition() const { return localPos; }
-    void SetLocalPosition(Vector3 p) { localPos = p; }
+    void SetLocalPosition(Vector3 p) { Changed(localPos, p); }
     Quaternion localRotation() const { return localRot; }
-    void SetLocalRotation(Quaternion q) { localRot = q; }
+    void SetLocalRotation(Quaternion q) { Changed(localRot, q); }
     Vector3 localScale() const { return localScl; }
-    void SetLocalScale(Vector3 s) { localScl = s; }
+    void SetLocalScale(Vector3 s) { Changed(localScl, s); }
     Vector3 localEulerAngles() const { return localRot.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 deg) { localRot = Quaternion::Euler(deg); }
+    void SetLocalEulerAngles(Vector3 deg) { Changed(localRot, Quaternion::Euler(deg)); }
 
     // --- transform (world)
     Vector3 position() const;
@@ -80,7 +80,7 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 forward() const { return rotation() * Vector3::forward(); }
-    void Translate(Vector3 d) { localPos += d; }
+    void Translate(Vector3 d) { Changed(localPos, localPos + d); }
 
     // --- components
     template <typename T, typename... Args>
@@ -169,6 +169,12 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
 
+    // Moves on whenever something that can change the picture may have changed: a transform, the
+    // tree (see treeEpoch), or a component's look (MarkChanged from its setters). A window frame is
+    // only built again once it moved.
+    static uint64_t Revision() { return treeEpoch + lookChanges; }
+    static void MarkChanged() { ++lookChanges; }
+
     // Calls visit(node) depth first while it returns true.
     template <typename F>
     void VisitDepthFirst(bool includeInactive, F&& visit) const
@@ -221,6 +227,16 @@ private:
     // A component may be waiting for its Start: one was added, activated or enabled since the last
     // Start pass. Without one, the frame skips that walk over the whole scene.
     static inline bool startPending = true;
+    static inline uint64_t lookChanges = 0;
+    // What changes out of the scene's active part cannot show until that part is activated,
+    // which moves the revision itself.
+    template <typename T>
+    void Changed(T& field, const T& value)
+    {
+        if (field == value) return;
+        field = value;
+        if (activeInHierarchy()) ++lookChanges;
+    }
 };
 
 } // namespace engine

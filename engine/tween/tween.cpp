@@ -376,6 +376,7 @@ template <class Self>
 Self& TweenControls<Self>::SetTarget(const Node* node)
 {
     if (node) SetLink(node->Lifetime(), node);
+    if (node && core) core->targetNode = node;
     return Me();
 }
 
@@ -383,6 +384,7 @@ template <class Self>
 Self& TweenControls<Self>::SetTarget(const Component* component)
 {
     if (component) SetLink(component->Lifetime(), component);
+    if (component && core) core->targetNode = component->node();
     return Me();
 }
 
@@ -393,6 +395,7 @@ Self& TweenControls<Self>::SetLink(std::weak_ptr<void> lifetime, const void* tar
     core->link = std::move(lifetime);
     core->linked = true;
     core->target = target;
+    core->targetNode = nullptr; // SetTarget names it after linking
     return Me();
 }
 

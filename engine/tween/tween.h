@@ -153,6 +153,8 @@ public:
     static int KillFreeTweens(const void* target);
     // Tweens and sequences that are alive (playing or paused), not counting those inside sequences.
     static int ActiveCount();
+    // Whether one of those is playing (not paused): the next frame may look different.
+    static bool AnyPlaying();
 };
 
 } // namespace engine

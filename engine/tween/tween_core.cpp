@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/scene/node.h"
 
 namespace engine::detail {
 
@@ -189,6 +190,8 @@ void TweenCore::CompleteNow()
 }
 
 // ---------------------------------------------------------------- ValueTween
+
+bool TweenCore::Hidden() const { return targetNode && !TargetGone() && !targetNode->activeInHierarchy(); }
 
 void ValueTween::ApplyFraction(float fraction)
 {
@@ -384,6 +387,14 @@ void TweenManager::Tick()
         if (!c->nested && !c->killed) c->Advance(c->unscaled ? udt : dt);
     }
     r.ticking = false;
+    // Tracks often write plain fields (a colour, an alpha) that no setter reports.
+    for (size_t i = 0; i < n; ++i) {
+        const detail::TweenCore* c = r.roots[i].get();
+        if (!c->nested && !c->killed && c->playing && !c->Hidden()) {
+            Node::MarkChanged();
+            break;
+        }
+    }
     // Drop the dead and those now owned by a sequence; only here, so no callback is running.
     auto keep = r.roots.begin();
     for (auto it = r.roots.begin(); it != r.roots.end(); ++it) {
@@ -447,6 +458,15 @@ int TweenManager::ActiveCount()
         for (auto& c : *list)
             if (!c->nested && !c->killed && !c->TargetGone()) ++n;
     return n;
+}
+
+bool TweenManager::AnyPlaying()
+{
+    auto& r = Reg();
+    for (auto* list : {&r.roots, &r.pending})
+        for (auto& c : *list)
+            if (!c->nested && !c->killed && !c->TargetGone() && c->playing && !c->complete && !c->Hidden()) return true;
+    return false;
 }
 
 } // namespace engine

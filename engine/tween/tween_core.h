@@ -58,6 +58,9 @@ public:
     bool linked = false;
     std::weak_ptr<void> link;
     const void* target = nullptr;
+    const Node* targetNode = nullptr; // the node SetTarget named (a component's own node)
+    // Bound to a node out of the scene's active part: whatever it moves there cannot show now.
+    bool Hidden() const;
     std::function<void()> onComplete, onUpdate, onStart, onKill;
 
     // --- state

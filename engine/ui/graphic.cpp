@@ -38,6 +38,7 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
 void Graphic::TickFade(float realDt)
 {
     if (fadeLeft <= 0) return;
+    Node::MarkChanged();
     fadeLeft -= realDt;
     if (fadeLeft <= 0) {
         tint = fadeTarget;

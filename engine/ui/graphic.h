@@ -3,6 +3,7 @@
 // selectables drive (the drawn colour is color x tint x the CanvasGroup alpha).
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/node.h"
 
 namespace engine {
 
@@ -26,7 +27,12 @@ public:
     void CrossFadeColor(Color target, float duration, bool ignoreTimeScale = true);
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale = true);
     Color tintColor() const { return tint; }
-    void SetTintImmediate(Color c) { tint = fadeTarget = c; fadeLeft = 0; }
+    void SetTintImmediate(Color c)
+    {
+        tint = fadeTarget = c;
+        fadeLeft = 0;
+        Node::MarkChanged();
+    }
 
     // Adds the element's triangles; `groupAlpha` is the product of the CanvasGroups above.
     virtual void SubmitUI(RenderBatch& batch, float groupAlpha) = 0;

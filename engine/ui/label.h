@@ -33,7 +33,12 @@ public:
     bool enableWordWrapping = true;
     bool bold = false;
 
-    void SetText(const std::string& value) { text = value; }
+    void SetText(const std::string& value)
+    {
+        if (text == value) return;
+        text = value;
+        Node::MarkChanged();
+    }
     // The text as shown (upper-cased when asked).
     std::string DisplayText() const;
     // Font size in canvas units after auto-sizing, as last drawn (fontSize before the first draw).

@@ -88,6 +88,7 @@ void RectTransform::SetSize(Vector2 size)
     Rect parent = ParentRect();
     Vector2 span = Vector2::Scale(parent.size(), anchorMax - anchorMin);
     sizeDelta = size - span;
+    Node::MarkChanged();
 }
 
 static void WriteOne(const RectTransform& rt, Vector2 anchored, Vector3& lastWritten, bool& written)

@@ -21,6 +21,7 @@ bool Selectable::IsInteractable() const
 void Selectable::SetInteractable(bool value)
 {
     interactable = value;
+    Node::MarkChanged();
     RefreshState(false);
 }
 

@@ -22,7 +22,7 @@ public:
     void StartTimer();
     void StopTimer();
     void Pause() { isPaused = true; }
-    void Unpause() { isPaused = false; }
+    void Unpause();
     bool HasTriggeredTimeUp() const { return hasTriggeredTimeUp; }
 
 protected:
@@ -30,6 +30,9 @@ protected:
 
 private:
     bool hasTriggeredTimeUp = false;
+    float lastTime = 0;   // Time::time and Time::frameCount at the last Update
+    int lastFrame = 0;
+    bool resumed = false; // started or unpaused since
 };
 
 } // namespace spectrel::game

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/render/draw_math.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/render_batch.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "tests/engine/render/headless_support.h"
@@ -169,6 +171,39 @@ TEST_F(RendererTest, DisabledRendererAndInactiveNodeDrawNothing)
     a->SetRendererEnabled(true);
     Renderer::DrawFrame();
     EXPECT_TRUE(SameColor(At(-75, 0), Color(0, 1, 0)));
+}
+
+// A mesh wholly off screen is left out of the frame; one that reaches in by a pixel is kept whole.
+TEST_F(RendererTest, MeshesWhollyOffScreenAreLeftOut)
+{
+    struct Case { const char* name; float x0, x1; bool kept; };
+    const Case cases[] = {
+        {"on screen", -20, 20, true},
+        {"across the right edge", 260, 400, true},
+        {"past the right edge", 280, 400, false},
+        {"past the left edge", -400, -280, false},
+    };
+    const TargetTransform view = TargetTransform::ForCamera(*camera, Width, Height);
+    for (const Case& c : cases) {
+        MeshRenderer* r = AddMesh(c.name, Quad(c.x0, -10, c.x1, 10, Color(0, 1, 0)));
+        RenderBatch batch;
+        batch.targetWidth = Width;
+        batch.targetHeight = Height;
+        r->Submit(batch, view);
+        EXPECT_EQ(batch.vertices.size(), c.kept ? 4u : 0u) << c.name;
+        EXPECT_EQ(batch.indices.size(), c.kept ? 6u : 0u) << c.name;
+        // A camera's viewport clips too: a narrow clip around the centre leaves the edge ones out.
+        RenderBatch clipped = batch;
+        clipped.Clear();
+        clipped.clip = {200, 400, 140, 160};
+        r->Submit(clipped, view);
+        EXPECT_EQ(clipped.vertices.size(), c.x0 < 70 && c.x1 > -70 ? 4u : 0u) << c.name;
+        r->node()->SetActive(false);
+    }
+    // What shows is drawn as before.
+    AddMesh("Edge", Quad(260, -10, 400, 10, Color(0, 1, 0)));
+    Renderer::DrawFrame();
+    EXPECT_TRUE(SameColor(At(265, 0), Color(0, 1, 0)));
 }
 
 TEST_F(RendererTest, SpriteTintAndAtlasRegion)

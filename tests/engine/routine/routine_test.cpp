@@ -146,6 +146,30 @@ TEST_F(RoutineTest, SecondsNeverEndInTheFrameTheyStartAndRealSecondsIgnoreTimeSc
     EXPECT_EQ(w->log.back(), "real");
 }
 
+// A still window sleeps until NextDue: only time-bound waits may give a time, and the earliest counts.
+TEST_F(RoutineTest, NextDueIsTheEarliestTimedWaitAndNowForAnyWaitCheckedEveryFrame)
+{
+    EXPECT_GE(RoutineScheduler::NextDue(), 1e29f);
+    Worker* w = NewWorker();
+    w->StartRoutine(w->Inner()); // 100 s
+    w->StartRoutine(w->RealTime());
+    EXPECT_FLOAT_EQ(RoutineScheduler::NextDue(), Time::unscaledTime + 0.25f);
+    Frame();
+    Frame();
+    EXPECT_EQ(w->log.back(), "real");
+    EXPECT_FLOAT_EQ(RoutineScheduler::NextDue(), 100.0f);
+    // A scaled clock may change pace: its waits are checked every frame.
+    Time::timeScale = 0.5f;
+    EXPECT_EQ(RoutineScheduler::NextDue(), Time::unscaledTime);
+    Time::timeScale = 1;
+    w->StartRoutine(w->Waits()); // waits for the next frame
+    EXPECT_EQ(RoutineScheduler::NextDue(), Time::unscaledTime);
+    w->flag = true;
+    for (int i = 0; i < 7; ++i) Frame();
+    EXPECT_EQ(w->log.back(), "until");
+    EXPECT_EQ(RoutineScheduler::NextDue(), Time::unscaledTime); // While checks its predicate
+}
+
 TEST_F(RoutineTest, DisableDeactivateAndDestroyCancelAndFreeTheFrames)
 {
     struct Case {

@@ -166,3 +166,35 @@ TEST_F(TweenTest, CompleteAndRewindOnASingleTween)
     EXPECT_FLOAT_EQ(u, 1.0f);
     EXPECT_FALSE(endless.IsActive());
 }
+
+// A still window sleeps unless a tween plays that can show: a loop on a node out of the active
+// scene, or on a component there, neither counts nor reports a change; a free value tween does.
+TEST_F(TweenTest, PlayingTweensCountForTheStillWindowOnlyWhereTheyCanShow)
+{
+    Node* screen = Node::Create("screen");
+    Node* pulse = Node::Create("pulse", screen);
+    auto* owner = screen->AddComponent<Component>();
+    Sequence loop =
+        Sequence::Create().Append(Tween::Scale(pulse, 1.1f, 0.3f)).SetLoops(-1).SetTarget(pulse).SetAutoKill(false);
+    Sequence owned = Sequence::Create().AppendInterval(0.5f).SetLoops(-1).SetTarget(owner).SetAutoKill(false);
+    EXPECT_TRUE(TweenManager::AnyPlaying());
+    screen->SetActive(false);
+    EXPECT_FALSE(TweenManager::AnyPlaying());
+    const uint64_t revision = Node::Revision();
+    Step(0.1f);
+    EXPECT_EQ(Node::Revision(), revision); // the hidden pulse grew, unseen
+    EXPECT_GT(pulse->localScale().x, 1.0f);
+
+    screen->SetActive(true);
+    EXPECT_TRUE(TweenManager::AnyPlaying());
+    const uint64_t shown = Node::Revision();
+    Step(0.1f);
+    EXPECT_GT(Node::Revision(), shown);
+
+    screen->SetActive(false);
+    float v = 0;
+    FloatTo(v, 1, 1);
+    EXPECT_TRUE(TweenManager::AnyPlaying()); // bound to nothing: it may show anywhere
+    loop.Kill();
+    owned.Kill();
+}

@@ -1,4 +1,5 @@
-"""Drives a headless `vantor` through `--script -`: one command a line in, `dump -` lines out."""
+"""Drives `vantor` through `--script -`: one command a line in, `dump -` lines out. Headless with a
+fixed step, or with window=True in a real window on a virtual display (xvfb-run), in real time."""
 import json
 import os
 import sys
@@ -6,8 +7,11 @@ import subprocess
 
 
 class Game:
-    def __init__(self, exe, data_dir, *extra, size="540x960", fixed_dt="0.0333", wrapper=()):
-        self.args = [*wrapper, exe, "--headless", "--fixed-dt", fixed_dt, "--seed", "7",
+    def __init__(self, exe, data_dir, *extra, size="540x960", fixed_dt="0.0333", wrapper=(), window=False):
+        mode = ["--headless", "--fixed-dt", fixed_dt] if not window else []
+        if window:
+            wrapper = ("xvfb-run", "-a", "-s", "-screen 0 1024x1024x24", *wrapper)
+        self.args = [*wrapper, exe, *mode, "--seed", "7",
                      "--data-dir", data_dir, "--script", "-", "--size", size, *extra]
         # The game's log and a failed command's reason go beside the data folder.
         os.makedirs(os.path.dirname(os.path.abspath(data_dir)), exist_ok=True)

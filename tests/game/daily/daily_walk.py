@@ -68,6 +68,8 @@ def unlock(exe, work):
     calm = g.dump()["daily"]["titleButton"]
     check(calm["alpha"] == 1, "a later title does not pulse: %s" % calm)
     g.close()
+    # The window step starts from here too, while the walk goes on in this folder.
+    shutil.copytree(data, data_dir(work, "daily-unlocked"), dirs_exist_ok=True)
 
 
 def open_select(g):
@@ -213,7 +215,35 @@ def next_day(exe, work):
     g.close()
 
 
-STEPS = {"unlock": unlock, "play-day": play_day, "next-day": next_day}
+def window_countdown(exe, work):
+    """In a window, a still board whose countdown runs sleeps between its seconds and draws each one."""
+    if not shutil.which("xvfb-run"):
+        print("skipped: xvfb-run is not installed")
+        return
+    data = data_dir(work, "daily-window")
+    shutil.rmtree(data, ignore_errors=True)
+    shutil.copytree(data_dir(work, "daily-unlocked"), data)
+    g = Game(exe, data, *DAY1, size="270x480", window=True)
+    g.wait_button("DailyButton", 30)
+    turn_cards(g, open_select(g))
+    g.tap("PlayPresent")
+    g.wait_for(lambda s: s["screen"] == "GameScreen", 30)
+    g.board_ready()
+    g.send("wait 9")  # the music that played before fades out over eight seconds
+    before = g.dump()
+    g.send("frames 180")
+    after = g.dump()
+    g.close()
+    shown = (int(before["daily"]["timer"]["label"]), int(after["daily"]["timer"]["label"]))
+    drawn = after["framesDrawn"] - before["framesDrawn"]
+    slept = after["framesSlept"] - before["framesSlept"]
+    check(after["frame"] - before["frame"] == 180, "frames count slept ones: %s" % (after["frame"] - before["frame"]))
+    check(2 <= shown[0] - shown[1] <= 4, "three seconds off the countdown: %s -> %s" % shown)
+    check(shown[0] - shown[1] <= drawn <= 40, "each new second is drawn, and little else: %d frames" % drawn)
+    check(slept >= 120, "the frames between the seconds are slept through: %d of 180" % slept)
+
+
+STEPS = {"unlock": unlock, "play-day": play_day, "next-day": next_day, "window-countdown": window_countdown}
 
 if __name__ == "__main__":
     exe, work, step = sys.argv[1:4]

@@ -309,4 +309,32 @@ TEST_F(GameTimerTest, CountsDownShowsWholeSecondsNeverNegativeAndFiresOnceBelowZ
     EXPECT_EQ(fired, 2);
 }
 
+TEST_F(GameTimerTest, FramesAStillWindowSleptThroughCountAndTheNextSecondIsAskedFor)
+{
+    auto* label = Node::Create("Label")->AddComponent<engine::Label>();
+    auto* timer = Node::Create("Timer")->AddComponent<GameTimer>();
+    timer->Text = label;
+    timer->TimeRemaining = 3.5f;
+    timer->StartTimer();
+    Frame(0.25f);
+    EXPECT_EQ(timer->TimeRemaining, 3.25f);
+    // Its next change, the label's "2", is due in a quarter second (and a hair).
+    EXPECT_NEAR(engine::Time::wakeAt - engine::Time::unscaledTime, 0.25f, 0.01f);
+
+    // Four slept frames advance the clocks without an Update; the next Update counts all five.
+    for (int i = 0; i < 4; ++i) engine::Time::Advance(0.25f);
+    engine::Time::wakeAt = 1e30f;
+    Frame(0.25f);
+    EXPECT_EQ(timer->TimeRemaining, 2.0f);
+    EXPECT_EQ(label->text, "2");
+
+    // A pause slept through does not count once it ends.
+    timer->Pause();
+    Frame(0.25f);
+    for (int i = 0; i < 8; ++i) engine::Time::Advance(0.25f);
+    timer->Unpause();
+    Frame(0.25f);
+    EXPECT_EQ(timer->TimeRemaining, 1.75f);
+}
+
 } // namespace

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""What a level costs in a real window on a virtual display (Xvfb): CPU per second of wall time
+while the board is still, and CPU per drawn frame while swaps animate.
+
+  bench/window_idle_bench.py build/release/bin/vantor [--runs 5] [--levels p001_1,p117_4]
+
+Every run starts its own Xvfb and game; the figures printed are medians over the runs. CPU time is
+the game process's (all its threads, the GL driver's included) from /proc."""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+
+def rss_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+class Display:
+    def __init__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x1024x24",
+                                        "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not report its display")
+            number += chunk
+        os.close(read)
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+
+class Game:
+    def __init__(self, exe, display, level, data_dir):
+        env = dict(os.environ, DISPLAY=display)
+        self.proc = subprocess.Popen([exe, "--level", level, "--seed", "7", "--data-dir", data_dir, "--size",
+                                      "540x960", "--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True, bufsize=1, env=env)
+
+    def send(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def dump(self):
+        self.send("dump -")
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise RuntimeError("the game ended early: " + self.proc.stderr.read()[-2000:])
+            if line.startswith("{"):
+                return json.loads(line)
+
+    def close(self):
+        self.send("quit")
+        self.proc.stdin.close()
+        log = self.proc.stderr.read()
+        self.proc.wait(timeout=60)
+        return log
+
+
+def one_run(exe, level, still_seconds, swaps):
+    display = Display()
+    data = tempfile.mkdtemp(prefix="vantor-idle-")
+    try:
+        game = Game(exe, display.name, level, data)
+        game.send("wait-ready 60")
+        game.send("frames 60")  # the shuffle's last touches settle
+        start = game.dump()
+        cpu0, wall0 = cpu_seconds(game.proc.pid), time.monotonic()
+        game.send("frames %d" % int(still_seconds * 60))
+        still = game.dump()
+        cpu1, wall1 = cpu_seconds(game.proc.pid), time.monotonic()
+        rss = rss_mb(game.proc.pid)
+        for _ in range(swaps):
+            game.send("swap-home 0.5")
+            game.send("frames 40")
+        swapped = game.dump()
+        cpu2 = cpu_seconds(game.proc.pid)
+        log = game.close()
+        renderer = next((l.split("SDL's ", 1)[1] for l in log.splitlines() if "window drawn by SDL's" in l), "?")
+        drawn = swapped["framesDrawn"] - still["framesDrawn"]
+        return {
+            "still_cpu_percent": 100.0 * (cpu1 - cpu0) / (wall1 - wall0),
+            "still_frames_drawn": still["framesDrawn"] - start["framesDrawn"],
+            "swap_ms_per_drawn_frame": 1000.0 * (cpu2 - cpu1) / drawn if drawn else float("nan"),
+            "swap_frames_drawn": drawn,
+            "rss_mb": rss,
+            "renderer": renderer.strip(),
+        }
+    finally:
+        display.close()
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--levels", default="p001_1,p117_4")
+    parser.add_argument("--still-seconds", type=float, default=10.0)
+    parser.add_argument("--swaps", type=int, default=4)
+    args = parser.parse_args()
+    for level in args.levels.split(","):
+        runs = [one_run(args.exe, level, args.still_seconds, args.swaps) for _ in range(args.runs)]
+        summary = {k: statistics.median(r[k] for r in runs) for k in runs[0] if k != "renderer"}
+        summary["renderer"] = runs[0]["renderer"]
+        print(level, json.dumps({k: round(v, 2) if isinstance(v, float) else v for k, v in summary.items()}))
+        print("  runs:", [round(r["still_cpu_percent"], 2) for r in runs],
+              [round(r["swap_ms_per_drawn_frame"], 2) for r in runs])
+
+
+if __name__ == "__main__":
+    main()
