@@ -13,6 +13,7 @@
 #include "game/data/cluster.h"
 #include "game/data/data_manager.h"
 #include "game/data/pack.h"
+#include "game/menu/level_board.h"
 #include "game/menu/level_complete_moves_indicator.h"
 #include "game/menu/menu_manager.h"
 #include "game/menu/menu_widgets.h"
@@ -224,20 +225,12 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     // One board a frame, through the cache; a saved state that no longer fits is dropped.
     auto* cache = BoardCache::Instance();
     auto* sessions = SessionManager::Instance();
-    auto* catalogue = data::DataManager::Instance();
     for (LevelListItem* item : LevelListItems) {
         data::Level* level = item->Level;
-        std::shared_ptr<spectrel::session::LevelState> saved;
-        if (const auto* state = sessions ? sessions->GetLevelState(level->Id) : nullptr)
-            saved = std::make_shared<spectrel::session::LevelState>(*state);
-        std::shared_ptr<spectrel::data::Palette> palette;
-        if (level->PaletteIndex >= 0 && catalogue)
-            if (const auto* forced = catalogue->GetPaletteForLevel(level->BoardPaletteName))
-                palette = std::make_shared<spectrel::data::Palette>(*forced);
-        if (cache && !cache->HasKey(level->Id))
-            co_await cache->LoadAndRegister(level->Id, level->BoardAssetName, saved, level->IsSecret, palette);
+        co_await LoadLevelBoard(level, true);
         item->Board = cache ? cache->GetBoard(level->Id) : nullptr;
-        if (saved && item->Board && sessions && !spectrel::session::LevelState::Validate(saved.get(), item->Board))
+        const auto* saved = sessions ? sessions->GetLevelState(level->Id) : nullptr;
+        if (saved && item->Board && !spectrel::session::LevelState::Validate(saved, item->Board))
             sessions->RemoveLevelState(level->Id);
         co_await engine::Wait::EndOfFrame();
     }

@@ -13,6 +13,7 @@
 #include "game/menu/cluster_unlocked_screen.h"
 #include "game/menu/cluster_view.h"
 #include "game/menu/game_screen.h"
+#include "game/menu/level_board.h"
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
 #include "game/menu/end/all_levels_complete.h"
 #include "game/menu/level_complete_screen.h"
@@ -160,19 +161,7 @@ Routine MenuManager::doShowDeveloperLevel(data::Level* level)
 {
     SetInputBlocked(true);
     if (auto* screens = ScreenManager(); screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 1;
-    auto* cache = BoardCache::Instance();
-    auto* sessions = Sessions();
-    auto* catalogue = Catalogue();
-    if (cache && !cache->HasKey(level->Id)) {
-        std::shared_ptr<spectrel::session::LevelState> saved;
-        if (const auto* state = sessions ? sessions->GetLevelState(level->Id) : nullptr)
-            saved = std::make_shared<spectrel::session::LevelState>(*state);
-        std::shared_ptr<spectrel::data::Palette> palette;
-        if (level->PaletteIndex >= 0 && catalogue)
-            if (const auto* forced = catalogue->GetPaletteForLevel(level->BoardPaletteName))
-                palette = std::make_shared<spectrel::data::Palette>(*forced);
-        co_await cache->LoadAndRegister(level->Id, level->BoardAssetName, saved, level->IsSecret, palette);
-    }
+    co_await LoadLevelBoard(level, true);
     GameScreenOptions options;
     options.TransitionIn = true;
     options.WaitBeforeShuffling = 0.5f;

@@ -9,6 +9,7 @@
 #include "game/game/daily_puzzle_schedule.h"
 #include "game/menu/daily_puzzle/daily_puzzle_screens.h"
 #include "game/menu/game_screen.h"
+#include "game/menu/level_board.h"
 #include "game/menu/level_select_screen.h"
 #include "game/menu/menu_manager.h"
 #include "game/session/session_manager.h"
@@ -143,12 +144,7 @@ engine::Routine DailyPuzzleMenuMananger::DoPlayGame(DailyPuzzleType type)
     auto* screens = Screens();
     if (screens) co_await screens->WaitForTransitionOut();
     // A daily attempt always starts from a fresh shuffle: no saved arrangement is handed over.
-    std::shared_ptr<spectrel::data::Palette> palette;
-    if (level->PaletteIndex >= 0)
-        if (const auto* forced = catalogue->GetPaletteForLevel(level->BoardPaletteName))
-            palette = std::make_shared<spectrel::data::Palette>(*forced);
-    if (auto* cache = BoardCache::Instance(); cache && !cache->HasKey(level->Id))
-        co_await cache->LoadAndRegister(level->Id, level->BoardAssetName, nullptr, level->IsSecret, palette);
+    co_await LoadLevelBoard(level, false);
     if (auto* cache = BoardCache::Instance(); cache && cache->BoardContainer)
         cache->BoardContainer->SetLocalPosition({0, 0, 0});
     if (screens) screens->ShowScreen(GameScreen);
