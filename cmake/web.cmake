@@ -25,7 +25,6 @@ vantor_web_target(ZLIB::ZLIB z)
 # Header-only, or not there at all in a browser (fonts are files packed with the page, the scores go
 # through the browser's fetch, there are no threads).
 vantor_web_target(nlohmann_json::nlohmann_json)
-vantor_web_target(Boost::headers)
 vantor_web_target(PkgConfig::FONTCONFIG)
 vantor_web_target(CURL::libcurl)
 vantor_web_target(Threads::Threads)

@@ -30,7 +30,7 @@ as_root() {
 
 install_tools() {
   local missing=()
-  for p in emscripten chromium nodejs dpkg-dev libboost-dev nlohmann-json3-dev cmake ninja-build; do
+  for p in emscripten chromium nodejs dpkg-dev nlohmann-json3-dev cmake ninja-build; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   # apt-get source needs deb-src entries: the same mirrors and suites apt already uses.
@@ -107,9 +107,8 @@ deps() {
     touch "$cache/stamps/$name"
     echo "web.sh: $name built in $((SECONDS - started)) s"
   done
-  # Header-only libraries: Debian's own packages, shared with the desktop build.
+  # The header-only library: Debian's own package, shared with the desktop build.
   mkdir -p "$prefix/include"
-  ln -sfn /usr/include/boost "$prefix/include/boost"
   ln -sfn /usr/include/nlohmann "$prefix/include/nlohmann"
 }
 

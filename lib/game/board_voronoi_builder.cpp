@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
-
-#include <boost/polygon/voronoi.hpp>
 
 #include "engine/core/math.h"
 #include "engine/core/random.h"
@@ -94,119 +91,142 @@ std::vector<std::vector<Vector2>> BoardVoronoiBuilder::BuildRegions(const std::v
     std::vector<std::vector<Vector2>> regions(points.size());
     if (points.empty() || !(rect.width > 0) || !(rect.height > 0)) return regions;
 
-    // Boost's sweep works on integers: snap to a grid around the rectangle's centre that spans most of
-    // the 32-bit range whatever the board's size. The sweep only tells which sites are neighbours; the
-    // cells are cut from the exact input points, so the snapping never moves a border.
-    const double cx = double(rect.x) + rect.width * 0.5, cy = double(rect.y) + rect.height * 0.5;
-    double maxAbs = 0;
-    for (const Vector2& p : points)
-        if (std::isfinite(p.x) && std::isfinite(p.y))
-            maxAbs = std::max({maxAbs, std::fabs(p.x - cx), std::fabs(p.y - cy)});
-    maxAbs = std::max({maxAbs, double(rect.width), double(rect.height)});
-    const double scale = 1e9 / maxAbs;
+    // A cell is the rectangle cut by the bisectors with the other sites. Only sites near the cell can
+    // cut it, so the sites are bucketed on a grid and searched ring by ring outwards from the cell's
+    // own bucket until no unsearched site could reach it (each corner's circle through the site
+    // stays inside the searched square or off the grid). Linear on evenly spread sites, as boards are.
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    size_t finite = 0;
+    for (const Vector2& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        minX = std::min(minX, double(p.x));
+        maxX = std::max(maxX, double(p.x));
+        minY = std::min(minY, double(p.y));
+        maxY = std::max(maxY, double(p.y));
+        ++finite;
+    }
+    if (finite == 0) return regions;
 
-    // Distinct points that land on one grid node share a site; their cell is then split between them
-    // by their own bisectors. A point equal to an earlier one gets no region.
-    thread_local std::vector<boost::polygon::point_data<int>> sites;
-    thread_local std::vector<int> firstInput, nextInput; // members of each site, as a list through the inputs
-    thread_local std::unordered_map<uint64_t, int> seen;
-    sites.clear();
-    firstInput.clear();
-    nextInput.assign(points.size(), -1);
-    seen.clear();
-    seen.reserve(points.size() * 2);
+    // About one site a bucket; a thin spread gets a row of buckets, not a huge empty grid.
+    const double spanX = maxX - minX, spanY = maxY - minY;
+    double cell = std::max(std::sqrt(spanX * spanY / double(finite)), std::max(spanX, spanY) / double(finite));
+    if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
+    const int cols = int(std::min(spanX / cell, double(finite))) + 1;
+    const int rows = int(std::min(spanY / cell, double(finite))) + 1;
+    const auto bucketOf = [&](double v, double lo, int count) {
+        return std::clamp(int((v - lo) / cell), 0, count - 1);
+    };
+
+    thread_local std::vector<int> bucketStart, bucketSites, siteBucket;
+    bucketStart.assign(size_t(cols) * rows + 1, 0);
+    siteBucket.assign(points.size(), -1);
     for (size_t i = 0; i < points.size(); ++i) {
         const Vector2& p = points[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        const int qx = int(std::llround((p.x - cx) * scale));
-        const int qy = int(std::llround((p.y - cy) * scale));
-        const uint64_t key = (uint64_t(uint32_t(qx)) << 32) | uint32_t(qy);
-        const auto [it, isNew] = seen.emplace(key, int(sites.size()));
-        if (isNew) {
-            sites.emplace_back(qx, qy);
-            firstInput.push_back(int(i));
-            continue;
-        }
-        int last = firstInput[size_t(it->second)];
-        bool repeat = points[size_t(last)] == p;
-        while (!repeat && nextInput[size_t(last)] >= 0) {
-            last = nextInput[size_t(last)];
-            repeat = points[size_t(last)] == p;
-        }
-        if (!repeat) nextInput[size_t(last)] = int(i);
+        siteBucket[i] = bucketOf(p.y, minY, rows) * cols + bucketOf(p.x, minX, cols);
+        ++bucketStart[size_t(siteBucket[i]) + 1];
     }
-    if (sites.empty()) return regions;
+    for (size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
+    bucketSites.resize(finite);
+    {
+        thread_local std::vector<int> fill;
+        fill.assign(bucketStart.begin(), bucketStart.end() - 1);
+        for (size_t i = 0; i < points.size(); ++i)
+            if (siteBucket[i] >= 0) bucketSites[size_t(fill[size_t(siteBucket[i])]++)] = int(i);
+    }
 
     const std::vector<DPoint> box = {{rect.x, rect.y},
                                      {double(rect.x) + rect.width, rect.y},
                                      {double(rect.x) + rect.width, double(rect.y) + rect.height},
                                      {rect.x, double(rect.y) + rect.height}};
+    // Bucket edges may be off by a rounding step: the search squares are trusted a little less.
+    const double slack = cell * 1e-6;
+    const double gridX1 = minX + cols * cell, gridY1 = minY + rows * cell;
 
     std::vector<DPoint> poly, scratch;
     std::vector<double> side;
-    // Keeps the side of the bisector of inputs i and j nearer to i:
+    double px = 0, py = 0, reach2 = 0; // the site, and the square of twice its farthest corner's distance
+    auto updateReach = [&] {
+        reach2 = 0;
+        for (const DPoint& v : poly) reach2 = std::max(reach2, (v.x - px) * (v.x - px) + (v.y - py) * (v.y - py));
+        reach2 *= 4;
+    };
+    // Keeps the side of the bisector of the site p and q nearer to p:
     // |x - p|² <= |x - q|²  <=>  (q - p)·x <= (q - p)·(p + q)/2.
-    auto clipAgainst = [&](int i, int j) {
-        const double px = points[size_t(i)].x, py = points[size_t(i)].y;
-        const double qx = points[size_t(j)].x, qy = points[size_t(j)].y;
-        const double ax = qx - px, ay = qy - py;
-        const double b = ax * (px + qx) * 0.5 + ay * (py + qy) * 0.5;
+    auto clipAgainst = [&](const Vector2& q) {
+        const double ax = q.x - px, ay = q.y - py;
+        if (ax * ax + ay * ay >= reach2) return; // its bisector lies beyond every corner
+        const double b = ax * (px + q.x) * 0.5 + ay * (py + q.y) * 0.5;
         side.resize(poly.size());
         bool cuts = false;
         for (size_t k = 0; k < poly.size(); ++k) {
             side[k] = ax * poly[k].x + ay * poly[k].y - b;
             cuts = cuts || !(side[k] <= 0);
         }
-        // Most bisectors of a neighbour's neighbours miss the cell: nothing to cut, nothing to copy.
         if (!cuts) return;
         ClipHalfPlane(poly, side, scratch);
         poly.swap(scratch);
+        updateReach();
     };
-    auto emit = [&](int input) {
-        if (poly.size() < 3) return;
-        auto& out = regions[size_t(input)];
+    // Whether every site that could still cut the cell has been searched: for each corner, the circle
+    // through the site around it keeps inside the searched square, or off the grid on that side.
+    auto settled = [&](int bx, int by, int r) {
+        const double sx0 = bx - r <= 0 ? -INFINITY : minX + (bx - r) * cell + slack;
+        const double sx1 = bx + r >= cols - 1 ? INFINITY : minX + (bx + r + 1) * cell - slack;
+        const double sy0 = by - r <= 0 ? -INFINITY : minY + (by - r) * cell + slack;
+        const double sy1 = by + r >= rows - 1 ? INFINITY : minY + (by + r + 1) * cell - slack;
+        for (const DPoint& v : poly) {
+            const double d = std::sqrt((v.x - px) * (v.x - px) + (v.y - py) * (v.y - py));
+            const double x0 = std::max(v.x - d, minX - slack), x1 = std::min(v.x + d, gridX1 + slack);
+            const double y0 = std::max(v.y - d, minY - slack), y1 = std::min(v.y + d, gridY1 + slack);
+            if (x0 > x1 || y0 > y1) continue; // the circle misses the grid
+            if (x0 < sx0 || x1 > sx1 || y0 < sy0 || y1 > sy1) return false;
+        }
+        return true;
+    };
+
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (siteBucket[i] < 0) continue;
+        const Vector2& site = points[i];
+        px = site.x;
+        py = site.y;
+        poly = box;
+        updateReach();
+        const int bx = siteBucket[i] % cols, by = siteBucket[i] / cols;
+        const int lastRing = std::max({bx, cols - 1 - bx, by, rows - 1 - by});
+        bool repeat = false;
+        auto visitBucket = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= cols || y >= rows) return;
+            const size_t b = size_t(y) * cols + x;
+            for (int k = bucketStart[b]; k < bucketStart[b + 1] && poly.size() >= 3 && !repeat; ++k) {
+                const int j = bucketSites[size_t(k)];
+                if (size_t(j) == i) continue;
+                if (points[size_t(j)] == site) {
+                    repeat = size_t(j) < i; // the first of equal points keeps the cell
+                    continue;
+                }
+                clipAgainst(points[size_t(j)]);
+            }
+        };
+        for (int r = 0; r <= lastRing && poly.size() >= 3 && !repeat; ++r) {
+            if (r == 0) {
+                visitBucket(bx, by);
+            } else {
+                for (int x = bx - r; x <= bx + r; ++x) {
+                    visitBucket(x, by - r);
+                    visitBucket(x, by + r);
+                }
+                for (int y = by - r + 1; y <= by + r - 1; ++y) {
+                    visitBucket(bx - r, y);
+                    visitBucket(bx + r, y);
+                }
+            }
+            if (settled(bx, by, r)) break;
+        }
+        if (repeat || poly.size() < 3) continue;
+        auto& out = regions[i];
         out.reserve(poly.size());
         for (const DPoint& p : poly) out.emplace_back(float(p.x), float(p.y));
-    };
-    // One input's cell: the rectangle cut by the other members of its site and by every member of the
-    // neighbouring sites.
-    auto cutCell = [&](int site, int input, const auto& forEachNeighbourSite) {
-        poly = box;
-        for (int other = firstInput[size_t(site)]; other >= 0 && poly.size() >= 3; other = nextInput[size_t(other)])
-            if (other != input) clipAgainst(input, other);
-        forEachNeighbourSite([&](int t) {
-            for (int other = firstInput[size_t(t)]; other >= 0 && poly.size() >= 3; other = nextInput[size_t(other)])
-                clipAgainst(input, other);
-        });
-        emit(input);
-    };
-
-    if (sites.size() == 1) {
-        for (int input = firstInput[0]; input >= 0; input = nextInput[size_t(input)]) cutCell(0, input, [](auto&&) {});
-        return regions;
-    }
-
-    thread_local boost::polygon::voronoi_diagram<double> diagram;
-    thread_local boost::polygon::default_voronoi_builder builder;
-    diagram.clear();
-    builder.clear();
-    boost::polygon::insert(sites.begin(), sites.end(), &builder);
-    builder.construct(&diagram);
-
-    // A cell is the rectangle cut by the bisector with each neighbour across one of its edges;
-    // that also closes the unbounded cells on the hull.
-    for (const auto& cell : diagram.cells()) {
-        const auto* start = cell.incident_edge();
-        if (!start) continue;
-        const int site = int(cell.source_index());
-        for (int input = firstInput[size_t(site)]; input >= 0; input = nextInput[size_t(input)])
-            cutCell(site, input, [&](const auto& visit) {
-                const auto* edge = start;
-                do {
-                    visit(int(edge->twin()->cell()->source_index()));
-                    edge = edge->next();
-                } while (edge != start && poly.size() >= 3);
-            });
     }
     return regions;
 }

@@ -95,7 +95,7 @@ TEST(BoardVoronoiBuilderTest, SpecialLayouts)
         std::string name;
         std::vector<Vector2> sites;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"one site", {{1, 1}}},
         {"two sites", {{0.5f, 1}, {3, 1}}},
         {"collinear sites", {{0.5f, 0.5f}, {1.5f, 1.5f}, {2.5f, 2.5f}, {3.5f, 3.5f}}},
@@ -105,6 +105,13 @@ TEST(BoardVoronoiBuilderTest, SpecialLayouts)
         {"sites a millionth apart", {{2, 2}, {2.000001f, 2}, {1, 3}}},
         {"three sites within a float step or two", {{2, 2}, {2.0000002f, 2}, {2, 2.0000005f}, {1, 3}}},
     };
+    // A crowd in one corner and a few sites far out: the crowd shares a bucket, and a far cell
+    // must be cut by sites several buckets away.
+    Case uneven{"a crowd in a corner and scattered sites", {{3.8f, 0.2f}, {0.3f, 3.6f}, {2.5f, 2.5f}}};
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> crowd(0.1f, 0.6f);
+    for (int i = 0; i < 150; ++i) uneven.sites.emplace_back(crowd(gen), crowd(gen));
+    cases.push_back(uneven);
     const Rect rect(0, 0, 4, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
