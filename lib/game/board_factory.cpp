@@ -99,8 +99,7 @@ void BoardFactory::ApplyPalette(Board* board, const data::Palette* palette)
     BoardPalette* boardPalette = board->BoardPalette();
     if (!boardPalette) return;
     boardPalette->SetPalette(*palette);
-    boardPalette->AutoSetColorRect();
-    boardPalette->UpdateColors();
+    boardPalette->AutoSetColorRect(); // recolours the tiles too
 }
 
 int32_t BoardFactory::CalculatePerfectScore(Board* board)
