@@ -250,7 +250,7 @@ void DailyPuzzleGameHelper::TransitionOutAndQuit() { StartRoutine(DoTransitionOu
 
 engine::Routine DailyPuzzleGameHelper::DoTransitionOutAndQuit()
 {
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx("ShuffleOut");
+    spectrel::audio::PlaySfx("ShuffleOut");
     menu::IGameScreen* screen = GameScreen();
     spectrel::game::BoardTransitioner* transitioner = screen ? screen->BoardTransitioner() : nullptr;
     if (transitioner && Board()) co_await transitioner->TransitionTilesOut(Board()->BoardTiles(), 1);

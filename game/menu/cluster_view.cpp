@@ -163,7 +163,7 @@ engine::Routine PackIcon::RevealAnimation()
 
 engine::Routine PackIcon::CompleteAnimation()
 {
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx("CompleteCluster");
+    spectrel::audio::PlaySfx("CompleteCluster");
     if (Ring) {
         Ring->node()->SetActive(true);
         engine::Image* ring = Ring;

@@ -38,10 +38,7 @@ using spectrel::session::LevelState;
 
 namespace {
 
-void PlaySfx(const std::string& name)
-{
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx(name);
-}
+using spectrel::audio::PlaySfx;
 
 void SetShown(Node* node, bool visible)
 {

@@ -36,10 +36,7 @@ using spectrel::ui::UiFactory;
 
 namespace {
 
-void PlaySfx(const std::string& name)
-{
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx(name);
-}
+using spectrel::audio::PlaySfx;
 
 bool PlayerHidesScores()
 {
@@ -162,7 +159,7 @@ engine::Routine LevelCompleteScreen::doLevelCompleteSequence()
     co_await engine::Wait::Seconds(2);
 
     PlaySfx(levelCompleteOutcome == LevelCompleteOutcome::Normal ? "LevelComplete1" : "LevelComplete2");
-    if (ComplimentText) FadeLabel(ComplimentText, 1, 0.5f);
+    if (ComplimentText) FadeGraphic(ComplimentText, 1, 0.5f);
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
@@ -184,7 +181,7 @@ engine::Routine LevelCompleteScreen::doTutorialCompleteSequence()
     co_await engine::Wait::Seconds(2);
 
     PlaySfx("LevelComplete2");
-    if (ComplimentTutorialText) FadeLabel(ComplimentTutorialText, 1, 0.5f);
+    if (ComplimentTutorialText) FadeGraphic(ComplimentTutorialText, 1, 0.5f);
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 

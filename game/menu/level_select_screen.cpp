@@ -407,9 +407,7 @@ LevelSelectScreen* LevelSelectScreen::Build(Node* parent)
 
     engine::Button* play = UiFactory::AddButton("PlayButton", content, {480, 140}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_play");
-    auto* playRect = UiFactory::Rect(play->node());
-    playRect->anchorMin = playRect->anchorMax = {0.5f, 0};
-    playRect->SetAnchoredPosition({0, 160});
+    UiFactory::Place(play->node(), {0.5f, 0}, {0, 160});
     play->onClick.Add([screen] { screen->LaunchGame(); });
     screen->PlayButton = play;
     screen->PlayButtonLabel = play->node()->GetComponentInChildren<engine::Label>(true);

@@ -43,10 +43,7 @@ namespace {
 data::DataManager* Catalogue() { return data::DataManager::Instance(); }
 SessionManager* Sessions() { return SessionManager::Instance(); }
 
-void FadeOutMusic(float duration)
-{
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->FadeOutMusic(duration);
-}
+using spectrel::audio::FadeOutMusic;
 
 bool Showing(const spectrel::ui::BaseScreen* screen) { return screen && screen->node()->activeInHierarchy(); }
 

@@ -9,10 +9,13 @@
 #include "engine/render/texture.h"
 #include "engine/scene/node.h"
 #include "engine/render/camera.h"
+#include "engine/core/time.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "lib/application/safe_area.h"
+#include "lib/ui/ui_factory.h"
 
 namespace vantor::menu {
 namespace {
@@ -63,11 +66,28 @@ std::shared_ptr<engine::Sprite> DiscSprite()
     return disc;
 }
 
-engine::Tween FadeLabel(engine::Label* label, float to, float duration)
+engine::Image* AddDisc(engine::Node* parent, const std::string& name, float size, spectrel::ui::ManagedColorKey colour,
+                       engine::Vector2 offset)
 {
-    return engine::Tween::Alpha([label] { return label->color; }, [label](engine::Color c) { label->color = c; }, to,
-                                duration)
-        .SetTarget(label->node());
+    engine::Node* node = spectrel::ui::UiFactory::Anchored(name, parent, {0.5f, 0.5f}, {size, size}, offset);
+    engine::Image* image = spectrel::ui::UiFactory::AddImage(node, colour);
+    image->sprite = DiscSprite();
+    image->raycastTarget = false;
+    return image;
+}
+
+void TurnRadial(engine::Image* radial)
+{
+    if (!radial) return;
+    engine::Node* node = radial->node();
+    node->SetLocalEulerAngles({0, 0, node->localRotation().EulerAngles().z + 2 * engine::Time::deltaTime});
+}
+
+engine::Tween FadeGraphic(engine::Graphic* graphic, float to, float duration)
+{
+    return engine::Tween::Alpha([graphic] { return graphic->color; }, [graphic](engine::Color c) { graphic->color = c; },
+                                to, duration)
+        .SetTarget(graphic->node());
 }
 
 engine::Rect BoardWorldRectOf(engine::RectTransform* rect, engine::Camera* camera)

@@ -2,13 +2,17 @@
 // Small helpers of the game's screens: white pictures drawn in code (tinted by the image colour),
 // a heart for experience points and a disc for fingertips and dots, and fades of labels.
 #include <memory>
+#include <string>
 
 #include "engine/core/math.h"
 #include "engine/tween/tween.h"
+#include "lib/ui/style_manager.h"
 
 namespace engine {
 class Camera;
-class Label;
+class Graphic;
+class Image;
+class Node;
 class RectTransform;
 class Sprite;
 } // namespace engine
@@ -21,7 +25,12 @@ std::shared_ptr<engine::Sprite> DiscSprite();
 // The world rectangle a board must fit to cover an interface rectangle, seen through `camera`
 // (none: the main one) when there is no safe area to measure it.
 engine::Rect BoardWorldRectOf(engine::RectTransform* rect, engine::Camera* camera = nullptr);
-// Fades a label's colour alpha.
-engine::Tween FadeLabel(engine::Label* label, float to, float duration);
+// A disc of `size` at the parent's centre (moved by `offset`) that takes no touches.
+engine::Image* AddDisc(engine::Node* parent, const std::string& name, float size, spectrel::ui::ManagedColorKey colour,
+                       engine::Vector2 offset = {0, 0});
+// Turns a ceremony's radial a little each frame.
+void TurnRadial(engine::Image* radial);
+// Fades a label's or an image's colour alpha.
+engine::Tween FadeGraphic(engine::Graphic* graphic, float to, float duration);
 
 } // namespace vantor::menu

@@ -40,8 +40,7 @@ protected:
 void PackOpenScreen::Init(data::Pack* openedPack)
 {
     pack = openedPack;
-    auto* audio = spectrel::audio::AudioManager::Instance();
-    if (audio) audio->FadeOutMusic(15);
+    spectrel::audio::FadeOutMusic(15);
     if (InputBlocker) InputBlocker->SetActive(true);
     if (Title)
         if (auto* localised = Title->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
@@ -62,10 +61,8 @@ engine::Routine PackOpenScreen::doCeremony()
     engine::Node* blocker = InputBlocker;
     engine::Sequence ceremony = engine::Sequence::Create();
     if (Radial) ceremony.Insert(1.5f, engine::Tween::Scale(Radial->node(), 1.0f, 3));
-    ceremony.InsertCallback(2, [] {
-        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx("Gong");
-    });
-    if (Title) ceremony.Insert(2, FadeLabel(Title, 1, 0.5f));
+    ceremony.InsertCallback(2, [] { spectrel::audio::PlaySfx("Gong"); });
+    if (Title) ceremony.Insert(2, FadeGraphic(Title, 1, 0.5f));
     ceremony.InsertCallback(5, [music] {
         if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(music, 0, 5, -1);
     });
@@ -112,9 +109,7 @@ PackOpenScreen* PackOpenScreen::Build(Node* parent)
 
     engine::Button* next = UiFactory::AddButton("NextButton", root, {420, 140}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_pack_open_next");
-    auto* rect = UiFactory::Rect(next->node());
-    rect->anchorMin = rect->anchorMax = {0.5f, 0};
-    rect->SetAnchoredPosition({0, 260});
+    UiFactory::Place(next->node(), {0.5f, 0}, {0, 260});
     UiFactory::Group(next->node());
     next->onClick.Add([screen] { screen->OnClickNext(); });
     screen->NextButton = next;

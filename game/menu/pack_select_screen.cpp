@@ -29,10 +29,7 @@ using spectrel::ui::UiFactory;
 
 namespace {
 
-void PlaySfx(const std::string& name)
-{
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx(name);
-}
+using spectrel::audio::PlaySfx;
 
 engine::Tween SlideTo(engine::RectTransform* bar, engine::Vector2 to, float duration)
 {
@@ -77,7 +74,7 @@ engine::Routine ClusterCutscene::Show(data::Cluster* cluster)
     if (TopBar) show.Insert(0, SlideTo(TopBar, {0, 0}, 2));
     if (BottomBar) show.Insert(0, SlideTo(BottomBar, {0, 0}, 2));
     show.AppendInterval(0.5f);
-    if (Text) show.Append(FadeLabel(Text, 1, 1));
+    if (Text) show.Append(FadeGraphic(Text, 1, 1));
     show.SetTarget(node()).Play();
     co_await show;
 }
@@ -97,7 +94,7 @@ engine::Routine ClusterCutscene::Hide(ClusterView* clusterView)
 {
     if (InputBlocker) InputBlocker->SetActive(true);
     if (NextButton) NextButton->SetActive(false);
-    if (Text) co_await FadeLabel(Text, 0, 0.5f);
+    if (Text) co_await FadeGraphic(Text, 0, 0.5f);
     engine::Sequence hide = engine::Sequence::Create();
     if (TopBar) hide.Insert(0, SlideTo(TopBar, {0, 400}, 1));
     if (BottomBar) hide.Insert(0, SlideTo(BottomBar, {0, -400}, 1));

@@ -141,18 +141,14 @@ TitleScreen* TitleScreen::Build(Node* parent)
 
     engine::Button* play = UiFactory::AddButton("PlayButton", page, {560, 150}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_title_dream_first");
-    UiFactory::Rect(play->node())->anchorMin = {0.5f, 0};
-    UiFactory::Rect(play->node())->anchorMax = {0.5f, 0};
-    UiFactory::Rect(play->node())->SetAnchoredPosition({0, 330});
+    UiFactory::Place(play->node(), {0.5f, 0}, {0, 330});
     play->onClick.Add([screen] { screen->OnPlay(); });
     screen->PlayButton = play;
     screen->StartButtonText = play->node()->GetComponentInChildren<engine::Label>(true);
 
     engine::Button* daily = UiFactory::AddButton("DailyButton", page, {560, 120}, ManagedColorKey::Deco,
                                                  ManagedColorKey::Fg, "menu_daily");
-    UiFactory::Rect(daily->node())->anchorMin = {0.5f, 0};
-    UiFactory::Rect(daily->node())->anchorMax = {0.5f, 0};
-    UiFactory::Rect(daily->node())->SetAnchoredPosition({0, 160});
+    UiFactory::Place(daily->node(), {0.5f, 0}, {0, 160});
     daily->onClick.Add([screen] { screen->OnDaily(); });
     screen->DailyButton = daily;
     screen->DailyButtonImage = daily->node()->GetComponent<engine::Image>();
@@ -161,8 +157,7 @@ TitleScreen* TitleScreen::Build(Node* parent)
 
     engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, 100}, ManagedColorKey::Deco,
                                                    ManagedColorKey::Fg, "menu_options");
-    UiFactory::Rect(options->node())->anchorMin = UiFactory::Rect(options->node())->anchorMax = {1, 1};
-    UiFactory::Rect(options->node())->SetAnchoredPosition({-190, -70});
+    UiFactory::Place(options->node(), {1, 1}, {-190, -70});
     options->onClick.Add([] {
         if (auto* menus = MenuManager::Instance(); menus && menus->OptionsScreen) menus->OptionsScreen->Show();
     });

@@ -380,4 +380,14 @@ void AudioManager::fadeOutChannel(Channel channel, float duration)
                                  });
 }
 
+void PlaySfx(const std::string& id)
+{
+    if (auto* audio = AudioManager::Instance()) audio->PlaySfx(id);
+}
+
+void FadeOutMusic(float fadeOutDuration)
+{
+    if (auto* audio = AudioManager::Instance()) audio->FadeOutMusic(fadeOutDuration);
+}
+
 } // namespace spectrel::audio

@@ -125,4 +125,8 @@ private:
     bool musicClockRunning = false;
 };
 
+// For the screens and scenes: an effect or a fade when there is an audio manager, nothing otherwise.
+void PlaySfx(const std::string& id);
+void FadeOutMusic(float fadeOutDuration);
+
 } // namespace spectrel::audio

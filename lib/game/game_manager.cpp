@@ -24,9 +24,7 @@ void GameManager::Start()
     // Every swap the player makes is counted here before the board animates it.
     if (!BoardInputManager->Listener) BoardInputManager->Listener = this;
     if (!BoardInputManager->PlaySfx)
-        BoardInputManager->PlaySfx = [](const std::string& name) {
-            if (auto* audio = audio::AudioManager::Instance()) audio->PlaySfx(name);
-        };
+        BoardInputManager->PlaySfx = [](const std::string& name) { audio::PlaySfx(name); };
 }
 
 bool GameManager::PrepareGame(const std::string& key, const session::LevelState* state, IGameHelper* helper,

@@ -35,6 +35,13 @@ Node* UiFactory::Anchored(const std::string& name, Node* parent, engine::Vector2
     return n;
 }
 
+void UiFactory::Place(Node* node, engine::Vector2 anchor, engine::Vector2 position)
+{
+    engine::RectTransform* rect = Rect(node);
+    rect->anchorMin = rect->anchorMax = anchor;
+    rect->SetAnchoredPosition(position);
+}
+
 engine::CanvasGroup* UiFactory::Group(Node* node)
 {
     auto* group = node->GetComponent<engine::CanvasGroup>();

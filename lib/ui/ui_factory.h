@@ -26,6 +26,8 @@ public:
     // A node of a fixed size placed at `anchor` of its parent (pivot the same point) and moved by `offset`.
     static engine::Node* Anchored(const std::string& name, engine::Node* parent, engine::Vector2 anchor,
                                   engine::Vector2 size, engine::Vector2 offset = {0, 0});
+    // Moves the node's anchors to `anchor` of its parent (its pivot stays) and puts it at `position` from there.
+    static void Place(engine::Node* node, engine::Vector2 anchor, engine::Vector2 position);
     static engine::CanvasGroup* Group(engine::Node* node);
     static engine::Image* AddImage(engine::Node* node, ManagedColorKey key);
     static engine::Label* AddLabel(engine::Node* node, ManagedColorKey key, float fontSize,

@@ -22,6 +22,7 @@
 #include "lib/audio/audio_manager.h"
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/ui/menu_header.h"
+#include "lib/ui/pulse_button.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/style_manager.h"
 #include "lib/ui/ui_factory.h"
@@ -33,39 +34,29 @@ using session::DailyPuzzleType;
 using session::SessionManager;
 using spectrel::ui::ManagedColorKey;
 using spectrel::ui::StyleManager;
+using spectrel::audio::FadeOutMusic;
+using spectrel::audio::PlaySfx;
 using spectrel::ui::UiFactory;
 
 namespace {
 
 DailyPuzzleMenuMananger* Menu() { return DailyPuzzleMenuMananger::Instance(); }
 
-void Sfx(const char* name)
-{
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlaySfx(name);
-}
-
-void FadeOutMusic(float duration)
-{
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->FadeOutMusic(duration);
-}
-
-engine::Image* AddDisc(Node* parent, const std::string& name, float size, ManagedColorKey colour, engine::Vector2 offset = {0, 0})
-{
-    Node* node = UiFactory::Anchored(name, parent, {0.5f, 0.5f}, {size, size}, offset);
-    engine::Image* image = UiFactory::AddImage(node, colour);
-    image->sprite = DiscSprite();
-    image->raycastTarget = false;
-    return image;
-}
-
 engine::Button* AddBottomButton(const std::string& name, Node* parent, engine::Vector2 size, float y, ManagedColorKey fill,
                                 ManagedColorKey caption, const std::string& key, float x = 0)
 {
     engine::Button* button = UiFactory::AddButton(name, parent, size, fill, caption, key);
-    auto* rect = UiFactory::Rect(button->node());
-    rect->anchorMin = rect->anchorMax = {0.5f, 0};
-    rect->SetAnchoredPosition({x, y});
+    UiFactory::Place(button->node(), {0.5f, 0}, {x, y});
     return button;
+}
+
+// Still until asked: the pulse starts when the screen has something to go on to.
+spectrel::ui::PulseButton* AddNextPulse(engine::Button* button)
+{
+    auto* pulse = button->node()->AddComponent<spectrel::ui::PulseButton>();
+    pulse->Scale = 1.08f;
+    pulse->IsPlaying = false;
+    return pulse;
 }
 
 void SetShown(Node* node, bool shown)
@@ -76,36 +67,30 @@ void SetShown(Node* node, bool shown)
 // The radial of the ceremonies: grows from a tenth of its size and turns slowly.
 engine::Image* AddRadial(Node* root)
 {
-    Node* holder = UiFactory::Anchored("Radial", root, {0.5f, 0.5f}, {640, 640}, {0, 300});
-    engine::Image* radial = UiFactory::AddImage(holder, ManagedColorKey::Deco);
-    radial->sprite = DiscSprite();
-    radial->raycastTarget = false;
-    Node* ring = UiFactory::Anchored("Ring", holder, {0.5f, 0.5f}, {470, 470});
-    engine::Image* inner = UiFactory::AddImage(ring, ManagedColorKey::Bg);
-    inner->sprite = DiscSprite();
-    inner->raycastTarget = false;
-    Node* eye = UiFactory::Anchored("Centre", holder, {0.5f, 0.5f}, {170, 170});
-    engine::Image* centre = UiFactory::AddImage(eye, ManagedColorKey::Hilite);
-    centre->sprite = DiscSprite();
-    centre->raycastTarget = false;
+    engine::Image* radial = AddDisc(root, "Radial", 640, ManagedColorKey::Deco, {0, 300});
+    Node* holder = radial->node();
+    AddDisc(holder, "Ring", 470, ManagedColorKey::Bg);
+    AddDisc(holder, "Centre", 170, ManagedColorKey::Hilite);
     // Four marks on the rim show the turn.
     for (int i = 0; i < 4; ++i) {
         const float a = float(i) * 1.5707964f;
-        Node* mark = UiFactory::Anchored("Mark" + std::to_string(i), holder, {0.5f, 0.5f}, {60, 60},
-                                         {std::sin(a) * 278, std::cos(a) * 278});
-        engine::Image* dot = UiFactory::AddImage(mark, ManagedColorKey::Hilite);
-        dot->sprite = DiscSprite();
-        dot->raycastTarget = false;
+        AddDisc(holder, "Mark" + std::to_string(i), 60, ManagedColorKey::Hilite, {std::sin(a) * 278, std::cos(a) * 278});
     }
     return radial;
 }
 
-void Turn(engine::Image* radial)
+// The opening of the radial ceremonies: the music fades, the radial grows from a tenth of its size
+// and the gong sounds; the next button waits, hidden.
+engine::Routine OpenRadial(engine::Component* owner, engine::Image* radial, engine::Button* next, engine::CanvasGroup* nextFader)
 {
-    if (!radial) return;
-    Node* node = radial->node();
-    const engine::Vector3 e = node->localRotation().EulerAngles();
-    node->SetLocalEulerAngles({0, 0, e.z + 2 * engine::Time::deltaTime});
+    FadeOutMusic(15);
+    if (nextFader) nextFader->alpha = 0;
+    if (next) next->interactable = false;
+    if (radial) radial->node()->SetLocalScale({0.1f, 0.1f, 1});
+    co_await engine::Wait::Seconds(1.5f);
+    if (radial) engine::Tween::Scale(radial->node(), 1.0f, 3).SetTarget(owner);
+    co_await engine::Wait::Seconds(0.2f);
+    PlaySfx("Gong");
 }
 
 } // namespace
@@ -125,15 +110,8 @@ engine::Routine DailyPuzzleTitle::timeline()
     const bool hasSeen = state && state->HasSeenADivination;
     SetShown(SkipButton ? SkipButton->node() : nullptr, hasSeen);
     if (SkipFader) SkipFader->alpha = 0.3f;
-    FadeOutMusic(15);
-    if (NextFader) NextFader->alpha = 0;
-    if (NextButton) NextButton->interactable = false;
     if (TextFader) TextFader->alpha = 0;
-    if (Radial) Radial->node()->SetLocalScale({0.1f, 0.1f, 1});
-    co_await engine::Wait::Seconds(1.5f);
-    if (Radial) engine::Tween::Scale(Radial->node(), 1.0f, 3).SetTarget(this);
-    co_await engine::Wait::Seconds(0.2f);
-    Sfx("Gong");
+    co_await OpenRadial(this, Radial, NextButton, NextFader);
     co_await engine::Wait::Seconds(4.3f);
     TextFader->Fade(1, 0.5f);
     if (Menu()) Menu()->PlayMusic();
@@ -146,7 +124,7 @@ engine::Routine DailyPuzzleTitle::timeline()
     SkipFader->Fade(0.6f, 0.5f);
 }
 
-void DailyPuzzleTitle::Update() { Turn(Radial); }
+void DailyPuzzleTitle::Update() { TurnRadial(Radial); }
 
 void DailyPuzzleTitle::OnStart()
 {
@@ -227,8 +205,7 @@ void DailyPuzzleItem::Init(DailyPuzzleType type, const session::DailyPuzzleState
         GamePulseAnimation = engine::Sequence::Create()
                                  .AppendInterval(wait)
                                  .Append(engine::Tween::Scale(pulse, 1.0f, 1).SetEase(engine::Ease::OutCirc))
-                                 .Append(engine::Tween::Alpha([image] { return image->color; },
-                                                              [image](engine::Color c) { image->color = c; }, 0, 0.6f))
+                                 .Append(FadeGraphic(image, 0, 0.6f))
                                  .AppendInterval(std::max(0.0f, 2 - wait - 0.6f))
                                  .SetLoops(-1, engine::LoopType::Restart)
                                  .SetTarget(this)
@@ -321,12 +298,12 @@ void DailyPuzzleItem::OnPlay()
 void DailyPuzzleItem::ResetAfterShuffle()
 {
     divAtQuestion = false;
-    if (QuestionText) FadeLabel(QuestionText, 1, 0.1f);
+    if (QuestionText) FadeGraphic(QuestionText, 1, 0.1f);
 }
 
 engine::Routine DailyPuzzleItem::FadeOutQuestion(float duration)
 {
-    if (QuestionText) FadeLabel(QuestionText, 0, duration);
+    if (QuestionText) FadeGraphic(QuestionText, 0, duration);
     co_await QuestionIconCanvasGroup->Fade(0, duration);
 }
 
@@ -335,12 +312,12 @@ engine::Routine DailyPuzzleItem::FadeInDiv(float duration)
     // The divination takes the question's place while the card is turned on the question page.
     divAtQuestion = true;
     SetNormalizedScrollPosition(0);
-    Sfx("Boom");
+    PlaySfx("Boom");
     co_await PackIconCanvasGroup->Fade(1, duration);
     co_await engine::Wait::Seconds(duration);
-    Sfx("Boom");
-    if (DivTitleText) co_await FadeLabel(DivTitleText, 1, duration);
-    if (DivBodyText) co_await FadeLabel(DivBodyText, 1, duration);
+    PlaySfx("Boom");
+    if (DivTitleText) co_await FadeGraphic(DivTitleText, 1, duration);
+    if (DivBodyText) co_await FadeGraphic(DivBodyText, 1, duration);
 }
 
 void DailyPuzzleItem::SetNormalizedScrollPosition(float position)
@@ -398,8 +375,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     Node* questionPanel = panel("QuestionPanel");
     item->QuestionText = AddFittedText(questionPanel, "QuestionText", {0.5f, 0.5f}, {620, 300}, {0, 0}, 54, ManagedColorKey::Fg);
     Node* shuffle = UiFactory::AddButton("ShuffleButton", root, {300, 300}, ManagedColorKey::Deco, ManagedColorKey::Fg, "daily_reveal")->node();
-    UiFactory::Rect(shuffle)->anchorMin = UiFactory::Rect(shuffle)->anchorMax = {0, 0.5f};
-    UiFactory::Rect(shuffle)->SetAnchoredPosition({170, -30});
+    UiFactory::Place(shuffle, {0, 0.5f}, {170, -30});
     if (auto* image = shuffle->GetComponent<engine::Image>()) image->color.a = 0.01f; // the circle shows through
     if (auto* caption = shuffle->GetComponentInChildren<engine::Label>(true)) caption->node()->SetActive(false);
     item->ShuffleButton = shuffle->GetComponent<engine::Button>();
@@ -412,8 +388,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     item->GameBodyText = AddFittedText(gamePanel, "GameBodyText", {0.5f, 1}, {620, 210}, {0, 0}, 44, ManagedColorKey::Fg);
     engine::Button* play = UiFactory::AddButton("Play" + name, gamePanel, {420, 120}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_play");
-    UiFactory::Rect(play->node())->anchorMin = UiFactory::Rect(play->node())->anchorMax = {0.5f, 0};
-    UiFactory::Rect(play->node())->SetAnchoredPosition({0, 70});
+    UiFactory::Place(play->node(), {0.5f, 0}, {0, 70});
     play->onClick.Add([item] { item->OnPlay(); });
     item->PlayButton = play;
     play->node()->SetActive(false);
@@ -561,20 +536,7 @@ void DailyPuzzleSelect::afterPageChange()
 
 void DailyPuzzleSelect::pulseNext(bool on)
 {
-    if (NextPulseButton.Valid()) {
-        NextPulseButton.Rewind();
-        NextPulseButton.Kill();
-        NextPulseButton = {};
-    }
-    if (!on || !NextButton) return;
-    Node* node = NextButton->node();
-    NextPulseButton = engine::Sequence::Create()
-                          .Append(engine::Tween::Scale(node, 1.08f, 0.3f))
-                          .Append(engine::Tween::Scale(node, 1.0f, 0.9f))
-                          .SetLoops(-1, engine::LoopType::Restart)
-                          .SetTarget(this)
-                          .SetAutoKill(false);
-    NextPulseButton.Play();
+    if (NextPulse) NextPulse->PlayAnimation(on);
 }
 
 void DailyPuzzleSelect::OnNext()
@@ -602,7 +564,7 @@ void DailyPuzzleSelect::TurnCard(DailyPuzzleItem* item)
 engine::Routine DailyPuzzleSelect::turnCard(DailyPuzzleItem* item)
 {
     turning = true;
-    Sfx("DropTile");
+    PlaySfx("DropTile");
     co_await item->FadeOutQuestion(0.5f);
     co_await engine::Wait::Seconds(2);
     co_await item->FadeInDiv(0.8f);
@@ -667,6 +629,7 @@ DailyPuzzleSelect* DailyPuzzleSelect::Build(Node* parent)
     UiFactory::Rect(next->node())->SetAnchoredPosition({230, 0});
     next->onClick.Add([screen] { screen->OnNext(); });
     screen->NextButton = next;
+    screen->NextPulse = AddNextPulse(next);
     engine::Button* share = UiFactory::AddButton("ShareButton", panel, {200, 130}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_next");
     share->node()->SetActive(false);
     screen->ShareButton = share;
@@ -694,11 +657,7 @@ void DailyPuzzleLevelCompleteScreen::Init(DailyPuzzleType type)
         PulseHeart->color.a = 0;
         PulseHeart->node()->SetLocalScale({1, 1, 1});
     }
-    if (nextPulse.Valid()) {
-        nextPulse.Rewind();
-        nextPulse.Kill();
-        nextPulse = {};
-    }
+    if (NextPulse) NextPulse->PlayAnimation(false);
     StartRoutine(reveal());
 }
 
@@ -706,24 +665,14 @@ engine::Routine DailyPuzzleLevelCompleteScreen::reveal()
 {
     co_await engine::Wait::Seconds(2);
     if (XpText) XpText->SetText(std::to_string(newXp));
-    Sfx("LevelComplete2");
+    PlaySfx("LevelComplete2");
     if (PulseHeart) {
         PulseHeart->color = StyleManager::ThemeColor(ManagedColorKey::Heart);
         engine::Image* heart = PulseHeart;
-        engine::Tween::Alpha([heart] { return heart->color; }, [heart](engine::Color c) { heart->color = c; }, 0, 1)
-            .SetTarget(this);
+        FadeGraphic(heart, 0, 1).SetTarget(this);
         co_await engine::Tween::Scale(heart->node(), 3.0f, 1).SetTarget(this);
     }
-    if (NextButton) {
-        Node* node = NextButton->node();
-        nextPulse = engine::Sequence::Create()
-                        .Append(engine::Tween::Scale(node, 1.08f, 0.3f))
-                        .Append(engine::Tween::Scale(node, 1.0f, 0.9f))
-                        .SetLoops(-1, engine::LoopType::Restart)
-                        .SetTarget(this)
-                        .SetAutoKill(false);
-        nextPulse.Play();
-    }
+    if (NextPulse) NextPulse->PlayAnimation(true);
 }
 
 void DailyPuzzleLevelCompleteScreen::OnClickNext()
@@ -751,6 +700,7 @@ DailyPuzzleLevelCompleteScreen* DailyPuzzleLevelCompleteScreen::Build(Node* pare
                                            "menu_next");
     next->onClick.Add([screen] { screen->OnClickNext(); });
     screen->NextButton = next;
+    screen->NextPulse = AddNextPulse(next);
     return screen;
 }
 
@@ -763,20 +713,13 @@ void DailyPuzzleAllCompleteScreen::Show()
 
 engine::Routine DailyPuzzleAllCompleteScreen::timeline()
 {
-    FadeOutMusic(15);
-    if (NextFader) NextFader->alpha = 0;
-    if (NextButton) NextButton->interactable = false;
-    if (Radial) Radial->node()->SetLocalScale({0.1f, 0.1f, 1});
-    co_await engine::Wait::Seconds(1.5f);
-    if (Radial) engine::Tween::Scale(Radial->node(), 1.0f, 3).SetTarget(this);
-    co_await engine::Wait::Seconds(0.2f);
-    Sfx("Gong");
+    co_await OpenRadial(this, Radial, NextButton, NextFader);
     co_await engine::Wait::Seconds(3.3f);
     NextFader->Fade(1, 0.5f);
     if (NextButton) NextButton->interactable = true;
 }
 
-void DailyPuzzleAllCompleteScreen::Update() { Turn(Radial); }
+void DailyPuzzleAllCompleteScreen::Update() { TurnRadial(Radial); }
 
 void DailyPuzzleAllCompleteScreen::OnClickNext()
 {

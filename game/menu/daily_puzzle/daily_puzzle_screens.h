@@ -21,6 +21,9 @@ class Node;
 namespace vantor::data {
 struct Pack;
 }
+namespace spectrel::ui {
+class PulseButton;
+}
 
 namespace vantor::menu::daily {
 
@@ -140,7 +143,7 @@ public:
     engine::Button* PrevButton = nullptr;
     engine::Button* NextButton = nullptr;
     engine::Button* ShareButton = nullptr;
-    engine::Sequence NextPulseButton;
+    spectrel::ui::PulseButton* NextPulse = nullptr;
     DailyPuzzleScrollSnap* ScrollSnap = nullptr;
     std::array<DailyPuzzleItem*, 3> AllItems{};
     DailyPuzzleItem* currentItem = nullptr;
@@ -170,7 +173,7 @@ public:
     engine::Image* PulseHeart = nullptr;
     engine::Label* Compliment = nullptr;
     engine::Button* NextButton = nullptr;
-    engine::CanvasGroup* NextFader = nullptr;
+    spectrel::ui::PulseButton* NextPulse = nullptr;
     int oldXp = 0;
     int newXp = 0;
     session::DailyPuzzleType Type = session::DailyPuzzleType::Past;
@@ -181,7 +184,6 @@ public:
 
 private:
     engine::Routine reveal();
-    engine::Sequence nextPulse;
 };
 
 class DailyPuzzleAllCompleteScreen : public spectrel::ui::BaseScreen {

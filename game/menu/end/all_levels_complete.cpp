@@ -45,15 +45,6 @@ engine::Image* FullImage(Node* parent, const std::string& name, ManagedColorKey 
     return image;
 }
 
-engine::Image* Disc(Node* parent, const std::string& name, float size, ManagedColorKey key)
-{
-    Node* node = UiFactory::Anchored(name, parent, {0.5f, 0.5f}, {size, size});
-    engine::Image* image = UiFactory::AddImage(node, key);
-    image->sprite = DiscSprite();
-    image->raycastTarget = false;
-    return image;
-}
-
 engine::Tween FadeColour(engine::Image* image, engine::Color to, float duration)
 {
     return engine::Tween::ColorTo([image] { return image->color; }, [image](engine::Color c) { image->color = c; }, to, duration);
@@ -180,12 +171,7 @@ void AllLevelsCompleteScreen::Init()
     running = StartRoutine(sequence());
 }
 
-void AllLevelsCompleteScreen::Update()
-{
-    if (!Radial) return;
-    Node* node = Radial->node();
-    node->SetLocalEulerAngles({0, 0, node->localRotation().EulerAngles().z + 2 * engine::Time::deltaTime});
-}
+void AllLevelsCompleteScreen::Update() { TurnRadial(Radial); }
 
 engine::Routine AllLevelsCompleteScreen::showText(const char* key)
 {
@@ -204,7 +190,7 @@ engine::Routine AllLevelsCompleteScreen::showText(const char* key)
 
 engine::Routine AllLevelsCompleteScreen::sequence()
 {
-    if (auto* audio = Audio()) audio->FadeOutMusic(5);
+    spectrel::audio::FadeOutMusic(5);
     co_await engine::Wait::Seconds(5);
     if (auto* audio = Audio()) audio->PlayMusic(4, 76, 5, -1);
     if (Animation) Animation->Init();
@@ -220,7 +206,7 @@ engine::Routine AllLevelsCompleteScreen::sequence()
     co_await showText("game_complete_3");
     if (Animation) Animation->Advance();
     co_await engine::Wait::Seconds(20);
-    if (auto* audio = Audio()) audio->FadeOutMusic(35);
+    spectrel::audio::FadeOutMusic(35);
     if (Animation) Animation->Advance();
     co_await engine::Wait::Seconds(1);
     EyeFader->Fade(1, 30);
@@ -240,7 +226,7 @@ engine::Routine AllLevelsCompleteScreen::sequence()
     if (EyeBG) EyeBG->SetActive(true);
     if (Radial) engine::Tween::Scale(Radial->node(), 1.0f, 3).SetTarget(this);
     co_await engine::Wait::Seconds(0.5f);
-    if (auto* audio = Audio()) audio->PlaySfx("Gong");
+    spectrel::audio::PlaySfx("Gong");
     co_await engine::Wait::Seconds(0.02f);
     if (EyeClosed) EyeClosed->SetActive(false);
     if (EyeOpen) EyeOpen->SetActive(true);
@@ -273,15 +259,15 @@ AllLevelsCompleteScreen* AllLevelsCompleteScreen::Build(Node* parent)
     Node* eye = UiFactory::Stretch("Eye", root);
     screen->EyeFader = UiFactory::Group(eye);
     screen->EyeBG = FullImage(eye, "EyeBG", ManagedColorKey::Bg)->node();
-    screen->Radial = Disc(eye, "Radial", 900, ManagedColorKey::Deco);
-    screen->EyeRing = Disc(eye, "EyeRing", 520, ManagedColorKey::Deco);
-    Disc(screen->EyeRing->node(), "EyeRingInner", 440, ManagedColorKey::Bg);
+    screen->Radial = AddDisc(eye, "Radial", 900, ManagedColorKey::Deco);
+    screen->EyeRing = AddDisc(eye, "EyeRing", 520, ManagedColorKey::Deco);
+    AddDisc(screen->EyeRing->node(), "EyeRingInner", 440, ManagedColorKey::Bg);
     Node* closed = UiFactory::Anchored("EyeClosed", eye, {0.5f, 0.5f}, {420, 24});
     UiFactory::AddImage(closed, ManagedColorKey::Fg)->raycastTarget = false;
     screen->EyeClosed = closed;
     Node* open = UiFactory::Anchored("EyeOpen", eye, {0.5f, 0.5f}, {420, 420});
-    Disc(open, "Iris", 300, ManagedColorKey::Hilite);
-    Disc(open, "Pupil", 120, ManagedColorKey::Bg);
+    AddDisc(open, "Iris", 300, ManagedColorKey::Hilite);
+    AddDisc(open, "Pupil", 120, ManagedColorKey::Bg);
     screen->EyeOpen = open;
 
 
@@ -306,8 +292,7 @@ AllLevelsCompleteScreen* AllLevelsCompleteScreen::Build(Node* parent)
     screen->WokeUpTextFader = UiFactory::Group(woke);
 
     engine::Button* next = UiFactory::AddButton("NextButton", root, {560, 150}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "menu_next");
-    UiFactory::Rect(next->node())->anchorMin = UiFactory::Rect(next->node())->anchorMax = {0.5f, 0};
-    UiFactory::Rect(next->node())->SetAnchoredPosition({0, 300});
+    UiFactory::Place(next->node(), {0.5f, 0}, {0, 300});
     next->onClick.Add([screen] { screen->OnClickNext(); });
     screen->NextButton = next;
     screen->NextButtonFader = UiFactory::Group(next->node());
@@ -345,7 +330,7 @@ void AllLevelsCompletePopup::OnYes()
 engine::Routine AllLevelsCompletePopup::yes()
 {
     if (PopupStep == 2) {
-        if (auto* audio = Audio()) audio->FadeOutMusic(5);
+        spectrel::audio::FadeOutMusic(5);
         co_await finalFade(true);
         co_return;
     }
@@ -396,12 +381,10 @@ AllLevelsCompletePopup* AllLevelsCompletePopup::Build(Node* parent)
     popup->PopupBody->fontSizeMin = 22;
     popup->PopupBody->fontSizeMax = 42;
     engine::Button* no = UiFactory::AddButton("NoButton", card, {340, 112}, ManagedColorKey::Deco, ManagedColorKey::Fg, "popup_no");
-    UiFactory::Rect(no->node())->anchorMin = UiFactory::Rect(no->node())->anchorMax = {0.5f, 0};
-    UiFactory::Rect(no->node())->SetAnchoredPosition({-200, 100});
+    UiFactory::Place(no->node(), {0.5f, 0}, {-200, 100});
     no->onClick.Add([popup] { popup->OnNo(); });
     engine::Button* yes = UiFactory::AddButton("YesButton", card, {340, 112}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "popup_yes");
-    UiFactory::Rect(yes->node())->anchorMin = UiFactory::Rect(yes->node())->anchorMax = {0.5f, 0};
-    UiFactory::Rect(yes->node())->SetAnchoredPosition({200, 100});
+    UiFactory::Place(yes->node(), {0.5f, 0}, {200, 100});
     yes->onClick.Add([popup] { popup->OnYes(); });
     return popup;
 }

@@ -54,9 +54,8 @@ engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vecto
                             ManagedColorKey caption, const std::string& key)
 {
     engine::Button* button = UiFactory::AddButton(name, parent, size, fill, caption, key);
-    auto* rect = UiFactory::Rect(button->node());
-    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1}; // `at` is the top edge, as for the texts
-    rect->SetAnchoredPosition(at);
+    UiFactory::Rect(button->node())->pivot = {0.5f, 1}; // `at` is the top edge, as for the texts
+    UiFactory::Place(button->node(), {0.5f, 1}, at);
     return button;
 }
 
@@ -134,38 +133,22 @@ void AudioControls::UpdateState()
 }
 
 // The audio front reads the three switches from the session; it is the one place that plays them.
-void AudioControls::apply()
+void AudioControls::setMuted(bool spectrel::session::PlayerSession::*flag, const GraphicSwapToggle* toggle)
 {
     auto* sessions = SessionManager::Instance();
-    if (auto* audio = spectrel::audio::AudioManager::Instance(); audio && sessions)
+    if (!sessions || !sessions->PlayerSession || !toggle) return;
+    (*sessions->PlayerSession).*flag = !toggle->IsOn();
+    if (auto* audio = spectrel::audio::AudioManager::Instance())
         audio->ApplySessionParameters(sessions->PlayerSession.get(), true);
     UpdateState();
-    if (sessions) sessions->Save(false);
+    sessions->Save(false);
 }
 
-void AudioControls::OnSoundChanged()
-{
-    auto* sessions = SessionManager::Instance();
-    if (!sessions || !sessions->PlayerSession || !SoundToggle) return;
-    sessions->PlayerSession->SoundMuted = !SoundToggle->IsOn();
-    apply();
-}
+void AudioControls::OnSoundChanged() { setMuted(&spectrel::session::PlayerSession::SoundMuted, SoundToggle); }
 
-void AudioControls::OnMusicChanged()
-{
-    auto* sessions = SessionManager::Instance();
-    if (!sessions || !sessions->PlayerSession || !MusicToggle) return;
-    sessions->PlayerSession->MusicMuted = !MusicToggle->IsOn();
-    apply();
-}
+void AudioControls::OnMusicChanged() { setMuted(&spectrel::session::PlayerSession::MusicMuted, MusicToggle); }
 
-void AudioControls::OnSFXChanged()
-{
-    auto* sessions = SessionManager::Instance();
-    if (!sessions || !sessions->PlayerSession || !SfxToggle) return;
-    sessions->PlayerSession->SfxMuted = !SfxToggle->IsOn();
-    apply();
-}
+void AudioControls::OnSFXChanged() { setMuted(&spectrel::session::PlayerSession::SfxMuted, SfxToggle); }
 
 // ---------------------------------------------------------------- quit and privacy
 
@@ -475,12 +458,9 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     bg->color.a = 0.25f;
     bg->raycastTarget = false;
     for (int d = 0; d < 12; ++d) {
-        Node* dot = UiFactory::Anchored("Dot" + std::to_string(d), parallax, {0.5f, 0.5f}, {160, 160},
-                                        {float((d * 370) % 1100) - 550, 1800 - float(d) * 320});
-        engine::Image* disc = UiFactory::AddImage(dot, ManagedColorKey::Hilite);
-        disc->sprite = DiscSprite();
-        disc->color.a = 0.35f;
-        disc->raycastTarget = false;
+        AddDisc(parallax, "Dot" + std::to_string(d), 160, ManagedColorKey::Hilite,
+                {float((d * 370) % 1100) - 550, 1800 - float(d) * 320})
+            ->color.a = 0.35f;
     }
     Node* view = UiFactory::Anchored("CreditsScroll", credits, {0.5f, 0.5f}, {1000, 1500}, {0, -60});
     UiFactory::AddImage(view, ManagedColorKey::Bg)->color.a = 0;
@@ -495,8 +475,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     scroll->onValueChanged.Add([screen](engine::Vector2) { screen->OnCreditsScroll(); });
     engine::Button* back = UiFactory::AddButton("CreditsBackButton", credits, {400, 120}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_back");
-    UiFactory::Rect(back->node())->anchorMin = UiFactory::Rect(back->node())->anchorMax = {0.5f, 0};
-    UiFactory::Rect(back->node())->SetAnchoredPosition({0, 110});
+    UiFactory::Place(back->node(), {0.5f, 0}, {0, 110});
     back->onClick.Add([screen] { screen->CloseCredits(); });
     credits->SetActive(false);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/routine/routine.h"
+#include "lib/session/player_session.h"
 #include "lib/ui/base_screen.h"
 
 namespace engine {
@@ -65,7 +66,8 @@ public:
     void OnSFXChanged();
 
 private:
-    void apply();
+    // Stores the switch's muted flag in the session; the audio and the switches follow.
+    void setMuted(bool spectrel::session::PlayerSession::*flag, const GraphicSwapToggle* toggle);
 };
 
 // Desktop: back on the title asks before the game closes.
