@@ -1,10 +1,14 @@
 #include "lib/privacy/analytics_event_base.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "lib/privacy/consent_manager.h"
@@ -42,11 +46,15 @@ void LocalFileAnalyticsService::RecordEvent(const AnalyticsEvent& event)
 void LocalFileAnalyticsService::Flush()
 {
     if (pending.empty()) return;
-    std::ofstream out(FilePath(), std::ios::binary | std::ios::app);
-    for (const std::string& line : pending) out << line << '\n';
-    out.flush();
+    std::string bytes;
+    for (const std::string& line : pending) bytes += line + '\n';
     pending.clear();
-    if (!out) throw std::runtime_error("cannot append to " + FilePath());
+    // Opened the way the log is: never through a link.
+    const int fd = engine::files::OpenForAppend(FilePath());
+    if (fd < 0) throw std::runtime_error("cannot append to " + FilePath() + ": " + std::strerror(errno));
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (written != ssize_t(bytes.size())) throw std::runtime_error("cannot append to " + FilePath());
 }
 
 namespace {

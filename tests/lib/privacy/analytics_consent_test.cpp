@@ -1,12 +1,18 @@
 // Consent answers and the analytics gate: what reaches the service as consent, settings and
-// failures change.
+// failures change; and the desktop service's file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/privacy/consent_manager.h"
 
@@ -136,6 +142,48 @@ TEST_F(AnalyticsConsentTest, ConsentGrantedLaterStartsOnceAndRevokedStopsOnce)
     EXPECT_EQ(analytics->stops, 1);
     EXPECT_EQ(analytics->recorded.size(), 2u);
     EXPECT_FALSE(events.Enabled);
+}
+
+} // namespace
+
+namespace {
+
+// The desktop service appends one JSON line an event to the data folder's file, and never
+// writes through a link put in its place.
+TEST(LocalFileAnalyticsServiceTest, AppendsLinesAndRefusesALink)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("vantor-analytics-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    engine::Platform::SetPersistentDataPath(folder.string());
+    const fs::path file = LocalFileAnalyticsService::FilePath();
+
+    LocalFileAnalyticsService service;
+    service.StartDataCollection();
+    service.RecordEvent(LevelStartEvent("a"));
+    service.Flush();
+    service.RecordEvent(LevelCompleteEvent("a"));
+    service.Flush();
+    std::ifstream in(file);
+    std::string first, second, extra;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, R"({"event":"levelStart","levelName":"a"})");
+    EXPECT_EQ(second, R"({"event":"levelComplete","levelName":"a"})");
+    EXPECT_FALSE(std::getline(in, extra));
+    in.close();
+
+    const fs::path elsewhere = folder / "elsewhere.txt";
+    std::ofstream(elsewhere) << "kept\n";
+    fs::remove(file);
+    fs::create_symlink(elsewhere, file);
+    service.RecordEvent(LevelStartEvent("b"));
+    EXPECT_THROW(service.Flush(), std::runtime_error);
+    std::ifstream kept(elsewhere);
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "kept\n");
+    fs::remove_all(folder);
 }
 
 } // namespace
