@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "engine/app/game_loop.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/driver/command_line.h"
@@ -45,6 +47,7 @@
 #include "game/session/session_manager.h"
 #include "game/ui/save_notice_banner.h"
 #include "game/ui/vantor_screen_manager.h"
+#include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
 #include "lib/game/board_input_manager.h"
@@ -277,6 +280,30 @@ bool LevelRunner::IsReady()
     return true;
 }
 
+namespace {
+
+// The music as the player hears it: the current channel's loudness (0 silent, 1 full) and the
+// session's switches, so a random player can tell a silent menu from a muted one.
+nlohmann::ordered_json MusicDump()
+{
+    using spectrel::audio::AudioManager;
+    nlohmann::ordered_json out = {{"playing", false}, {"volume", 0.0}, {"muted", false}};
+    auto* audio = AudioManager::Instance();
+    if (!audio) return out;
+    out["muted"] = audio->MusicMuted() || audio->SoundMuted();
+    engine::AudioSource* source = audio->CurrentMusicAudioSource();
+    float decibels = AudioManager::musicChannelMinVolume;
+    const char* channel = audio->CurrentMusicChannel() == AudioManager::Channel::A ? AudioManager::musicAVolumeMixerParam
+                                                                                   : AudioManager::musicBVolumeMixerParam;
+    if (audio->AudioMixer) audio->AudioMixer->GetFloat(channel, decibels);
+    const bool playing = source && source->isPlaying() && audio->CurrentMusicClip();
+    out["playing"] = playing;
+    out["volume"] = playing ? std::pow(10.0f, decibels / 20.0f) : 0.0f;
+    return out;
+}
+
+} // namespace
+
 nlohmann::ordered_json LevelRunner::Dump()
 {
     nlohmann::ordered_json out;
@@ -360,6 +387,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["progress"] = ProgressDump();
     out["daily"] = DailyDump();
     out["options"] = OptionsDump();
+    out["music"] = MusicDump();
     return out;
 }
 

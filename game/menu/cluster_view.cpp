@@ -452,9 +452,11 @@ ClusterGraphic* ClusterView::MakeGraphic(data::Cluster* cluster, ClusterState st
     hit->name = cluster->Id;
     auto* hitButton = hit->AddComponent<engine::Button>();
     hitButton->transition = engine::Transition::None; // the area itself stays unseen
-    hitButton->onClick.Add([graphic] {
+    // The area answers only while the map takes input: not on the cluster-unlocked screen's
+    // picture, nor during the map's animations.
+    hitButton->onClick.Add([this, graphic] {
         auto* popups = spectrel::ui::PopupManager::Instance();
-        if (popups && popups->IsPopupActive()) return;
+        if (!Input->IsInputEnabled || (popups && popups->IsPopupActive())) return;
         graphic->OnClickLockCluster();
     });
     hit->SetAsFirstSibling();

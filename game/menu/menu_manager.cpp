@@ -83,9 +83,10 @@ engine::Node* MenuManager::InputBlocker() const
     return screens ? screens->InputBlocker : nullptr;
 }
 
-void MenuManager::SetInputBlocked(bool blocked)
+spectrel::ui::InputBlock::Token MenuManager::BlockInput()
 {
-    if (engine::Node* blocker = InputBlocker()) blocker->SetActive(blocked);
+    engine::Node* blocker = InputBlocker();
+    return blocker ? spectrel::ui::InputBlock::On(blocker)->Hold() : spectrel::ui::InputBlock::Token();
 }
 
 void MenuManager::RefreshFromCloud()
@@ -156,7 +157,7 @@ void MenuManager::Launch()
 // Only the one board is built, so the shortcut opens fast; from there the menus are the real ones.
 Routine MenuManager::doShowDeveloperLevel(data::Level* level)
 {
-    SetInputBlocked(true);
+    spectrel::ui::InputBlock::Token hold = BlockInput();
     if (auto* screens = ScreenManager(); screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 1;
     co_await LoadLevelBoard(level, true);
     GameScreenOptions options;
@@ -164,7 +165,6 @@ Routine MenuManager::doShowDeveloperLevel(data::Level* level)
     options.WaitBeforeShuffling = 0.5f;
     ShowGameScreen(level, options);
     if (auto* screens = ScreenManager()) co_await screens->WaitForTransitionIn();
-    SetInputBlocked(false);
 }
 
 void MenuManager::ShowTitleScreen(bool justUnlockedDailyPuzzle, bool transitionOutFirst)
@@ -222,7 +222,7 @@ Routine MenuManager::ShowFirstLevelImmediately()
     data::Level* level = &pack->Levels.front();
     if (auto* header = MenuHeader()) header->Hide();
     sessions->OpenPack(*pack);
-    SetInputBlocked(true);
+    spectrel::ui::InputBlock::Token hold = BlockInput();
     if (auto* screens = ScreenManager()) co_await screens->WaitForTransitionOut();
     co_await DoShowGameScreenImmediate(level, 3);
 }
@@ -257,7 +257,7 @@ void MenuManager::ShowPackSelect(data::LevelCompleteData levelCompleteData)
 
 Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit, bool releaseInput)
 {
-    SetInputBlocked(true);
+    spectrel::ui::InputBlock::Token hold = BlockInput();
     ScreenVisit("PackSelect", packToShow ? packToShow->Id : std::string());
     auto* screens = ScreenManager();
     if (screens) co_await screens->WaitForTransitionOut();
@@ -267,14 +267,17 @@ Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void
     ResetBoardContainer();
     if (auto* header = MenuHeader()) {
         header->Show(true, true, true, 0.5f);
-        header->SetBackButtonAction([this] { ShowTitleScreen(false, true); });
+        // Not while the map animates or its cut-scene plays: the map's input is off until they end.
+        header->SetBackButtonAction([this] {
+            if (!PackSelect->IsBusy() && !PackSelect->IsCutsceneActive()) ShowTitleScreen(false, true);
+        });
     }
     if (PackSelect) PackSelect->Init(packToShow);
     if (onInit) onInit();
     if (screens) co_await screens->WaitForTransitionIn();
     if (!releaseInput) co_return;
-    SetInputBlocked(false);
-    if (PackSelect) PackSelect->Ready();
+    hold.Release();
+    PackSelect->Ready();
 }
 
 Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData data)
@@ -285,7 +288,7 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
     FadeOutMusic(-1);
     data::Cluster* target = unlocked;
     const bool autoOpen = unlocked != nullptr;
-    SetInputBlocked(true);
+    spectrel::ui::InputBlock::Token hold = BlockInput();
     ClusterView* view = PackSelect ? PackSelect->ClusterView : nullptr;
     co_await doShowPackSelect(data.Level ? data.Level->Pack : nullptr, [=] {
         if (!view) return;
@@ -300,15 +303,18 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
         // A finished cluster points the player on to the next one still to do; a pack finished
         // inside an unfinished cluster leaves the map where the player is.
         auto* sessions = Sessions();
-        if (sessions && !target && completed->Cluster && sessions->IsClusterNormalComplete(*completed->Cluster))
+        // A boss just revealed stays in view until its cluster is complete.
+        if (sessions && !target && completed->Cluster && sessions->IsClusterComplete(*completed->Cluster))
             target = sessions->GetNextIncompleteAndUnlockedCluster(completed->Cluster);
         co_await PackSelect->ShowPackCompletedAnimation(completed);
     }
     if (boss && PackSelect) co_await PackSelect->ShowBossRevealAnimation(boss);
     if (view && target) co_await view->ScrollToCluster(target);
-    SetInputBlocked(false);
+    hold.Release();
     if (!autoOpen) {
-        if (PackSelect) PackSelect->Ready();
+        // The unlock animations faded the music out; the map plays it again once they are over.
+        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->ResumeMusic();
+        PackSelect->Ready();
         co_return;
     }
     co_await ShowClusterUnlockedCutScene(unlocked);
@@ -362,7 +368,7 @@ void MenuManager::ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bo
 
 Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete)
 {
-    SetInputBlocked(true);
+    spectrel::ui::InputBlock::Token hold = BlockInput();
     ScreenVisit("LevelSelect", levelToShow ? levelToShow->Id : std::string());
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
     auto* screens = ScreenManager();
@@ -385,7 +391,6 @@ Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToSho
         co_await engine::Wait::Seconds(0.3f);
         co_await LevelSelect->ScrollToNextIncompleteLevel();
     }
-    SetInputBlocked(false);
 }
 
 void MenuManager::ShowGameScreenImmediate(data::Level* level, float predelay)
@@ -396,7 +401,7 @@ void MenuManager::ShowGameScreenImmediate(data::Level* level, float predelay)
 Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predelay)
 {
     Log::Info("ShowGameScreenImmediate");
-    SetInputBlocked(true);
+    spectrel::ui::InputBlock::Token hold = BlockInput();
     auto* screens = ScreenManager();
     if (screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 1;
     if (screens) screens->ShowScreen(LevelSelect);
@@ -410,7 +415,6 @@ Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predela
     options.WaitBeforeShuffling = predelay;
     ShowGameScreen(level, options);
     if (screens) co_await screens->WaitForTransitionIn();
-    SetInputBlocked(false);
 }
 
 void MenuManager::ShowGameScreen(data::Level* level, GameScreenOptions options)
@@ -579,17 +583,10 @@ Routine MenuManager::doRequestStoreReview(std::function<void()> onComplete)
 bool MenuManager::IsBusy() const
 {
     auto* screens = ScreenManager();
-    if (screens && screens->IsInputBlocked()) return true;
-    auto active = [](const engine::Node* node) { return node && node->activeInHierarchy(); };
-    if (PackOpenScreen && active(PackOpenScreen->InputBlocker)) return true;
-    if (OptionsScreen && active(OptionsScreen->InputBlocker)) return true;
-    if (PackSelect && Showing(PackSelect)) {
-        if (active(PackSelect->InputBlocker)) return true;
-        if (PackSelect->Cutscene && active(PackSelect->Cutscene->node()))
-            return active(PackSelect->Cutscene->InputBlocker) || !active(PackSelect->Cutscene->NextButton);
-        if (PackSelect->ClusterView && PackSelect->ClusterView->Input && !PackSelect->ClusterView->Input->IsInputEnabled)
-            return true;
-    }
+    if (!screens) return false;
+    if (screens->IsInputBlocked()) return true;
+    for (const spectrel::ui::BaseScreen* screen : screens->AllScreens)
+        if (Showing(screen) && screen->IsBusy()) return true;
     return false;
 }
 

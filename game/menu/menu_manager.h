@@ -11,6 +11,7 @@
 #include "game/menu/game_screen_options.h"
 #include "game/menu/i_menu_manager.h"
 #include "game/ui/vantor_screen_manager.h"
+#include "lib/ui/input_block.h"
 
 namespace engine {
 class Node;
@@ -143,7 +144,8 @@ private:
     engine::Routine doShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete);
     engine::Routine doRequestStoreReview(std::function<void()> onComplete);
     engine::Routine doShowDeveloperLevel(data::Level* level);
-    void SetInputBlocked(bool blocked);
+    // The shared blocker, held until the token goes.
+    spectrel::ui::InputBlock::Token BlockInput();
     void RefreshFromCloud();
     void ResetBoardContainer();
 

@@ -1,6 +1,7 @@
 #pragma once
 // The short ceremony when a pack is opened for the first time: its icon, its title and next.
 #include "engine/routine/routine.h"
+#include "engine/scene/node.h"
 #include "lib/ui/base_screen.h"
 
 namespace engine {
@@ -20,6 +21,8 @@ namespace vantor::menu {
 class PackOpenScreen : public spectrel::ui::BaseScreen {
 public:
     engine::Node* InputBlocker = nullptr;
+    // Its opening or switching animation holds the input.
+    bool IsBusy() const override { return InputBlocker->activeInHierarchy(); }
     engine::Image* Icon = nullptr;
     engine::Label* Title = nullptr;
     engine::Image* Radial = nullptr;

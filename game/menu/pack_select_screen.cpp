@@ -48,41 +48,42 @@ std::string FlavourText(const data::Cluster* cluster)
 
 // --- ClusterCutscene
 
+spectrel::ui::InputBlock* ClusterCutscene::Blocker() const { return spectrel::ui::InputBlock::On(InputBlocker); }
+
 void ClusterCutscene::ResetState()
 {
-    for (engine::RectTransform* bar : {TopBar, BottomBar})
-        if (bar) engine::TweenManager::KillTarget(bar->node());
-    if (Text) engine::TweenManager::KillTarget(Text->node());
-    if (NextButton) NextButton->SetActive(false);
+    for (engine::RectTransform* bar : {TopBar, BottomBar}) engine::TweenManager::KillTarget(bar->node());
+    engine::TweenManager::KillTarget(Text->node());
+    NextButton->SetActive(false);
     node()->SetActive(false);
-    if (InputBlocker) InputBlocker->SetActive(false);
+    showHold = {};
+    Blocker()->Reset();
 }
+
+bool ClusterCutscene::IsWaitingForNext() const { return node()->activeInHierarchy() && NextButton->activeSelf(); }
 
 engine::Routine ClusterCutscene::Show(data::Cluster* cluster)
 {
     currentCluster = cluster;
-    if (InputBlocker) InputBlocker->SetActive(true);
-    if (NextButton) NextButton->SetActive(false);
+    showHold = Blocker()->Hold();
+    NextButton->SetActive(false);
     node()->SetActive(true);
-    if (Text) {
-        Text->SetText(FlavourText(cluster));
-        Text->color.a = 0;
-    }
-    if (TopBar) TopBar->SetAnchoredPosition({0, 400});
-    if (BottomBar) BottomBar->SetAnchoredPosition({0, -400});
-    engine::Sequence show = engine::Sequence::Create();
-    if (TopBar) show.Insert(0, SlideTo(TopBar, {0, 0}, 2));
-    if (BottomBar) show.Insert(0, SlideTo(BottomBar, {0, 0}, 2));
-    show.AppendInterval(0.5f);
-    if (Text) show.Append(FadeGraphic(Text, 1, 1));
+    Text->SetText(FlavourText(cluster));
+    Text->color.a = 0;
+    TopBar->SetAnchoredPosition({0, 400});
+    BottomBar->SetAnchoredPosition({0, -400});
+    engine::Sequence show = engine::Sequence::Create()
+                                .Insert(0, SlideTo(TopBar, {0, 0}, 2))
+                                .Insert(0, SlideTo(BottomBar, {0, 0}, 2))
+                                .AppendInterval(0.5f)
+                                .Append(FadeGraphic(Text, 1, 1));
     show.SetTarget(node()).Play();
     co_await show;
 }
 
 void ClusterCutscene::ShowNextButton()
 {
-    if (InputBlocker) InputBlocker->SetActive(false);
-    if (!NextButton) return;
+    showHold.Release();
     NextButton->SetActive(true);
     if (auto* group = NextButton->GetComponent<engine::CanvasGroup>()) {
         group->alpha = 0;
@@ -92,52 +93,73 @@ void ClusterCutscene::ShowNextButton()
 
 engine::Routine ClusterCutscene::Hide(ClusterView* clusterView)
 {
-    if (InputBlocker) InputBlocker->SetActive(true);
-    if (NextButton) NextButton->SetActive(false);
-    if (Text) co_await FadeGraphic(Text, 0, 0.5f);
-    engine::Sequence hide = engine::Sequence::Create();
-    if (TopBar) hide.Insert(0, SlideTo(TopBar, {0, 400}, 1));
-    if (BottomBar) hide.Insert(0, SlideTo(BottomBar, {0, -400}, 1));
+    spectrel::ui::InputBlock::Token hold = Blocker()->Hold();
+    NextButton->SetActive(false);
+    // The cut-scene faded the map's music out; the map plays it again as the bars leave.
+    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->ResumeMusic();
+    co_await FadeGraphic(Text, 0, 0.5f);
+    engine::Sequence hide = engine::Sequence::Create()
+                                .Insert(0, SlideTo(TopBar, {0, 400}, 1))
+                                .Insert(0, SlideTo(BottomBar, {0, -400}, 1));
     hide.SetTarget(node()).Play();
     co_await hide;
-    if (clusterView) co_await clusterView->ShowPacksPulseAfterClusterOpenAnimation(currentCluster);
-    if (clusterView && clusterView->Input) clusterView->Input->IsInputEnabled = true;
-    if (InputBlocker) InputBlocker->SetActive(false);
+    co_await clusterView->ShowPacksPulseAfterClusterOpenAnimation(currentCluster);
+    clusterView->Input->IsInputEnabled = true;
+    hold.Release();
     node()->SetActive(false);
 }
 
 // --- PackSelectScreen
 
+spectrel::ui::InputBlock* PackSelectScreen::Blocker() const { return spectrel::ui::InputBlock::On(InputBlocker); }
+
 void PackSelectScreen::Init(data::Pack* packToShow)
 {
-    if (Cutscene) Cutscene->ResetState();
+    // Whatever the last visit was cut short in, this one starts unblocked.
+    Cutscene->ResetState();
+    Blocker()->Reset();
     if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
-    if (ClusterView) {
-        if (ClusterView->Input) ClusterView->Input->IsInputEnabled = false;
-        ClusterView->ShowScrollView(packToShow);
+    ClusterView->Input->IsInputEnabled = false;
+    ClusterView->ShowScrollView(packToShow);
+}
+
+void PackSelectScreen::Ready() { ClusterView->Input->IsInputEnabled = true; }
+
+void PackSelectScreen::Hide()
+{
+    Cutscene->ResetState();
+    BaseScreen::Hide();
+}
+
+void PackSelectScreen::DestroyContent() { ClusterView->DestroyContent(); }
+
+bool PackSelectScreen::IsCutsceneActive() const { return Cutscene->node()->activeInHierarchy(); }
+
+bool PackSelectScreen::IsBusy() const
+{
+    if (!node()->activeInHierarchy()) return false;
+    if (Blocker()->IsHeld() || InputBlocker->activeSelf()) return true;
+    if (IsCutsceneActive()) return !Cutscene->IsWaitingForNext();
+    return !ClusterView->Input->IsInputEnabled;
+}
+
+bool PackSelectScreen::HandleBack()
+{
+    // The cut-scene ends with its next button; before that, and during the map's animations, the
+    // key waits with the rest of the input.
+    if (IsCutsceneActive()) {
+        OnCutsceneNext();
+        return true;
     }
-}
-
-void PackSelectScreen::Ready()
-{
-    if (ClusterView && ClusterView->Input) ClusterView->Input->IsInputEnabled = true;
-}
-
-void PackSelectScreen::DestroyContent()
-{
-    if (ClusterView) ClusterView->DestroyContent();
-}
-
-bool PackSelectScreen::IsCutsceneActive() const
-{
-    return Cutscene && Cutscene->node()->activeInHierarchy();
+    return IsBusy();
 }
 
 void PackSelectScreen::ClickPack(data::Pack* pack)
 {
+    if (!pack || !ClusterView->Input->IsInputEnabled) return;
     auto* sessions = SessionManager::Instance();
     auto* menus = MenuManager::Instance();
-    if (!pack || !sessions || !menus) return;
+    if (!sessions || !menus) return;
     if (sessions->IsPackOpened(*pack))
         menus->ShowLevelSelect(pack, nullptr, false);
     else
@@ -152,53 +174,47 @@ void PackSelectScreen::ClickLockedCluster(data::Cluster*)
 
 engine::Routine PackSelectScreen::ShowPackCompletedAnimation(data::Pack* pack)
 {
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = Blocker()->Hold();
     auto* sessions = SessionManager::Instance();
-    if (ClusterView) {
-        if (pack && pack->Cluster && sessions && sessions->IsClusterComplete(*pack->Cluster))
-            co_await ClusterView->ShowClusterCompleteAnimation(pack);
-        else
-            co_await ClusterView->ShowPackCompleteAnimation(pack);
-    }
+    if (pack && pack->Cluster && sessions && sessions->IsClusterComplete(*pack->Cluster))
+        co_await ClusterView->ShowClusterCompleteAnimation(pack);
+    else
+        co_await ClusterView->ShowPackCompleteAnimation(pack);
     co_await engine::Wait::Seconds(0.5f);
-    if (InputBlocker) InputBlocker->SetActive(false);
 }
 
 engine::Routine PackSelectScreen::ShowBossRevealAnimation(data::Cluster* cluster)
 {
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = Blocker()->Hold();
     PlaySfx("RevealBoss");
-    if (ClusterView) co_await ClusterView->ShowBossRevealAnimation(cluster);
+    co_await ClusterView->ShowBossRevealAnimation(cluster);
     co_await engine::Wait::Seconds(1);
-    if (InputBlocker) InputBlocker->SetActive(false);
 }
 
 engine::Routine PackSelectScreen::ShowClusterOpenAnimation(data::Cluster* cluster)
 {
     if (!cluster) co_return;
-    if (ClusterView && ClusterView->Input) ClusterView->Input->IsInputEnabled = false;
-    if (InputBlocker) InputBlocker->SetActive(true);
+    ClusterView->Input->IsInputEnabled = false;
+    spectrel::ui::InputBlock::Token hold = Blocker()->Hold();
     if (auto* sessions = SessionManager::Instance()) sessions->OpenCluster(*cluster);
     PlaySfx("UnlockCluster");
-    if (ClusterView) co_await ClusterView->ScrollToCluster(cluster);
+    co_await ClusterView->ScrollToCluster(cluster);
     if (!node()->activeInHierarchy()) co_return;
-    if (InputBlocker) InputBlocker->SetActive(false);
-    if (Cutscene) co_await Cutscene->Show(cluster);
+    hold.Release();
+    co_await Cutscene->Show(cluster);
     CutsceneCluster = cluster;
     if (!node()->activeInHierarchy()) co_return;
     co_await engine::Wait::Seconds(2);
-    if (ClusterView) co_await ClusterView->ShowClusterOpenAnimation(cluster);
+    co_await ClusterView->ShowClusterOpenAnimation(cluster);
     co_await engine::Wait::Seconds(1);
     if (!node()->activeInHierarchy()) co_return;
-    if (Cutscene) Cutscene->ShowNextButton();
+    Cutscene->ShowNextButton();
 }
 
 void PackSelectScreen::OnCutsceneNext()
 {
     // Only once the cut-scene offers its next button: before that its animation is still running.
-    if (Cutscene && Cutscene->node()->activeInHierarchy() && Cutscene->NextButton &&
-        Cutscene->NextButton->activeSelf())
-        Cutscene->StartRoutine(Cutscene->Hide(ClusterView));
+    if (Cutscene->IsWaitingForNext()) Cutscene->StartRoutine(Cutscene->Hide(ClusterView));
 }
 
 PackSelectScreen* PackSelectScreen::Build(Node* parent)

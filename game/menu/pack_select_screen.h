@@ -3,6 +3,7 @@
 // cut-scene of a newly opened cluster.
 #include "engine/routine/routine.h"
 #include "lib/ui/base_screen.h"
+#include "lib/ui/input_block.h"
 
 namespace engine {
 class Button;
@@ -35,6 +36,12 @@ public:
     engine::Routine Show(data::Cluster* cluster);
     void ShowNextButton();
     engine::Routine Hide(ClusterView* clusterView);
+    // The next button shows: the cut-scene waits for the player.
+    bool IsWaitingForNext() const;
+
+private:
+    spectrel::ui::InputBlock* Blocker() const;
+    spectrel::ui::InputBlock::Token showHold; // from Show until the next button shows
 };
 
 class PackSelectScreen : public spectrel::ui::BaseScreen {
@@ -55,8 +62,14 @@ public:
     void OnCutsceneNext();
     void DestroyContent();
     bool IsCutsceneActive() const;
+    void Hide() override;
+    bool IsBusy() const override;
+    bool HandleBack() override;
 
     static PackSelectScreen* Build(engine::Node* parent);
+
+private:
+    spectrel::ui::InputBlock* Blocker() const;
 };
 
 } // namespace vantor::menu

@@ -13,6 +13,14 @@ public:
     virtual void Show();
     // Shows this screen and hides every other screen of the scene, inactive ones included.
     void HideOtherScreens();
+
+    // The back key while this screen is the topmost one showing. True: the screen took the key
+    // (acted on it, or holds it while it animates) and nothing after it is asked; false: the key
+    // goes on to the menu header's back button. Called only while the screen is showing.
+    virtual bool HandleBack() { return false; }
+    // True while the screen's own animation holds its input, so a tap now would be lost. Reads
+    // state only; a hidden screen is never busy.
+    virtual bool IsBusy() const { return false; }
 };
 
 class Popup : public BaseScreen {

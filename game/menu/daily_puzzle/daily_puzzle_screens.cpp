@@ -405,9 +405,10 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
 
 // ---------------------------------------------------------------- pager
 
-void DailyPuzzleScrollSnap::SetInteractable(bool interactable)
+void DailyPuzzleScrollSnap::SetInteractable(bool value)
 {
-    if (InputBlocker) InputBlocker->SetActive(!interactable);
+    interactable = value;
+    if (InputBlocker) InputBlocker->SetActive(!value);
 }
 
 void DailyPuzzleScrollSnap::ScrollTo(int page)
@@ -429,12 +430,15 @@ void DailyPuzzleScrollSnap::SnapTo(int page)
 
 void DailyPuzzleScrollSnap::OnBeginDrag(float x)
 {
+    // Locked until the three cards are turned: a drag would leave the cards unturnable.
+    if (!interactable) return;
     isDragged = true;
     startDragPosition = x;
 }
 
 void DailyPuzzleScrollSnap::OnEndDrag(float x)
 {
+    if (!isDragged) return;
     isDragged = false;
     const float moved = x - startDragPosition;
     if (std::abs(moved) <= DragThreshold) return;

@@ -130,6 +130,7 @@ protected:
 
 private:
     int currentPage = 0;
+    bool interactable = true;
     bool isDragged = false;
     float startDragPosition = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/routine/routine.h"
 #include "lib/session/player_session.h"
+#include "engine/scene/node.h"
 #include "lib/ui/base_screen.h"
 
 namespace engine {
@@ -100,6 +101,8 @@ public:
     engine::CanvasGroup* OptionsCanvasGroup = nullptr;
     engine::CanvasGroup* CreditsCanvasGroup = nullptr;
     engine::Node* InputBlocker = nullptr;
+    // Its opening or switching animation holds the input.
+    bool IsBusy() const override { return InputBlocker->activeInHierarchy(); }
     engine::Node* OptionsContent = nullptr;
     engine::Node* CreditsContent = nullptr;
     engine::Node* PrivacyPolicyButton = nullptr;

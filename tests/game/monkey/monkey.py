@@ -1,0 +1,256 @@
+"""A random player: plays the real executable with a seeded mix of taps, drags, flicks, pinches,
+Escape, waits, window-size changes and the odd kill and restart, checking after every step that
+the game is alive, never stuck, has music on a settled menu and never loses progress.
+
+Usage: monkey.py VANTOR_EXE WORK_DIR [--seed N] [--minutes M] [--start fresh|xp40|end|all]
+A failure prints the seed and the last 50 commands; the whole script of the failing run is written
+beside WORK_DIR so `vantor --headless ... --script FILE` replays it.
+"""
+import argparse
+import collections
+import json
+import os
+import random
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "campaign"))
+from vantor_driver import Game  # noqa: E402
+
+DT = 0.05
+SIZES = [(270, 480), (360, 640), (480, 270), (300, 300), (540, 960)]
+# Settled on one of these for a while, the game plays music.
+MUSIC_SCREENS = {"TitleScreen", "PackSelectScreen", "LevelSelectScreen", "DailyPuzzleSelect"}
+MUSIC_AFTER = 12.0  # seconds settled on one screen before its music must be audible
+STUCK_AFTER = 20.0  # seconds of game time with no way on
+# A whole reset of the progress is the player's own choice, made on one of these.
+RESET_SCREENS = {"GenericPopup", "OptionsScreen", "AllLevelsCompletePopup", "AllLevelsCompleteScreen"}
+
+
+class Failure(AssertionError):
+    pass
+
+
+class Monkey:
+    def __init__(self, exe, work, seed, start):
+        self.exe, self.seed, self.start = exe, seed, start
+        self.rng = random.Random(seed)
+        self.data = os.path.join(work, "monkey_%s_%d" % (start, seed))
+        self.script = []  # every command of the process now running, for the replay
+        self.recent = collections.deque(maxlen=50)
+        self.size = SIZES[0]
+        self.best_xp = 0
+        self.best_solved = 0
+        self.screens = collections.Counter()
+        self.steps = 0
+        self.game_seconds = 0.0
+        self.kills = 0
+        self.quits = 0
+        self.g = None
+        self.last_screen = None
+        self.screen_since = 0.0
+        self.way_on_at = 0.0
+        self.settled_since = None
+        self.prev_screen = None
+
+    # --- the process
+
+    def launch(self):
+        self.script = []
+        self.g = Game(self.exe, self.data, "--fixed-dt", str(DT), "--size", "%dx%d" % self.size)
+        self.last_frame = 0
+        self.last_screen = None
+
+    def send(self, line):
+        self.script.append(line)
+        self.recent.append(line)
+        try:
+            self.g.send(line)
+        except BrokenPipeError:
+            if not (self.g.proc.poll() == 0 and self.quit_asked()):
+                self.fail("the game ended during \"%s\"" % line)
+
+    def dump(self):
+        try:
+            return self.g.dump()
+        except AssertionError as e:
+            if self.g.proc.poll() == 0 and self.quit_asked():
+                # The player said yes to "Leave Vantor?": a clean end; they start again.
+                self.quits += 1
+                self.g.log.close()
+                self.launch()
+                return self.wait_started()
+            self.fail(str(e))
+
+    def quit_asked(self):
+        self.g.log.flush()
+        with open(self.g.log.name) as log:
+            return log.read().count("QuitPopup: quitting") > self.quits
+
+    def fail(self, why):
+        replay = self.data.rstrip("/") + ".replay.txt"
+        with open(replay, "w") as out:
+            out.write("# %s\n# seed %d, start %s: %s\n" % (" ".join(self.g.args if self.g else []), self.seed,
+                                                           self.start, why))
+            out.write("\n".join(self.script) + "\n")
+        raise Failure("%s\nseed %d start %s after %d steps; replay script %s\nlast commands:\n%s" %
+                      (why, self.seed, self.start, self.steps, replay, "\n".join(self.recent)))
+
+    # --- the starting points
+
+    def prepare(self):
+        shutil.rmtree(self.data, ignore_errors=True)
+        self.launch()
+        self.send("wait-screen TitleScreen 30")
+        state = self.dump()
+        if self.start != "fresh":
+            levels = state["progress"]["levels"]
+            self.send("solve-levels %d" % (40 if self.start == "xp40" else levels - 1))
+            self.send("frames 2")
+            state = self.dump()
+        self.best_xp, self.best_solved = state["xp"], state["progress"]["solved"]
+
+    # --- one random step
+
+    def act(self, state):
+        rng = self.rng
+        w, h = self.size
+        buttons = state["buttons"]
+        roll = rng.random()
+        if roll < 0.38 and buttons:
+            b = rng.choice(buttons)
+            self.send("tap %d %d" % (b["x"], b["y"]))
+        elif roll < 0.48 and state["screen"] == "GameScreen" and state["ready"]:
+            self.swap_home(state)
+        elif roll < 0.58:
+            self.send("tap %d %d" % (rng.randrange(w), rng.randrange(h)))
+        elif roll < 0.68:
+            x1, y1 = rng.randrange(w), rng.randrange(h)
+            flick = rng.random() < 0.4
+            dx = rng.randint(-w, w) if rng.random() < 0.6 else 0
+            dy = rng.randint(-h // 2, h // 2) if dx == 0 or rng.random() < 0.3 else 0
+            self.send("drag %d %d %d %d %.2f" % (x1, y1, max(0, min(w - 1, x1 + dx)),
+                                                 max(0, min(h - 1, y1 + dy)), 0.08 if flick else rng.uniform(0.2, 1.0)))
+        elif roll < 0.71:
+            self.send("pinch %d %d %.2f %.2f" % (w // 2, h // 2, rng.choice([0.5, 0.8, 1.5, 2.5]), rng.uniform(0.2, 0.8)))
+        elif roll < 0.80:
+            self.send("key escape")
+        elif roll < 0.975:
+            self.send("wait %.2f" % (rng.uniform(0, 10) if rng.random() < 0.25 else rng.uniform(0, 1.5)))
+        elif roll < 0.995:
+            self.size = rng.choice(SIZES)
+            self.send("window-size %d %d" % self.size)
+        else:
+            self.kill_and_restart()
+            return
+        self.send("frames 2")
+
+    def swap_home(self, state):
+        """A player's drag of a misplaced tile onto its place (raw pointer moves: never refused)."""
+        tiles = [t for t in state.get("tiles", []) if not t["locked"]]
+        wrong = [t for t in tiles if t["currentIndex"] != t["solvedIndex"]]
+        if not wrong:
+            return
+        a = self.rng.choice(wrong)
+        b = next((t for t in tiles if t["type"] == a["type"] and t["currentIndex"] == a["solvedIndex"]), None)
+        if b:
+            self.send("drag %d %d %d %d 0.2" % (a["x"], a["y"], b["x"], b["y"]))
+
+    def kill_and_restart(self):
+        self.send("crash")
+        self.g.proc.wait(timeout=30)
+        self.g.log.close()
+        self.kills += 1
+        self.launch()
+        # The saved files reload: the start reaches a screen with the progress it had.
+        self.send("frames 1")
+        self.wait_started()
+
+    def wait_started(self):
+        for _ in range(120):
+            state = self.dump()
+            if state["screen"]:
+                return state
+            self.send("wait 0.5")
+        self.fail("the game never showed a screen after a restart")
+
+    # --- the checks
+
+    def check(self, state):
+        t = state["frame"] * DT
+        self.game_seconds += (state["frame"] - self.last_frame) * DT
+        self.last_frame = state["frame"]
+        screen = state["screen"]
+        self.screens[screen] += 1
+        if self.g.proc.poll() is not None:
+            self.fail("the game exited (%s)" % self.g.proc.returncode)
+        xp, solved = state.get("xp", 0), state["progress"]["solved"]
+        if xp == 0 and solved == 0 and self.best_solved > 0 and self.prev_screen in RESET_SCREENS:
+            self.best_xp = self.best_solved = 0  # the player reset the progress
+        if xp < self.best_xp or solved < self.best_solved:
+            self.fail("progress went backwards: xp %s solved %s after %s and %s" % (xp, solved, self.best_xp, self.best_solved))
+        self.best_xp, self.best_solved = xp, solved
+        if screen != self.last_screen:
+            self.last_screen, self.screen_since, self.way_on_at = screen, t, t
+            self.settled_since = None
+        way_on = state["ready"] or (not state["busy"] and any(b["name"] != "BackButton" for b in state["buttons"]))
+        if way_on:
+            self.way_on_at = t
+        elif t - self.way_on_at > STUCK_AFTER:
+            self.fail("stuck on %s for %.1f s of game time (busy %s, buttons %s)" %
+                      (screen, t - self.way_on_at, state["busy"], [b["name"] for b in state["buttons"]]))
+        if screen in MUSIC_SCREENS and not state["busy"]:
+            if self.settled_since is None:
+                self.settled_since = t
+            muted = state.get("music", {}).get("muted", False)
+            if t - self.settled_since > MUSIC_AFTER and not muted and state.get("music", {}).get("volume", 1) < 0.01:
+                self.fail("no music on %s settled for %.1f s (%s)" % (screen, t - self.settled_since, state.get("music")))
+        else:
+            self.settled_since = None
+        self.prev_screen = screen
+
+    def run(self, seconds):
+        self.prepare()
+        end = time.time() + seconds
+        while time.time() < end:
+            state = self.dump()
+            self.check(state)
+            self.act(state)
+            self.steps += 1
+        self.check(self.dump())
+        # The save reloads as it was left.
+        self.g.close()
+        self.launch()
+        again = self.wait_started()
+        if again.get("xp", 0) < self.best_xp or again["progress"]["solved"] < self.best_solved:
+            self.fail("the saved progress did not reload: xp %s solved %s" % (again.get("xp"), again["progress"]["solved"]))
+        self.g.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe")
+    parser.add_argument("work")
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--minutes", type=float, default=0.6)
+    parser.add_argument("--start", default="all", choices=["fresh", "xp40", "end", "all"])
+    args = parser.parse_args()
+    seed = args.seed if args.seed is not None else random.randrange(1 << 30)
+    starts = ["fresh", "xp40", "end"] if args.start == "all" else [args.start]
+    os.makedirs(args.work, exist_ok=True)
+    for start in starts:
+        m = Monkey(args.exe, args.work, seed, start)
+        began = time.time()
+        try:
+            m.run(args.minutes * 60 / len(starts))
+        finally:
+            if m.g and m.g.proc.poll() is None:
+                m.g.proc.kill()
+        print(json.dumps({"seed": seed, "start": start, "steps": m.steps, "wall": round(time.time() - began, 1),
+                          "game_seconds": round(m.game_seconds), "kills": m.kills, "quits": m.quits, "screens": dict(m.screens)}))
+    print("ok: monkey seed %d" % seed)
+
+
+if __name__ == "__main__":
+    main()
