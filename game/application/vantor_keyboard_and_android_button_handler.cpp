@@ -1,9 +1,8 @@
 #include "game/application/vantor_keyboard_and_android_button_handler.h"
 
 #include "engine/platform/platform.h"
+#include "engine/scene/node.h"
 #include "game/application/application_manager.h"
-#include "lib/game/board_input_manager.h"
-#include "lib/game/game_manager.h"
 #include "lib/ui/base_screen.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
@@ -27,41 +26,23 @@ void VantorKeyboardAndAndroidButtonHandler::HandleAndroidBackPressed()
         popups->CurrentPopup()->OnAndroidBack();
         return;
     }
+    if (screens == nullptr) return;
 
-    if (IBackKeyMenus* menus = IBackKeyMenus::Instance()) {
-        if (menus->IsOptionsScreenOpen()) {
-            menus->CloseOptionsScreen();
-            return;
-        }
-        // The desktop asks first: a stray Escape must not close the game.
-        if (menus->IsTitleScreenShowing()) {
-            menus->ShowQuitPopup();
-            return;
-        }
-        if (menus->IsClusterCutsceneActive()) {
-            menus->OnCutsceneNext();
-            return;
-        }
-        if (menus->IsGameScreenShowing()) {
-            // During transitions and the intro the board's input is off, and the key waits with it.
-            auto* game = spectrel::game::GameManager::Instance();
-            if (game != nullptr && game->BoardInputManager != nullptr && game->BoardInputManager->InputEnabled)
-                menus->OpenGameMenu();
-            return;
-        }
+    // Later screens in the tree draw over earlier ones.
+    for (auto it = screens->AllScreens.rbegin(); it != screens->AllScreens.rend(); ++it) {
+        spectrel::ui::BaseScreen* screen = *it;
+        if (screen->node()->activeInHierarchy() && screen->HandleBack()) return;
     }
 
-    if (screens != nullptr && screens->MenuHeader != nullptr && screens->MenuHeader->IsShowing())
-        screens->MenuHeader->ForceBack();
+    if (screens->MenuHeader != nullptr && screens->MenuHeader->IsShowing()) screens->MenuHeader->ForceBack();
 }
 
 void VantorKeyboardAndAndroidButtonHandler::HandleEscapePressed()
 {
-    IBackKeyMenus* menus = IBackKeyMenus::Instance();
-    if (menus == nullptr)
-        engine::Platform::Quit();
+    if (AskToQuit)
+        AskToQuit();
     else
-        menus->ShowQuitPopup();
+        engine::Platform::Quit();
 }
 
 } // namespace vantor::application

@@ -306,6 +306,13 @@ engine::Routine GameScreen::DoGiveHint()
     if (TutorialAnimator) co_await TutorialAnimator->DoHint();
 }
 
+bool GameScreen::HandleBack()
+{
+    auto* game = spectrel::game::GameManager::Instance();
+    if (game && game->BoardInputManager && game->BoardInputManager->InputEnabled) OpenGameMenu();
+    return true;
+}
+
 void GameScreen::OpenGameMenu()
 {
     auto* popups = spectrel::ui::PopupManager::Instance();

@@ -68,6 +68,8 @@ public:
     engine::Routine DoBoardRestart(spectrel::session::LevelState finalState);
     void ZoomOutPressed();
     void OpenGameMenu();
+    // The in-game menu, while the board takes input; during transitions and the intro the key waits.
+    bool HandleBack() override;
 
     // True while the finish animation runs (until it ends or is skipped).
     bool IsFinishing() const { return levelFinishAnimation.IsRunning(); }

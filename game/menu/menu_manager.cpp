@@ -58,14 +58,12 @@ void MenuManager::OnAwake()
 {
     IMenuManager::SetInstance(this);
     ui::ILaunchMenus::SetInstance(this);
-    application::IBackKeyMenus::SetInstance(this);
 }
 
 void MenuManager::OnDestroy()
 {
     if (IMenuManager::Instance() == this) IMenuManager::SetInstance(nullptr);
     if (ui::ILaunchMenus::Instance() == this) ui::ILaunchMenus::SetInstance(nullptr);
-    if (application::IBackKeyMenus::Instance() == this) application::IBackKeyMenus::SetInstance(nullptr);
     SingletonComponent::OnDestroy();
 }
 
@@ -116,8 +114,19 @@ void MenuManager::Init()
     }
     if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
     if (LevelSelect) LevelSelect->DestroyContent();
-    if (levelCompleteScreen)
-        levelCompleteScreen->ClickNextAction = [this](const data::LevelCompleteData& data) { ClickLevelCompleteNext(data); };
+    WireScreens();
+}
+
+void MenuManager::WireScreens()
+{
+    levelCompleteScreen->ClickNextAction = [this](const data::LevelCompleteData& data) { ClickLevelCompleteNext(data); };
+    TitleScreen->PlayAction = [this] { ClickTitleScreenNext(); };
+    TitleScreen->DailyAction = [this] { LaunchDailyPuzzle(); };
+    TitleScreen->OptionsAction = [this] { OptionsScreen->Show(); };
+    TitleScreen->QuitAction = [this] { ShowQuitPopup(); };
+    if (auto* backKey = dynamic_cast<application::VantorKeyboardAndAndroidButtonHandler*>(
+            spectrel::application::KeyboardAndAndroidButtonHandler::Instance()))
+        backKey->AskToQuit = [this] { ShowQuitPopup(); };
 }
 
 void MenuManager::Launch()
@@ -590,33 +599,10 @@ bool MenuManager::IsBusy() const
     return false;
 }
 
-bool MenuManager::IsTitleScreenShowing() { return Showing(TitleScreen); }
-
-bool MenuManager::IsClusterCutsceneActive() { return PackSelect && PackSelect->IsCutsceneActive(); }
-
-void MenuManager::OnCutsceneNext()
-{
-    if (PackSelect) PackSelect->OnCutsceneNext();
-}
-
-bool MenuManager::IsGameScreenShowing() { return Showing(GameScreenControl); }
-
-void MenuManager::OpenGameMenu()
-{
-    if (GameScreenControl) GameScreenControl->OpenGameMenu();
-}
-
 void MenuManager::ShowQuitPopup()
 {
     if (QuitPopup) QuitPopup->Show();
     else engine::Platform::Quit();
-}
-
-bool MenuManager::IsOptionsScreenOpen() { return OptionsScreen && OptionsScreen->IsOpen(); }
-
-void MenuManager::CloseOptionsScreen()
-{
-    if (OptionsScreen) OptionsScreen->Close();
 }
 
 } // namespace vantor::menu

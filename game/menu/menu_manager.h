@@ -61,8 +61,7 @@ public:
 
 class MenuManager : public engine::SingletonComponent<MenuManager>,
                     public IMenuManager,
-                    public ui::ILaunchMenus,
-                    public application::IBackKeyMenus {
+                    public ui::ILaunchMenus {
 public:
     using engine::SingletonComponent<MenuManager>::Instance;
     // True once a start found no campaign to play (the run then ends with a failure code).
@@ -123,15 +122,7 @@ public:
     // True while a screen change or an animation holds the input (the player's taps would be lost).
     bool IsBusy() const;
 
-    // IBackKeyMenus
-    bool IsOptionsScreenOpen() override;
-    void CloseOptionsScreen() override;
-    bool IsTitleScreenShowing() override;
-    bool IsClusterCutsceneActive() override;
-    void OnCutsceneNext() override;
-    bool IsGameScreenShowing() override;
-    void OpenGameMenu() override;
-    void ShowQuitPopup() override;
+    void ShowQuitPopup();
 
 protected:
     void OnAwake() override;
@@ -146,6 +137,8 @@ private:
     engine::Routine doShowDeveloperLevel(data::Level* level);
     // The shared blocker, held until the token goes.
     spectrel::ui::InputBlock::Token BlockInput();
+    // What the screens ask for, wired once: screens raise intents, the manager decides where they lead.
+    void WireScreens();
     void RefreshFromCloud();
     void ResetBoardContainer();
 

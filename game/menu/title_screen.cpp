@@ -10,7 +10,6 @@
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
 #include "game/game/daily_puzzle_schedule.h"
-#include "game/menu/menu_manager.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/options/options_screen.h"
 #include "game/menu/title_animation.h"
@@ -109,14 +108,14 @@ void TitleScreen::Update()
     UpdateDailyButtonColor();
 }
 
-void TitleScreen::OnPlay()
-{
-    if (auto* menus = MenuManager::Instance()) menus->ClickTitleScreenNext();
-}
+void TitleScreen::OnPlay() { PlayAction(); }
 
-void TitleScreen::OnDaily()
+void TitleScreen::OnDaily() { DailyAction(); }
+
+bool TitleScreen::HandleBack()
 {
-    if (auto* menus = MenuManager::Instance()) menus->LaunchDailyPuzzle();
+    QuitAction();
+    return true;
 }
 
 TitleScreen* TitleScreen::Build(Node* parent)
@@ -158,9 +157,7 @@ TitleScreen* TitleScreen::Build(Node* parent)
     engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, 100}, ManagedColorKey::Deco,
                                                    ManagedColorKey::Fg, "menu_options");
     UiFactory::Place(options->node(), {1, 1}, {-190, -70});
-    options->onClick.Add([] {
-        if (auto* menus = MenuManager::Instance(); menus && menus->OptionsScreen) menus->OptionsScreen->Show();
-    });
+    options->onClick.Add([screen] { screen->OptionsAction(); });
     return screen;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The first screen of a player's start: the animated title boards, the play button and, from the
 // experience daily puzzles need, the daily button.
+#include <functional>
+
 #include "engine/routine/routine.h"
 #include "engine/tween/sequence.h"
 #include "lib/ui/base_screen.h"
@@ -37,6 +39,11 @@ public:
     void UpdateDailyButtonColor();
     void OnPlay();
     void OnDaily();
+    // Back on the title asks before the game closes.
+    bool HandleBack() override;
+
+    // What the title's buttons ask for; the menus wire them when the scene is built.
+    std::function<void()> PlayAction, DailyAction, OptionsAction, QuitAction;
 
     static TitleScreen* Build(engine::Node* parent);
 

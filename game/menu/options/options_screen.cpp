@@ -160,6 +160,12 @@ void QuitPopup::Show()
 
 void QuitPopup::Confirm()
 {
+    // A page cannot close its tab: stopping the loop there would only freeze it, so the player
+    // stays on the title the popup was asked from.
+    if (!CanQuit) {
+        Log::Info("QuitPopup: a page cannot quit; staying on the title");
+        return;
+    }
     Log::Info("QuitPopup: quitting");
     engine::Platform::Quit();
 }
@@ -266,6 +272,13 @@ engine::Routine OptionsScreen::fadeIn()
     co_await MainCanvasGroup->Fade(1, 0.3f);
     co_await OptionsCanvasGroup->Fade(1, 0.3f);
     if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+bool OptionsScreen::HandleBack()
+{
+    if (!open) return false;
+    Close();
+    return true;
 }
 
 void OptionsScreen::Close()

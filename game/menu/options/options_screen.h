@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/browser.h"
 #include "engine/routine/routine.h"
 #include "lib/session/player_session.h"
 #include "engine/scene/node.h"
@@ -74,6 +75,7 @@ private:
 // Desktop: back on the title asks before the game closes.
 class QuitPopup : public engine::Component {
 public:
+    bool CanQuit = !engine::browser::InBrowser;
     void Show();
     void Confirm();
     void Cancel();
@@ -119,6 +121,8 @@ public:
     // Made for OpenPrivacy; none: the privacy popup is built on the spot.
     std::function<PrivacyPopup*(engine::Node* parent)> PrivacyPopupPrefab;
     bool IsOpen() const { return open; }
+    // Open, it closes; closing, it lets the screen under it answer.
+    bool HandleBack() override;
 
     void Show() override;
     void Close();

@@ -12,8 +12,6 @@
 #include "engine/ui/button.h"
 #include "game/application/application_manager.h"
 #include "game/application/vantor_keyboard_and_android_button_handler.h"
-#include "lib/game/board_input_manager.h"
-#include "lib/game/game_manager.h"
 #include "lib/ui/base_screen.h"
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/menu_header.h"
@@ -23,7 +21,6 @@
 namespace {
 
 using vantor::application::ApplicationManager;
-using vantor::application::IBackKeyMenus;
 using vantor::application::VantorKeyboardAndAndroidButtonHandler;
 
 class ProbePopup : public spectrel::ui::Popup {
@@ -32,31 +29,31 @@ public:
     void OnAndroidBack() override { ++backs; }
 };
 
-struct FakeMenus : IBackKeyMenus {
-    bool options = false, title = false, cutscene = false, game = false;
-    int closedOptions = 0, cutsceneNexts = 0, gameMenus = 0, quitPopups = 0;
-    bool IsOptionsScreenOpen() override { return options; }
-    void CloseOptionsScreen() override { ++closedOptions; }
-    bool IsTitleScreenShowing() override { return title; }
-    bool IsClusterCutsceneActive() override { return cutscene; }
-    void OnCutsceneNext() override { ++cutsceneNexts; }
-    bool IsGameScreenShowing() override { return game; }
-    void OpenGameMenu() override { ++gameMenus; }
-    void ShowQuitPopup() override { ++quitPopups; }
+// A screen that takes the key or lets it pass, as the title, the map's cut-scene or the game screen do.
+class ProbeScreen : public spectrel::ui::BaseScreen {
+public:
+    bool takes = false;
+    int backs = 0;
+    bool HandleBack() override
+    {
+        ++backs;
+        return takes;
+    }
 };
 
-enum class Outcome { Quit, Popup, CloseOptions, CutsceneNext, GameMenu, HeaderBack, QuitPopup, Nothing };
+enum class Outcome { Quit, Popup, LowerScreen, UpperScreen, HeaderBack, Nothing };
+
+// Which screens show and whether each takes the key; the upper one draws over the lower.
+enum class Shows { None, Lower, Upper, Both };
 
 struct Case {
     const char* name;
     bool ready = true;
     bool blocker = false;
     bool popup = false;
-    bool options = false;
-    bool title = false;
-    bool cutscene = false;
-    bool game = false;
-    bool inputEnabled = true;
+    Shows shows = Shows::None;
+    bool lowerTakes = true;
+    bool upperTakes = true;
     bool header = false;
     Outcome expected = Outcome::Nothing;
 };
@@ -73,20 +70,18 @@ protected:
 
         app = engine::Node::Create("ApplicationManager")->AddComponent<ApplicationManager>();
         handler = engine::Node::Create("BackKey")->AddComponent<VantorKeyboardAndAndroidButtonHandler>();
-        auto* gameNode = engine::Node::Create("GameManager");
-        input = gameNode->AddComponent<spectrel::game::BoardInputManager>();
-        gameNode->AddComponent<spectrel::game::GameManager>()->BoardInputManager = input;
+        handler->AskToQuit = [this] { ++quitQuestions; };
 
         canvas = spectrel::ui::MenuCanvas::Build();
         popup = engine::Node::Create("ProbePopup", canvas.PopupManager->PopupContainer->node())->AddComponent<ProbePopup>();
         popup->node()->SetActive(false);
+        lower = engine::Node::Create("Lower", canvas.ScreensContainer)->AddComponent<ProbeScreen>();
+        upper = engine::Node::Create("Upper", canvas.ScreensContainer)->AddComponent<ProbeScreen>();
         canvas.Activate();
         canvas.MenuHeader->SetBackButtonAction([this] { ++headerBacks; });
-        IBackKeyMenus::SetInstance(&menus);
     }
     void TearDown() override
     {
-        IBackKeyMenus::SetInstance(nullptr);
         engine::TweenManager::KillAll();
         engine::SceneManager::Reset();
         engine::RoutineScheduler::Reset();
@@ -107,35 +102,33 @@ protected:
             canvas.PopupManager->Show(popup);
             ASSERT_EQ(canvas.PopupManager->CurrentPopup(), popup);
         }
-        menus.options = c.options;
-        menus.title = c.title;
-        menus.cutscene = c.cutscene;
-        menus.game = c.game;
-        input->InputEnabled = c.inputEnabled;
+        lower->node()->SetActive(c.shows == Shows::Lower || c.shows == Shows::Both);
+        upper->node()->SetActive(c.shows == Shows::Upper || c.shows == Shows::Both);
+        lower->takes = c.lowerTakes;
+        upper->takes = c.upperTakes;
         if (c.header) canvas.MenuHeader->Show(true, false, false, 0);
     }
     Outcome Observed() const
     {
-        int seen = int(engine::Platform::QuitRequested()) + popup->backs + menus.closedOptions + menus.cutsceneNexts +
-                   menus.gameMenus + headerBacks + menus.quitPopups;
+        const bool lowerTook = lower->backs && lower->takes, upperTook = upper->backs && upper->takes;
+        int seen = int(engine::Platform::QuitRequested()) + popup->backs + int(lowerTook) + int(upperTook) + headerBacks;
         EXPECT_LE(seen, 1) << "the back key did more than one thing";
         if (engine::Platform::QuitRequested()) return Outcome::Quit;
         if (popup->backs) return Outcome::Popup;
-        if (menus.closedOptions) return Outcome::CloseOptions;
-        if (menus.cutsceneNexts) return Outcome::CutsceneNext;
-        if (menus.gameMenus) return Outcome::GameMenu;
+        if (upperTook) return Outcome::UpperScreen;
+        if (lowerTook) return Outcome::LowerScreen;
         if (headerBacks) return Outcome::HeaderBack;
-        if (menus.quitPopups) return Outcome::QuitPopup;
         return Outcome::Nothing;
     }
 
     ApplicationManager* app = nullptr;
     VantorKeyboardAndAndroidButtonHandler* handler = nullptr;
-    spectrel::game::BoardInputManager* input = nullptr;
     spectrel::ui::MenuCanvas canvas;
     ProbePopup* popup = nullptr;
-    FakeMenus menus;
+    ProbeScreen* lower = nullptr;
+    ProbeScreen* upper = nullptr;
     int headerBacks = 0;
+    int quitQuestions = 0;
 };
 
 TEST_P(BackKeyTest, FirstMatchingRuleDecides)
@@ -150,40 +143,40 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, BackKeyTest,
     ::testing::Values(
         Case{.name = "NotReadyQuitsEvenWithPopup", .ready = false, .popup = true, .expected = Outcome::Quit},
-        Case{.name = "BlockerSwallowsKey", .blocker = true, .popup = true, .title = true, .expected = Outcome::Nothing},
-        Case{.name = "PopupOverGameScreen", .popup = true, .game = true, .expected = Outcome::Popup},
-        Case{.name = "PopupOverTitle", .popup = true, .title = true, .expected = Outcome::Popup},
-        Case{.name = "OptionsBeforeTitle", .options = true, .title = true, .expected = Outcome::CloseOptions},
-        Case{.name = "TitleAsksBeforeQuitting", .title = true, .header = true, .expected = Outcome::QuitPopup},
-        Case{.name = "CutsceneNext", .cutscene = true, .game = true, .expected = Outcome::CutsceneNext},
-        Case{.name = "GameScreenOpensMenu", .game = true, .header = true, .expected = Outcome::GameMenu},
-        Case{.name = "GameScreenInputOff", .game = true, .inputEnabled = false, .header = true,
+        Case{.name = "BlockerSwallowsKey", .blocker = true, .popup = true, .shows = Shows::Both, .header = true,
              .expected = Outcome::Nothing},
-        Case{.name = "HeaderBack", .header = true, .expected = Outcome::HeaderBack},
+        Case{.name = "PopupBeforeScreens", .popup = true, .shows = Shows::Both, .expected = Outcome::Popup},
+        Case{.name = "TopmostScreenFirst", .shows = Shows::Both, .header = true, .expected = Outcome::UpperScreen},
+        Case{.name = "DecliningScreenPassesDown", .shows = Shows::Both, .upperTakes = false, .header = true,
+             .expected = Outcome::LowerScreen},
+        Case{.name = "HeaderWhenNoScreenTakes", .shows = Shows::Both, .lowerTakes = false, .upperTakes = false,
+             .header = true, .expected = Outcome::HeaderBack},
+        Case{.name = "HiddenScreenIsNotAsked", .shows = Shows::Lower, .lowerTakes = false, .header = true,
+             .expected = Outcome::HeaderBack},
         Case{.name = "NothingShowing", .expected = Outcome::Nothing}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(BackKeyTest, EscapeDownInAFrameReachesTheRuleOnce)
 {
     Case c;
-    c.title = true;
+    c.shows = Shows::Lower;
     Arrange(c);
     engine::Input::InjectKey(engine::KeyCode::Escape, true);
     Frame();
-    EXPECT_EQ(menus.quitPopups, 1);
+    EXPECT_EQ(lower->backs, 1);
 
     // Held down, the key is not pressed again.
     Frame();
-    EXPECT_EQ(menus.quitPopups, 1);
+    EXPECT_EQ(lower->backs, 1);
 }
 
 TEST_F(BackKeyTest, EscapeQuitsWithoutMenusAndAsksWithThem)
 {
     handler->HandleEscapePressed();
     EXPECT_FALSE(engine::Platform::QuitRequested());
-    EXPECT_EQ(menus.quitPopups, 1);
+    EXPECT_EQ(quitQuestions, 1);
 
-    IBackKeyMenus::SetInstance(nullptr);
+    handler->AskToQuit = nullptr;
     handler->HandleEscapePressed();
     EXPECT_TRUE(engine::Platform::QuitRequested());
 }

@@ -46,14 +46,13 @@ def tutorial_levels(exe, work):
     check(state["progress"]["nextLevel"] == "tut_drag_1", "a new player starts at the first tutorial")
     g = Game(exe, os.path.join(work, "count"), *FAST)
     g.wait_button("PlayButton", 20)
-    n = 0
-    while True:
-        g.send("solve-levels 1")
+    for n in range(1, 40):
+        g.send("solve-levels %d" % n)
         g.send("frames 1")
-        n += 1
         if g.dump()["progress"]["nextLevel"].startswith("p001"):
             g.close()
             return n
+    raise AssertionError("no first campaign level after the tutorials")
 
 
 def pack_map_positions(g):
@@ -157,8 +156,10 @@ def cutscene_holds_input(exe, work):
     state = g.dump()
     check(state["screen"] == "PackSelectScreen" and "NextButton" in names(state),
           "the cut-scene still waits for its next button: %s %s" % (state["screen"], names(state)))
-    g.tap("NextButton")
+    # The back key is the next button here.
+    g.send("key back")
     state = map_takes_input(g, "p009")
+    check("NextButton" not in names(state), "back ended the cut-scene: %s" % names(state))
     g.tap("p009")
     g.wait_for(lambda s: s["screen"] == "PackOpenScreen", 10)
     check(g.close() == 0, "the game ended badly")
