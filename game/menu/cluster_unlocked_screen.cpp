@@ -6,7 +6,6 @@
 #include "engine/ui/rect_transform.h"
 #include "game/data/cluster.h"
 #include "game/menu/cluster_view.h"
-#include "game/menu/menu_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/ui/ui_factory.h"
 
@@ -24,12 +23,12 @@ void ClusterUnlockedScreen::Init(data::LevelCompleteData data)
 
 void ClusterUnlockedScreen::OnClickVisit()
 {
-    if (auto* menus = MenuManager::Instance()) menus->ShowPackSelect(levelCompleteData);
+    VisitAction(levelCompleteData);
 }
 
 void ClusterUnlockedScreen::OnClickIgnore()
 {
-    if (auto* menus = MenuManager::Instance()) menus->ClickClusterUnlockedIgnore(levelCompleteData);
+    IgnoreAction(levelCompleteData);
 }
 
 ClusterUnlockedScreen* ClusterUnlockedScreen::Build(Node* parent)

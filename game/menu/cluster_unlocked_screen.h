@@ -1,5 +1,7 @@
 #pragma once
 // Shown after a level that unlocked a cluster: the cluster alone, with visit and ignore.
+#include <functional>
+
 #include "game/data/level_complete_data.h"
 #include "lib/ui/base_screen.h"
 
@@ -23,6 +25,8 @@ public:
     void Init(data::LevelCompleteData levelCompleteData);
     void OnClickVisit();
     void OnClickIgnore();
+    // Wired by the menus: the map with the cluster's opening, or back to where the player was.
+    std::function<void(data::LevelCompleteData)> VisitAction, IgnoreAction;
 
     static ClusterUnlockedScreen* Build(engine::Node* parent);
 

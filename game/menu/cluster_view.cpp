@@ -17,7 +17,6 @@
 #include "game/data/cluster.h"
 #include "game/data/data_manager.h"
 #include "game/data/pack.h"
-#include "game/menu/menu_manager.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/pack_select_screen.h"
 #include "game/session/session_manager.h"
@@ -326,7 +325,7 @@ engine::Routine ClusterGraphic::CreateClusterCompleteAnimation()
 void ClusterGraphic::OnClickLockCluster()
 {
     if (State == ClusterState::PendingOpen && XpWidget) XpWidget->FadeOut();
-    if (auto* menus = MenuManager::Instance()) menus->ClickLockedCluster(Cluster);
+    if (auto* screen = Screen(node())) screen->ClickCluster(Cluster);
 }
 
 // --- ClusterViewInputManager

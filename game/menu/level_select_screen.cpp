@@ -15,7 +15,7 @@
 #include "game/data/pack.h"
 #include "game/menu/level_board.h"
 #include "game/menu/level_complete_moves_indicator.h"
-#include "game/menu/menu_manager.h"
+#include "lib/ui/input_block.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
@@ -338,12 +338,13 @@ engine::Routine LevelSelectScreen::doLaunchGame(LevelListItem* item)
     options.DoZoomIn = true;
     auto* screens = spectrel::ui::ScreenManager::Instance();
     if (screens && screens->MenuHeader) screens->MenuHeader->Hide();
-    if (screens && screens->InputBlocker) screens->InputBlocker->SetActive(true);
-    co_await FadeOutUi();
-    if (screens && screens->InputBlocker) screens->InputBlocker->SetActive(false);
+    {
+        spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(screens->InputBlocker)->Hold();
+        co_await FadeOutUi();
+    }
     data::Level* level = item->Level;
     scrollSnapReady = false;
-    if (auto* menus = MenuManager::Instance()) menus->ShowGameScreen(level, options);
+    PlayAction(level, options);
 }
 
 engine::Routine LevelSelectScreen::ScrollToNextIncompleteLevel()

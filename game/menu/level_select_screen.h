@@ -1,9 +1,12 @@
 #pragma once
 // The levels of one pack as horizontal pages, each showing the level's live board (saved or solved
 // arrangement) with the player's best, the perfect and the average score; toggles jump between them.
+
+#include <functional>
 #include <vector>
 
 #include "engine/routine/routine.h"
+#include "game/menu/game_screen_options.h"
 #include "lib/ui/base_screen.h"
 
 namespace engine {
@@ -57,6 +60,8 @@ public:
 
 class LevelSelectScreen : public spectrel::ui::BaseScreen {
 public:
+    // Wired by the menus: the chosen level on the game screen.
+    std::function<void(data::Level*, GameScreenOptions)> PlayAction;
     engine::CanvasGroup* ScreenContent = nullptr;
     engine::RectTransform* LevelListContent = nullptr;
     engine::ScrollRect* Scroll = nullptr;

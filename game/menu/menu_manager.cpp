@@ -124,6 +124,25 @@ void MenuManager::WireScreens()
     TitleScreen->DailyAction = [this] { LaunchDailyPuzzle(); };
     TitleScreen->OptionsAction = [this] { OptionsScreen->Show(); };
     TitleScreen->QuitAction = [this] { ShowQuitPopup(); };
+    OptionsScreen->QuitAction = [this] { ShowQuitPopup(); };
+    PackOpenScreen->NextAction = [this](data::Pack* pack) { ClickPackOpenNext(pack); };
+    PackSelect->PackAction = [this](data::Pack* pack) {
+        if (Sessions()->IsPackOpened(*pack))
+            ShowLevelSelect(pack, nullptr, false);
+        else
+            ShowPackOpen(pack);
+    };
+    PackSelect->ClusterAction = [this](data::Cluster* cluster) { ClickLockedCluster(cluster); };
+    ClusterUnlockedScreen->VisitAction = [this](data::LevelCompleteData data) { ShowPackSelect(data); };
+    ClusterUnlockedScreen->IgnoreAction = [this](data::LevelCompleteData data) { ClickClusterUnlockedIgnore(data); };
+    LevelSelect->PlayAction = [this](data::Level* level, GameScreenOptions options) { ShowGameScreen(level, options); };
+    AllLevelsCompleteScreen->DoneAction = [this] { EndSequenceShowPopup(); };
+    AllLevelsCompletePopup->ContinueAction = [this] { EndSequenceContinue(); };
+    AllLevelsCompletePopup->RestartAction = [this] { EndSequenceRestart(); };
+    if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
+        daily->LevelSelect = LevelSelect;
+        daily->LeaveAction = [this] { ShowTitleScreen(false, true); };
+    }
     if (auto* backKey = dynamic_cast<application::VantorKeyboardAndAndroidButtonHandler*>(
             spectrel::application::KeyboardAndAndroidButtonHandler::Instance()))
         backKey->AskToQuit = [this] { ShowQuitPopup(); };

@@ -11,7 +11,6 @@
 #include "engine/ui/rect_transform.h"
 #include "game/data/cluster.h"
 #include "game/data/pack.h"
-#include "game/menu/menu_manager.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
@@ -79,7 +78,7 @@ void PackOpenScreen::OnClickNext()
 {
     if (!pack) return;
     if (auto* sessions = session::SessionManager::Instance()) sessions->OpenPack(*pack);
-    if (auto* menus = MenuManager::Instance()) menus->ClickPackOpenNext(pack);
+    NextAction(pack);
 }
 
 PackOpenScreen* PackOpenScreen::Build(Node* parent)

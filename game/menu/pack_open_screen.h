@@ -1,5 +1,7 @@
 #pragma once
 // The short ceremony when a pack is opened for the first time: its icon, its title and next.
+#include <functional>
+
 #include "engine/routine/routine.h"
 #include "engine/scene/node.h"
 #include "lib/ui/base_screen.h"
@@ -32,6 +34,8 @@ public:
     void Init(data::Pack* pack);
     // Opens the pack in the session and hands over to the menus.
     void OnClickNext();
+    // The pack opened: on to its first level or its list, as the menus decide.
+    std::function<void(data::Pack*)> NextAction;
     data::Pack* CurrentPack() const { return pack; }
 
     static PackOpenScreen* Build(engine::Node* parent);

@@ -11,7 +11,6 @@
 #include "game/data/cluster.h"
 #include "game/data/pack.h"
 #include "game/menu/cluster_view.h"
-#include "game/menu/menu_manager.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
@@ -156,14 +155,12 @@ bool PackSelectScreen::HandleBack()
 
 void PackSelectScreen::ClickPack(data::Pack* pack)
 {
-    if (!pack || !ClusterView->Input->IsInputEnabled) return;
-    auto* sessions = SessionManager::Instance();
-    auto* menus = MenuManager::Instance();
-    if (!sessions || !menus) return;
-    if (sessions->IsPackOpened(*pack))
-        menus->ShowLevelSelect(pack, nullptr, false);
-    else
-        menus->ShowPackOpen(pack);
+    if (ClusterView->Input->IsInputEnabled) PackAction(pack);
+}
+
+void PackSelectScreen::ClickCluster(data::Cluster* cluster)
+{
+    if (ClusterView->Input->IsInputEnabled) ClusterAction(cluster);
 }
 
 void PackSelectScreen::ClickLockedCluster(data::Cluster*)

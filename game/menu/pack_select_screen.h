@@ -1,6 +1,8 @@
 #pragma once
 // The cluster map screen: the map, taps on packs and locked clusters, the unlock animations and the
 // cut-scene of a newly opened cluster.
+#include <functional>
+
 #include "engine/routine/routine.h"
 #include "lib/ui/base_screen.h"
 #include "lib/ui/input_block.h"
@@ -54,8 +56,14 @@ public:
     void Init(data::Pack* packToShow);
     // The map takes input.
     void Ready();
+    // A tap on a pack icon or a locked cluster while the map takes input.
     void ClickPack(data::Pack* pack);
+    void ClickCluster(data::Cluster* cluster);
+    // The locked cluster's notice.
     void ClickLockedCluster(data::Cluster* cluster);
+    // Wired by the menus: where a tapped pack or cluster leads.
+    std::function<void(data::Pack*)> PackAction;
+    std::function<void(data::Cluster*)> ClusterAction;
     engine::Routine ShowPackCompletedAnimation(data::Pack* pack);
     engine::Routine ShowBossRevealAnimation(data::Cluster* cluster);
     engine::Routine ShowClusterOpenAnimation(data::Cluster* cluster);

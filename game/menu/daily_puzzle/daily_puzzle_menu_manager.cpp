@@ -11,7 +11,7 @@
 #include "game/menu/game_screen.h"
 #include "game/menu/level_board.h"
 #include "game/menu/level_select_screen.h"
-#include "game/menu/menu_manager.h"
+#include "game/menu/level_select_screen.h"
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"
@@ -175,8 +175,8 @@ void DailyPuzzleMenuMananger::ClickLevelCompleteNext()
 void DailyPuzzleMenuMananger::ReturnAfterPuzzle()
 {
     // Level select's clearing also drops the game manager's hold on the board just played.
-    if (auto* menus = MenuManager::Instance(); menus && menus->LevelSelect)
-        menus->LevelSelect->DestroyContent();
+    if (LevelSelect)
+        LevelSelect->DestroyContent();
     else if (auto* cache = BoardCache::Instance())
         cache->UnregisterAll();
     session::DailyPuzzleState* state = State();
@@ -214,7 +214,7 @@ void DailyPuzzleMenuMananger::DoShowDailyPuzzleUnlock(std::function<void()> onCo
 
 void DailyPuzzleMenuMananger::LeaveDailyPuzzle()
 {
-    if (auto* menus = MenuManager::Instance()) menus->ShowTitleScreen(false, true);
+    LeaveAction();
 }
 
 std::string DailyPuzzleMenuMananger::GetComplimentText(DailyPuzzleType type) const

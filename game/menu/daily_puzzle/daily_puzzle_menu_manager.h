@@ -13,6 +13,7 @@ class DailyPuzzleGameHelper;
 
 namespace vantor::menu {
 class GameScreen;
+class LevelSelectScreen;
 }
 
 namespace vantor::menu::daily {
@@ -30,6 +31,9 @@ public:
     static constexpr int MusicIndex = 3;
 
     menu::GameScreen* GameScreen = nullptr;
+    menu::LevelSelectScreen* LevelSelect = nullptr; // its clearing drops the boards a puzzle used
+    // Wired by the campaign's menus: leaving the daily puzzles for the title.
+    std::function<void()> LeaveAction;
     game::DailyPuzzleGameHelper* DailyPuzzleGameHelper = nullptr;
     DailyPuzzleTitle* DailyTitleScreen = nullptr;
     DailyPuzzleSelect* DailySelectScreen = nullptr;

@@ -14,7 +14,6 @@
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
 #include "game/data/pack.h"
-#include "game/menu/menu_manager.h"
 #include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/title_screen.h"
@@ -236,7 +235,7 @@ engine::Routine AllLevelsCompleteScreen::sequence()
     if (auto* audio = Audio()) audio->PlayMusic(audio->TitleMusic(), 0, 10, -1, true);
     co_await WhiteFader->Fade(1, 18).SetEase(engine::Ease::InSine);
     co_await engine::Wait::Seconds(4);
-    if (auto* menus = MenuManager::Instance()) menus->EndSequenceShowPopup();
+    DoneAction();
 }
 
 AllLevelsCompleteScreen* AllLevelsCompleteScreen::Build(Node* parent)
@@ -354,10 +353,10 @@ engine::Routine AllLevelsCompletePopup::finalFade(bool restart)
     if (PopupFader) PopupFader->blocksRaycasts = false;
     co_await PopupFader->Fade(0, 0.5f);
     co_await MasterFader->Fade(0, 4);
-    auto* menus = MenuManager::Instance();
-    if (!menus) co_return;
-    if (restart) menus->EndSequenceRestart();
-    else menus->EndSequenceContinue();
+    if (restart)
+        RestartAction();
+    else
+        ContinueAction();
 }
 
 AllLevelsCompletePopup* AllLevelsCompletePopup::Build(Node* parent)

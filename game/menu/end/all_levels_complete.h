@@ -1,6 +1,8 @@
 #pragma once
 // The end of the campaign: a tunnel of every pack icon flown through, three texts, an eye that opens,
 // then a closing popup offering to start again.
+#include <functional>
+
 #include <map>
 #include <vector>
 
@@ -56,6 +58,8 @@ private:
 
 class AllLevelsCompleteScreen : public spectrel::ui::BaseScreen {
 public:
+    // Wired by the menus: the closing question after the sequence.
+    std::function<void()> DoneAction;
     AllLevelsCompleteView* Animation = nullptr;
     engine::Button* NextButton = nullptr;
     engine::CanvasGroup* NextButtonFader = nullptr;
@@ -88,6 +92,8 @@ private:
 
 class AllLevelsCompletePopup : public spectrel::ui::BaseScreen {
 public:
+    // Wired by the menus: the title, or the campaign again from nothing.
+    std::function<void()> ContinueAction, RestartAction;
     engine::CanvasGroup* MasterFader = nullptr;
     engine::CanvasGroup* PopupFader = nullptr;
     engine::Label* PopupTitle = nullptr;

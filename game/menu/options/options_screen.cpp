@@ -11,7 +11,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "game/application/application_manager.h"
-#include "game/menu/menu_manager.h"
 #include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
@@ -386,7 +385,7 @@ void OptionsScreen::ToggleScores()
 
 void OptionsScreen::Quit()
 {
-    if (auto* menus = MenuManager::Instance()) menus->ShowQuitPopup();
+    QuitAction();
 }
 
 OptionsScreen* OptionsScreen::Build(Node* parent)

@@ -136,6 +136,8 @@ public:
     void SignInToGPGS();
     void ToggleScores();
     void Quit();
+    // "Leave Vantor?", wired by the menus.
+    std::function<void()> QuitAction;
     // The cloud folder in use, or empty.
     static std::string CloudFolder();
 

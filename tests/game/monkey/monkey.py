@@ -58,6 +58,10 @@ class Monkey:
 
     def launch(self):
         self.script = []
+        # The replay starts from the files this process starts from.
+        shutil.rmtree(self.data + ".launch", ignore_errors=True)
+        if os.path.isdir(self.data):
+            shutil.copytree(self.data, self.data + ".launch")
         self.g = Game(self.exe, self.data, "--fixed-dt", str(DT), "--size", "%dx%d" % self.size)
         self.last_frame = 0
         self.last_screen = None
@@ -91,8 +95,8 @@ class Monkey:
     def fail(self, why):
         replay = self.data.rstrip("/") + ".replay.txt"
         with open(replay, "w") as out:
-            out.write("# %s\n# seed %d, start %s: %s\n" % (" ".join(self.g.args if self.g else []), self.seed,
-                                                           self.start, why))
+            out.write("# %s\n# seed %d, start %s: %s\n# replay over a copy of %s.launch (the files at this start)\n" %
+                      (" ".join(self.g.args if self.g else []), self.seed, self.start, why, self.data))
             out.write("\n".join(self.script) + "\n")
         raise Failure("%s\nseed %d start %s after %d steps; replay script %s\nlast commands:\n%s" %
                       (why, self.seed, self.start, self.steps, replay, "\n".join(self.recent)))
@@ -117,6 +121,12 @@ class Monkey:
         rng = self.rng
         w, h = self.size
         buttons = state["buttons"]
+        if self.pinch_tutorial(state) and rng.random() < 0.3:
+            # The pinch tutorial waits for a zoom in, a pan and a zoom out.
+            factor = rng.choice([0.4, 2.5])
+            self.send("pinch %d %d %.2f 0.5" % (w // 2, h // 2, factor))
+            self.send("frames 2")
+            return
         roll = rng.random()
         if roll < 0.38 and buttons:
             b = rng.choice(buttons)
@@ -145,6 +155,11 @@ class Monkey:
             self.kill_and_restart()
             return
         self.send("frames 2")
+
+    @staticmethod
+    def pinch_tutorial(state):
+        """The board waits for a pinch, not a swap: the game goes on with the player's fingers."""
+        return state["screen"] == "GameScreen" and state["level"].startswith("tut_pinch")
 
     def swap_home(self, state):
         """A player's drag of a misplaced tile onto its place (raw pointer moves: never refused)."""
@@ -194,7 +209,7 @@ class Monkey:
         if screen != self.last_screen:
             self.last_screen, self.screen_since, self.way_on_at = screen, t, t
             self.settled_since = None
-        way_on = state["ready"] or (not state["busy"] and any(b["name"] != "BackButton" for b in state["buttons"]))
+        way_on = state["ready"] or self.pinch_tutorial(state) or (not state["busy"] and any(b["name"] != "BackButton" for b in state["buttons"]))
         if way_on:
             self.way_on_at = t
         elif t - self.way_on_at > STUCK_AFTER:
