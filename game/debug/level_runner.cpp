@@ -1,10 +1,7 @@
 #include "game/debug/level_runner.h"
 
-#include <cxxabi.h>
-
 #include <cmath>
 #include <cstdio>
-#include <typeinfo>
 #include <vector>
 #include <csignal>
 #include <cstdlib>
@@ -115,17 +112,6 @@ engine::Vector2 ElementWindowPoint(Node* node)
 {
     const engine::Rect r = node->GetComponent<engine::RectTransform>()->worldRect();
     return {r.x + r.width / 2, float(engine::Screen::height()) - (r.y + r.height / 2)};
-}
-
-std::string ClassName(const void* object, const std::type_info& type)
-{
-    (void)object;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    const size_t colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 // A tile's centre in window pixels, origin at the top-left as the driver takes them.
@@ -244,15 +230,14 @@ std::string LevelRunner::CurrentScreenName()
 {
     if (auto* popups = spectrel::ui::PopupManager::Instance())
         if (popups->IsPopupActive() && popups->CurrentPopup()) {
-            const spectrel::ui::Popup* popup = popups->CurrentPopup();
-            return ClassName(popup, typeid(*popup));
+            return popups->CurrentPopup()->ScreenName();
         }
     auto* screens = spectrel::ui::ScreenManager::Instance();
     if (!screens) return "";
     // The last showing screen is the one on top.
     std::string showing;
     for (const spectrel::ui::BaseScreen* screen : screens->AllScreens)
-        if (screen && screen->node()->activeInHierarchy()) showing = ClassName(screen, typeid(*screen));
+        if (screen && screen->node()->activeInHierarchy()) showing = screen->ScreenName();
     return showing;
 }
 

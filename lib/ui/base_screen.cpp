@@ -34,4 +34,6 @@ void Popup::Close(std::function<void()> callback)
     if (PopupManager* manager = PopupManager::Instance()) manager->Close(std::move(callback));
 }
 
+const std::string& BaseScreen::ScreenName() const { return node()->name; }
+
 } // namespace spectrel::ui

@@ -2,6 +2,7 @@
 // Screens are shown by activating their object and hidden by deactivating it; popups are screens
 // shown one at a time by the PopupManager.
 #include <functional>
+#include <string>
 
 #include "engine/scene/component.h"
 
@@ -21,6 +22,9 @@ public:
     // True while the screen's own animation holds its input, so a tap now would be lost. Reads
     // state only; a hidden screen is never busy.
     virtual bool IsBusy() const { return false; }
+    // The name scripts and the dump know this screen by: its node's, given where it is built, so
+    // a rename of the C++ type breaks no script.
+    const std::string& ScreenName() const;
 };
 
 class Popup : public BaseScreen {
