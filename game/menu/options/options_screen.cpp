@@ -20,6 +20,7 @@
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/privacy/consent_manager.h"
 #include "lib/settings/game_config.h"
+#include "lib/ui/input_block.h"
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/style_manager.h"
@@ -265,12 +266,11 @@ void OptionsScreen::Show()
 engine::Routine OptionsScreen::fadeIn()
 {
     // Taps during the fade would reach a page still invisible; they wait for it.
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     for (auto* group : {MainCanvasGroup, OptionsCanvasGroup, CreditsCanvasGroup})
         if (group) group->alpha = 0;
     co_await MainCanvasGroup->Fade(1, 0.3f);
     co_await OptionsCanvasGroup->Fade(1, 0.3f);
-    if (InputBlocker) InputBlocker->SetActive(false);
 }
 
 bool OptionsScreen::HandleBack()
@@ -289,19 +289,18 @@ void OptionsScreen::Close()
 
 engine::Routine OptionsScreen::fadeOut()
 {
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     OptionsCanvasGroup->Fade(0, 0.3f);
     co_await CreditsCanvasGroup->Fade(0, 0.3f);
     co_await MainCanvasGroup->Fade(0, 0.3f);
     Hide();
-    if (InputBlocker) InputBlocker->SetActive(false);
 }
 
 void OptionsScreen::OpenCredits() { StartRoutine(openCredits()); }
 
 engine::Routine OptionsScreen::openCredits()
 {
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     if (CreditsScrollRect) CreditsScrollRect->SetVerticalNormalizedPosition(1);
     OnCreditsScroll();
     if (CreditsContent) CreditsContent->SetActive(true);
@@ -309,19 +308,17 @@ engine::Routine OptionsScreen::openCredits()
     co_await OptionsCanvasGroup->Fade(0, 0.3f);
     if (OptionsContent) OptionsContent->SetActive(false);
     co_await CreditsCanvasGroup->Fade(1, 0.3f);
-    if (InputBlocker) InputBlocker->SetActive(false);
 }
 
 void OptionsScreen::CloseCredits() { StartRoutine(closeCredits()); }
 
 engine::Routine OptionsScreen::closeCredits()
 {
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     co_await CreditsCanvasGroup->Fade(0, 0.3f);
     if (CreditsContent) CreditsContent->SetActive(false);
     if (OptionsContent) OptionsContent->SetActive(true);
     co_await OptionsCanvasGroup->Fade(1, 0.3f);
-    if (InputBlocker) InputBlocker->SetActive(false);
 }
 
 void OptionsScreen::OnCreditsScroll()
