@@ -1,5 +1,6 @@
 #include "game/menu/menu_manager.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/app/game_loop.h"
@@ -107,13 +108,20 @@ IGameScreen* MenuManager::GameScreen() { return GameScreenControl; }
 
 void MenuManager::Init()
 {
-    if (PackSelect) {
-        PackSelect->DestroyContent();
-        PackSelect->Hide();
-        if (PackSelect->Cutscene) PackSelect->Cutscene->node()->SetActive(false);
-    }
+    // The menu scene builds every screen; one missing is a fault of the scene, checked here once
+    // instead of stepped around at every use.
+    const spectrel::ui::BaseScreen* screens[] = {TitleScreen, levelCompleteScreen, ClusterUnlockedScreen,
+                                                 PackOpenScreen, PackSelect, LevelSelect, GameScreenControl,
+                                                 OptionsScreen, AllLevelsCompleteScreen, AllLevelsCompletePopup};
+    for (const spectrel::ui::BaseScreen* screen : screens)
+        if (screen == nullptr || MainGameHelper == nullptr) {
+            Log::Error("MenuManager: the menu scene was built without all of its screens");
+            std::abort();
+        }
+    PackSelect->DestroyContent();
+    PackSelect->Hide();
     if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
-    if (LevelSelect) LevelSelect->DestroyContent();
+    LevelSelect->DestroyContent();
     WireScreens();
 }
 
@@ -201,18 +209,13 @@ void MenuManager::ShowTitleScreen(bool justUnlockedDailyPuzzle, bool transitionO
     ScreenVisit("TitleScreen", "");
     if (auto* header = MenuHeader()) header->Hide();
     auto show = [this, justUnlockedDailyPuzzle] {
-        if (PackSelect) {
-            PackSelect->DestroyContent();
-            PackSelect->Hide();
-        }
+        PackSelect->DestroyContent();
+        PackSelect->Hide();
         if (auto* shown = ScreenManager()) shown->ShowScreen(TitleScreen);
         // Level select's clearing drops every cached board and the game manager's hold on them.
-        if (LevelSelect)
-            LevelSelect->DestroyContent();
-        else if (auto* cache = BoardCache::Instance())
-            cache->UnregisterAll();
+        LevelSelect->DestroyContent();
         ResetBoardContainer();
-        if (TitleScreen) TitleScreen->Init(justUnlockedDailyPuzzle);
+        TitleScreen->Init(justUnlockedDailyPuzzle);
     };
     auto* screens = ScreenManager();
     if (transitionOutFirst && screens) {
@@ -290,7 +293,7 @@ Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void
     auto* screens = ScreenManager();
     if (screens) co_await screens->WaitForTransitionOut();
     if (screens) screens->ShowScreen(PackSelect);
-    if (LevelSelect) LevelSelect->DestroyContent();
+    LevelSelect->DestroyContent();
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
     ResetBoardContainer();
     if (auto* header = MenuHeader()) {
@@ -300,7 +303,7 @@ Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void
             if (!PackSelect->IsBusy() && !PackSelect->IsCutsceneActive()) ShowTitleScreen(false, true);
         });
     }
-    if (PackSelect) PackSelect->Init(packToShow);
+    PackSelect->Init(packToShow);
     if (onInit) onInit();
     if (screens) co_await screens->WaitForTransitionIn();
     if (!releaseInput) co_return;
@@ -317,17 +320,16 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
     data::Cluster* target = unlocked;
     const bool autoOpen = unlocked != nullptr;
     spectrel::ui::InputBlock::Token hold = BlockInput();
-    ClusterView* view = PackSelect ? PackSelect->ClusterView : nullptr;
+    ClusterView* view = PackSelect->ClusterView;
     co_await doShowPackSelect(data.Level ? data.Level->Pack : nullptr, [=] {
-        if (!view) return;
         if (completed) view->PreparePackForCompleteAnimation(completed);
         if (boss)
             if (ClusterGraphic* graphic = view->FindCluster(boss)) graphic->PrepareForBossRevealAnimation();
         if (autoOpen)
             if (ClusterGraphic* graphic = view->FindCluster(unlocked)) graphic->PrepareForClusterOpenAnimation();
     }, false);
-    if (view && view->Input) view->Input->IsInputEnabled = false;
-    if (completed && PackSelect) {
+    view->Input->IsInputEnabled = false;
+    if (completed) {
         // A finished cluster points the player on to the next one still to do; a pack finished
         // inside an unfinished cluster leaves the map where the player is.
         auto* sessions = Sessions();
@@ -336,8 +338,8 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
             target = sessions->GetNextIncompleteAndUnlockedCluster(completed->Cluster);
         co_await PackSelect->ShowPackCompletedAnimation(completed);
     }
-    if (boss && PackSelect) co_await PackSelect->ShowBossRevealAnimation(boss);
-    if (view && target) co_await view->ScrollToCluster(target);
+    if (boss) co_await PackSelect->ShowBossRevealAnimation(boss);
+    if (target) co_await view->ScrollToCluster(target);
     hold.Release();
     if (!autoOpen) {
         // The unlock animations faded the music out; the map plays it again once they are over.
@@ -355,9 +357,9 @@ void MenuManager::ShowPackOpen(data::Pack* pack)
     if (auto* header = MenuHeader()) header->Hide();
     if (auto* screens = ScreenManager())
         screens->Transition([this, pack] {
-            if (PackSelect) PackSelect->DestroyContent();
+            PackSelect->DestroyContent();
             if (auto* s = ScreenManager()) s->ShowScreen(PackOpenScreen);
-            if (PackOpenScreen) PackOpenScreen->Init(pack);
+            PackOpenScreen->Init(pack);
         });
 }
 
@@ -401,21 +403,19 @@ Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToSho
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
     auto* screens = ScreenManager();
     if (screens) co_await screens->WaitForTransitionOut();
-    if (PackSelect) {
-        PackSelect->DestroyContent();
-        PackSelect->Hide();
-    }
+    PackSelect->DestroyContent();
+    PackSelect->Hide();
     if (screens) screens->ShowScreen(LevelSelect);
-    if (LevelSelect) LevelSelect->ShowUI();
+    LevelSelect->ShowUI();
     if (auto* header = MenuHeader()) {
         header->Show(true, true, true, 0.5f);
         header->SetBackButtonAction([this, pack] { ShowPackSelect(pack); });
     }
-    if (LevelSelect) co_await LevelSelect->Init(pack, levelToShow);
+    co_await LevelSelect->Init(pack, levelToShow);
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
     co_await engine::Wait::EndOfFrame();
     if (screens) co_await screens->WaitForTransitionIn();
-    if (scrollToNextIncomplete && LevelSelect) {
+    if (scrollToNextIncomplete) {
         co_await engine::Wait::Seconds(0.3f);
         co_await LevelSelect->ScrollToNextIncompleteLevel();
     }
@@ -433,10 +433,10 @@ Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predela
     auto* screens = ScreenManager();
     if (screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 1;
     if (screens) screens->ShowScreen(LevelSelect);
-    if (LevelSelect) LevelSelect->DestroyContent();
+    LevelSelect->DestroyContent();
     co_await engine::Wait::NextFrame();
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
-    if (LevelSelect) co_await LevelSelect->Init(level->Pack, level);
+    co_await LevelSelect->Init(level->Pack, level);
     co_await engine::Wait::NextFrame();
     GameScreenOptions options;
     options.DoZoomIn = false;
@@ -452,7 +452,7 @@ void MenuManager::ShowGameScreen(data::Level* level, GameScreenOptions options)
     if (auto* header = MenuHeader()) header->Hide();
     if (auto* screens = ScreenManager()) screens->ShowScreen(GameScreenControl);
     ResetBoardContainer();
-    if (MainGameHelper) MainGameHelper->PlayLevel(level, options);
+    MainGameHelper->PlayLevel(level, options);
 }
 
 void MenuManager::ShowLevelComplete(data::LevelCompleteData levelCompleteData)
@@ -462,7 +462,7 @@ void MenuManager::ShowLevelComplete(data::LevelCompleteData levelCompleteData)
     screens->Transition([this, levelCompleteData] {
         if (auto* s = ScreenManager()) s->ShowScreen(levelCompleteScreen);
         if (auto* header = MenuHeader()) header->Hide();
-        if (levelCompleteScreen) levelCompleteScreen->Init(levelCompleteData);
+        levelCompleteScreen->Init(levelCompleteData);
     });
 }
 
@@ -508,7 +508,7 @@ void MenuManager::ShowClusterUnlockedScreen(data::LevelCompleteData levelComplet
         screens->Transition([this, levelCompleteData] {
             if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
             if (auto* s = ScreenManager()) s->ShowScreen(ClusterUnlockedScreen);
-            if (ClusterUnlockedScreen) ClusterUnlockedScreen->Init(levelCompleteData);
+            ClusterUnlockedScreen->Init(levelCompleteData);
         });
 }
 
@@ -529,7 +529,7 @@ void MenuManager::ClickLockedCluster(data::Cluster* cluster)
     if (!cluster || !sessions) return;
     if (sessions->IsClusterRequirementMet(*cluster))
         StartRoutine(ShowClusterUnlockedCutScene(cluster));
-    else if (PackSelect)
+    else
         PackSelect->ClickLockedCluster(cluster);
 }
 
@@ -537,7 +537,7 @@ Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 {
     FadeOutMusic(-1);
     ScreenVisit("ClusterUnlocked", cluster ? cluster->Id : std::string());
-    if (PackSelect) co_await PackSelect->ShowClusterOpenAnimation(cluster);
+    co_await PackSelect->ShowClusterOpenAnimation(cluster);
 }
 
 void MenuManager::ShowEndSequence()
