@@ -243,6 +243,9 @@ void BuildMenuScene()
     menu::LevelCompleteScreen* levelComplete = menu::LevelCompleteScreen::Build(canvas.ScreensContainer);
 
     auto* menus = Node::Create("MenuManager")->AddComponent<menu::MenuManager>();
+    helper->Menus = menus;
+    dailyHelper->Menus = menus;
+    levelComplete->PlayedOn = gameScreen;
     menus->GameScreenControl = gameScreen;
     menus->levelCompleteScreen = levelComplete;
     menus->MainGameHelper = helper;
@@ -257,6 +260,7 @@ void BuildMenuScene()
     auto* daily = Node::Create("DailyPuzzleMenuMananger")->AddComponent<menu::daily::DailyPuzzleMenuMananger>();
     daily->GameScreen = gameScreen;
     daily->DailyPuzzleGameHelper = dailyHelper;
+    dailyHelper->DailyMenu = daily;
     daily->DailyTitleScreen = menu::daily::DailyPuzzleTitle::Build(canvas.ScreensContainer);
     daily->DailySelectScreen = menu::daily::DailyPuzzleSelect::Build(canvas.ScreensContainer);
     daily->LevelCompleteScreen = menu::daily::DailyPuzzleLevelCompleteScreen::Build(canvas.ScreensContainer);
@@ -267,6 +271,7 @@ void BuildMenuScene()
     // Over whichever screen opened it, so it comes last.
     menus->OptionsScreen = menu::options::OptionsScreen::Build(canvas.ScreensContainer);
     if (canvas.ScreenManager) canvas.ScreenManager->OptionsScreen = menus->OptionsScreen;
+    if (auto* launcher = dynamic_cast<ui::VantorScreenManager*>(canvas.ScreenManager)) launcher->Menus = menus;
     ui::SaveNoticeBanner::Build(canvas.Root);
     canvas.Activate();
 }

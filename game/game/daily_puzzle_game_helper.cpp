@@ -52,8 +52,7 @@ spectrel::session::LevelState* DailyPuzzleGameHelper::State() const
 
 menu::IGameScreen* DailyPuzzleGameHelper::GameScreen() const
 {
-    menu::IMenuManager* menus = menu::IMenuManager::Instance();
-    return menus ? menus->GameScreen() : nullptr;
+    return Menus ? Menus->GameScreen() : nullptr;
 }
 
 session::DailyPuzzleState* DailyPuzzleGameHelper::SessionDailyPuzzleState() const
@@ -203,8 +202,9 @@ void DailyPuzzleGameHelper::ShowWin()
 {
     session::DailyPuzzleType type = DailyPuzzleType;
     data::Level* level = Level();
-    auto next = [type, level] {
-        if (menu::IDailyPuzzleMenu* daily = menu::IDailyPuzzleMenu::Instance()) daily->DoShowDailyPuzzleComplete(type, level);
+    menu::IDailyPuzzleMenu* daily = DailyMenu;
+    auto next = [daily, type, level] {
+        if (daily) daily->DoShowDailyPuzzleComplete(type, level);
     };
     if (menu::IGameScreen* screen = GameScreen()) screen->ShowLevelComplete(next);
     else next();
@@ -254,7 +254,7 @@ engine::Routine DailyPuzzleGameHelper::DoTransitionOutAndQuit()
     menu::IGameScreen* screen = GameScreen();
     spectrel::game::BoardTransitioner* transitioner = screen ? screen->BoardTransitioner() : nullptr;
     if (transitioner && Board()) co_await transitioner->TransitionTilesOut(Board()->BoardTiles(), 1);
-    if (menu::IDailyPuzzleMenu* daily = menu::IDailyPuzzleMenu::Instance()) daily->ReturnAfterPuzzle();
+    if (DailyMenu) DailyMenu->ReturnAfterPuzzle();
 }
 
 } // namespace vantor::game

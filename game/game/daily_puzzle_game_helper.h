@@ -13,7 +13,9 @@ namespace vantor::data {
 struct Level;
 }
 namespace vantor::menu {
+class IDailyPuzzleMenu;
 class IGameScreen;
+class IMenuManager;
 }
 namespace spectrel::game {
 class Board;
@@ -32,6 +34,9 @@ public:
     static constexpr DailyPuzzleFailStrategy FAIL_ON_MOVES = DailyPuzzleFailStrategy::LoseImmediately;
 
     engine::Node* MenuPopupPrefab = nullptr;
+    // Handed over by the menu scene: the campaign's menus (the game screen) and the daily menu.
+    menu::IMenuManager* Menus = nullptr;
+    menu::IDailyPuzzleMenu* DailyMenu = nullptr;
     session::DailyPuzzleType DailyPuzzleType = session::DailyPuzzleType::Past; // set before PlayLevel
     int TargetMoves = 0; // move limit of a Past puzzle
     bool DidWin = false;

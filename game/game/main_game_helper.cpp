@@ -46,8 +46,7 @@ spectrel::session::LevelState* MainGameHelper::State() const
 
 menu::IGameScreen* MainGameHelper::GameScreen() const
 {
-    menu::IMenuManager* menus = menu::IMenuManager::Instance();
-    return menus ? menus->GameScreen() : nullptr;
+    return Menus ? Menus->GameScreen() : nullptr;
 }
 
 void MainGameHelper::PlayLevel(data::Level* level, std::optional<menu::GameScreenOptions> options)
@@ -110,8 +109,7 @@ void MainGameHelper::HandleUserExit()
         sessions->Save(true);
     }
     data::Level* level = Level();
-    menu::IMenuManager* menus = menu::IMenuManager::Instance();
-    if (level && menus) menus->ShowLevelSelect(level->Pack, level, false);
+    if (level && Menus) Menus->ShowLevelSelect(level->Pack, level, false);
 }
 
 void MainGameHelper::HandleMove()
@@ -164,7 +162,7 @@ void MainGameHelper::OnLevelCompleteShown()
     const data::LevelCompleteData data = *completed;
     completed.reset();
     spectrel::privacy::AnalyticsEventBase::Instance().LevelComplete(data.Level->Id);
-    if (menu::IMenuManager* menus = menu::IMenuManager::Instance()) menus->ShowLevelComplete(data);
+    if (Menus) Menus->ShowLevelComplete(data);
 }
 
 data::LevelCompleteData MainGameHelper::applyLevelComplete()

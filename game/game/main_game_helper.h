@@ -15,6 +15,7 @@ struct Level;
 }
 namespace vantor::menu {
 class IGameScreen;
+class IMenuManager;
 }
 
 namespace vantor::game {
@@ -22,6 +23,7 @@ namespace vantor::game {
 class MainGameHelper : public engine::Component, public spectrel::game::IGameHelper {
 public:
     engine::Node* MenuPopupPrefab = nullptr; // the in-game menu popup's template
+    menu::IMenuManager* Menus = nullptr;      // the campaign's menus, handed over by the menu scene
 
     std::string LevelId() const;
     vantor::data::Level* Level() const;

@@ -42,11 +42,6 @@ void StackButtons(Node* popup)
 
 spectrel::ui::PopupManager* Popups() { return spectrel::ui::PopupManager::Instance(); }
 
-GameScreen* CurrentGameScreen()
-{
-    IMenuManager* menus = IMenuManager::Instance();
-    return menus ? dynamic_cast<GameScreen*>(menus->GameScreen()) : nullptr;
-}
 
 } // namespace
 
@@ -85,8 +80,8 @@ void GameMenuPopup::ClickHint()
     // The menu paused a timed mode's clock: whichever way the hint question is answered, the player
     // is back on the board and the clock runs again.
     Callback resume = closeCallback;
-    Close([resume] {
-        GameScreen* screen = CurrentGameScreen();
+    GameScreen* screen = Screen;
+    Close([resume, screen] {
         if (!Popups()) {
             if (resume) resume();
             return;

@@ -12,11 +12,14 @@ class Node;
 
 namespace vantor::menu {
 
+class GameScreen;
+
 class GameMenuPopup : public spectrel::ui::Popup {
 public:
     using Callback = std::function<void()>;
 
     engine::Node* HintButton = nullptr; // may be absent
+    GameScreen* Screen = nullptr;       // the screen that opened the menu: the hint goes to its board
 
     void Init(Callback exitCallback, Callback restartCallback, Callback closeCallback, bool showHint);
 

@@ -329,6 +329,7 @@ void GameScreen::OpenGameMenu()
     }
     if (!popup) popup = GameMenuPopup::Build(parent); // a mode without its own template
     data::Level* level = Level();
+    popup->Screen = this;
     popup->Init([this] { OnUserExit(); }, [this] { OnRestart(); }, [this] { OnCloseGameMenu(); },
                 !(level && level->IsSecret));
     popups->Show(popup);

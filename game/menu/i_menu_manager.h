@@ -1,6 +1,6 @@
 #pragma once
 // What the game-mode strategies need of the menus; the menu manager and the daily-puzzle menu
-// implement these and install themselves.
+// implement these, and the menu scene hands them to the strategies when it builds them.
 #include "game/data/level_complete_data.h"
 #include "game/game/daily_puzzle_state.h"
 
@@ -20,16 +20,6 @@ public:
     virtual void ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete) = 0;
     virtual void ShowLevelComplete(data::LevelCompleteData levelCompleteData) = 0;
 
-    // None until a menu manager is installed.
-    static IMenuManager* Instance() { return slot(); }
-    static void SetInstance(IMenuManager* menuManager) { slot() = menuManager; }
-
-private:
-    static IMenuManager*& slot()
-    {
-        static IMenuManager* instance = nullptr;
-        return instance;
-    }
 };
 
 class IDailyPuzzleMenu {
@@ -40,15 +30,6 @@ public:
     // After a puzzle was left: clears the board cache, then the selection or the all-complete screen.
     virtual void ReturnAfterPuzzle() = 0;
 
-    static IDailyPuzzleMenu* Instance() { return slot(); }
-    static void SetInstance(IDailyPuzzleMenu* menu) { slot() = menu; }
-
-private:
-    static IDailyPuzzleMenu*& slot()
-    {
-        static IDailyPuzzleMenu* instance = nullptr;
-        return instance;
-    }
 };
 
 } // namespace vantor::menu

@@ -74,8 +74,7 @@ void LevelCompleteScreen::BuildPulse()
 
 void LevelCompleteScreen::Init(data::LevelCompleteData data)
 {
-    IMenuManager* menus = IMenuManager::Instance();
-    IGameScreen* gameScreen = menus ? menus->GameScreen() : nullptr;
+    IGameScreen* gameScreen = PlayedOn;
     if (gameScreen && gameScreen->BoardTransitioner() && data.Board)
         StartRoutine(gameScreen->BoardTransitioner()->TransitionTilesIn(data.Board->BoardTiles(), 0.1f));
 

@@ -23,12 +23,14 @@ class PulseButton;
 
 namespace vantor::menu {
 
+class IGameScreen;
 class LevelCompleteMovesIndicator;
 
 enum class LevelCompleteOutcome { TutorialOrScoresHidden = 0, Normal = 1, Average = 2, Perfect = 3 };
 
 class LevelCompleteScreen : public spectrel::ui::BaseScreen {
 public:
+    IGameScreen* PlayedOn = nullptr; // the game screen the level was played on: its tiles fly back in
     engine::CanvasGroup* ScreenCanvas = nullptr;
     LevelCompleteMovesIndicator* Moves = nullptr;
     LevelCompleteMovesIndicator* MovesAverage = nullptr;

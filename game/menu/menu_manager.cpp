@@ -55,19 +55,6 @@ void ScreenVisit(const std::string& name, const std::string& extra)
 
 } // namespace
 
-void MenuManager::OnAwake()
-{
-    IMenuManager::SetInstance(this);
-    ui::ILaunchMenus::SetInstance(this);
-}
-
-void MenuManager::OnDestroy()
-{
-    if (IMenuManager::Instance() == this) IMenuManager::SetInstance(nullptr);
-    if (ui::ILaunchMenus::Instance() == this) ui::ILaunchMenus::SetInstance(nullptr);
-    SingletonComponent::OnDestroy();
-}
-
 spectrel::ui::ScreenManager* MenuManager::ScreenManager() const { return spectrel::ui::ScreenManager::Instance(); }
 
 spectrel::ui::MenuHeader* MenuManager::MenuHeader() const

@@ -124,10 +124,6 @@ public:
 
     void ShowQuitPopup();
 
-protected:
-    void OnAwake() override;
-    void OnDestroy() override;
-
 private:
     // With releaseInput false the caller keeps the blocker and the map's input for what follows.
     engine::Routine doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit, bool releaseInput = true);

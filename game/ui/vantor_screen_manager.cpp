@@ -40,15 +40,15 @@ LaunchScreens VantorScreenManager::LaunchScreen() const
 
 void VantorScreenManager::InitMenus()
 {
-    if (ILaunchMenus* menus = ILaunchMenus::Instance())
-        menus->Init();
+    if (Menus)
+        Menus->Init();
     else
         engine::Log::Warning("ScreenManager.Init: no menus installed");
 }
 
 void VantorScreenManager::LaunchFirstScreen()
 {
-    ILaunchMenus* menus = ILaunchMenus::Instance();
+    ILaunchMenus* menus = Menus;
     const LaunchScreens which = LaunchScreen();
     if (which == LaunchScreens::BoardTester) return;
     if (menus == nullptr) {
@@ -73,9 +73,7 @@ void VantorScreenManager::LaunchFirstScreen()
     }
     case LaunchScreens::DailyPuzzle: menus->LaunchDailyPuzzle(); break;
     case LaunchScreens::AllLevelsComplete:
-        Transition([] {
-            if (ILaunchMenus* current = ILaunchMenus::Instance()) current->ShowEndSequence();
-        });
+        Transition([menus] { menus->ShowEndSequence(); });
         break;
     case LaunchScreens::BoardTester: break;
     }

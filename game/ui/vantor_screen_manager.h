@@ -13,7 +13,7 @@ struct Pack;
 
 namespace vantor::ui {
 
-// What the screen manager asks of the menus; the menu manager implements it and installs itself.
+// What the screen manager asks of the menus; the menu manager implements it, the menu scene hands it over.
 class ILaunchMenus {
 public:
     virtual ~ILaunchMenus() = default;
@@ -24,16 +24,6 @@ public:
     virtual void LaunchDailyPuzzle() = 0;
     virtual void ShowEndSequence() = 0;
 
-    // None until the menus are installed.
-    static ILaunchMenus* Instance() { return slot(); }
-    static void SetInstance(ILaunchMenus* menus) { slot() = menus; }
-
-private:
-    static ILaunchMenus*& slot()
-    {
-        static ILaunchMenus* instance = nullptr;
-        return instance;
-    }
 };
 
 class VantorScreenManager : public spectrel::ui::ScreenManager {
@@ -42,6 +32,7 @@ public:
     std::optional<settings::LaunchScreens> LaunchScreenOverride;
 
     settings::LaunchScreens LaunchScreen() const;
+    ILaunchMenus* Menus = nullptr; // none: nothing to launch (logged)
 
     // For the menu canvas builder.
     static spectrel::ui::ScreenManager* Make(engine::Node* owner);

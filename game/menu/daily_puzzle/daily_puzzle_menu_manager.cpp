@@ -40,13 +40,6 @@ void ScreenVisit(const std::string& name, const std::string& extra)
 
 } // namespace
 
-void DailyPuzzleMenuMananger::OnAwake() { IDailyPuzzleMenu::SetInstance(this); }
-
-void DailyPuzzleMenuMananger::OnDestroy()
-{
-    if (IDailyPuzzleMenu::Instance() == this) IDailyPuzzleMenu::SetInstance(nullptr);
-    SingletonComponent::OnDestroy();
-}
 
 session::DailyPuzzleState* DailyPuzzleMenuMananger::State() const
 {

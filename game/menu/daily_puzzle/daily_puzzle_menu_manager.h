@@ -60,10 +60,6 @@ public:
     void DoShowDailyPuzzleComplete(session::DailyPuzzleType type, data::Level* level) override;
     void ReturnAfterPuzzle() override;
 
-protected:
-    void OnAwake() override;
-    void OnDestroy() override;
-
 private:
     engine::Routine DoPlayGame(session::DailyPuzzleType type);
     void setInputBlocked(bool blocked);

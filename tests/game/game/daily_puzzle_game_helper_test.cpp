@@ -29,6 +29,8 @@ protected:
     {
         GameFlowFixture::SetUp();
         helper = engine::Node::Create("DailyHelper")->AddComponent<DailyPuzzleGameHelper>();
+        helper->Menus = &menus;
+        helper->DailyMenu = &menus;
         popups = engine::Node::Create("Popups")->AddComponent<spectrel::ui::PopupManager>();
         // n-0 and b-0 have perfect scores of 15 (normal and boss pack), n-1 of 14, n-2 of 2.
         SetCatalogue({MakeCluster(0, "c1", 0, {MakePack("n", {15, 14, 2}), MakePack("b", {15}, true)})});

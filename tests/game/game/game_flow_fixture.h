@@ -174,8 +174,6 @@ protected:
         data->AverageScoreSource = [this](const std::string& id) { return scores->GetAverageScoreForLevel(id); };
         screen = new FakeGameScreen();
         menus.screen = screen;
-        vantor::menu::IMenuManager::SetInstance(&menus);
-        vantor::menu::IDailyPuzzleMenu::SetInstance(&menus);
         spectrel::privacy::AnalyticsEventBase::SetInstance(&analytics);
         // The countdown writes into the limit display, as the game scene binds it.
         manager->GameTimer->Text = screen->limitValue;
@@ -183,8 +181,6 @@ protected:
     }
     void TearDown() override
     {
-        vantor::menu::IMenuManager::SetInstance(nullptr);
-        vantor::menu::IDailyPuzzleMenu::SetInstance(nullptr);
         spectrel::privacy::AnalyticsEventBase::SetInstance(nullptr);
         engine::TweenManager::KillAll();
         delete screen;

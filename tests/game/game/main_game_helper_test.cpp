@@ -17,6 +17,7 @@ protected:
     {
         GameFlowFixture::SetUp();
         helper = engine::Node::Create("MainGameHelper")->AddComponent<MainGameHelper>();
+        helper->Menus = &menus;
     }
     // c1: pack p1 with one level (perfect 2) and a boss pack; c2 and c3 both open at 40 XP.
     void UseCampaign()

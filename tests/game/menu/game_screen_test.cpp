@@ -44,11 +44,11 @@ protected:
         gameScreen->Show();
         screenMenus = ScreenMenus{};
         screenMenus.screen = gameScreen;
-        vantor::menu::IMenuManager::SetInstance(&screenMenus);
         auto* templates = engine::Node::Create("Templates");
         templates->SetActive(false);
         helper = engine::Node::Create("MainGameHelper")->AddComponent<vantor::game::MainGameHelper>();
         helper->MenuPopupPrefab = GameMenuPopup::Build(templates)->node();
+        helper->Menus = &screenMenus;
         popups = spectrel::ui::PopupManager::Instance();
         Frame();
     }

@@ -45,11 +45,9 @@ protected:
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();
-        ILaunchMenus::SetInstance(&menus);
     }
     void TearDown() override
     {
-        ILaunchMenus::SetInstance(nullptr);
         engine::SceneManager::Reset();
         engine::RoutineScheduler::Reset();
         engine::TweenManager::KillAll();
@@ -61,7 +59,9 @@ protected:
         if (withApplication) engine::Node::Create("Application")->AddComponent<vantor::application::ApplicationManager>();
         canvas = spectrel::ui::MenuCanvas::Build(&VantorScreenManager::Make);
         canvas.Activate();
-        return dynamic_cast<VantorScreenManager*>(canvas.ScreenManager);
+        auto* built = dynamic_cast<VantorScreenManager*>(canvas.ScreenManager);
+        built->Menus = &menus;
+        return built;
     }
     static void Frame()
     {
