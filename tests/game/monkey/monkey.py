@@ -24,6 +24,8 @@ SIZES = [(270, 480), (360, 640), (480, 270), (300, 300), (540, 960)]
 MUSIC_SCREENS = {"TitleScreen", "PackSelectScreen", "LevelSelectScreen", "DailyPuzzleSelect"}
 MUSIC_AFTER = 12.0  # seconds settled on one screen before its music must be audible
 STUCK_AFTER = 20.0  # seconds of game time with no way on
+# The end sequence is a film of its own that gives way to its question when it ends.
+LONG_SCREENS = {"AllLevelsCompleteScreen": 180.0}
 # A whole reset of the progress is the player's own choice, made on one of these.
 RESET_SCREENS = {"GenericPopup", "OptionsScreen", "AllLevelsCompletePopup", "AllLevelsCompleteScreen"}
 
@@ -56,13 +58,13 @@ class Monkey:
 
     # --- the process
 
-    def launch(self):
+    def launch(self, *extra):
         self.script = []
         # The replay starts from the files this process starts from.
         shutil.rmtree(self.data + ".launch", ignore_errors=True)
         if os.path.isdir(self.data):
             shutil.copytree(self.data, self.data + ".launch")
-        self.g = Game(self.exe, self.data, "--fixed-dt", str(DT), "--size", "%dx%d" % self.size)
+        self.g = Game(self.exe, self.data, "--fixed-dt", str(DT), "--size", "%dx%d" % self.size, *extra)
         self.last_frame = 0
         self.last_screen = None
 
@@ -112,6 +114,16 @@ class Monkey:
             levels = state["progress"]["levels"]
             self.send("solve-levels %d" % (40 if self.start == "xp40" else levels - 1))
             self.send("frames 2")
+            state = self.dump()
+        if self.start == "end":
+            # Straight into the campaign's last level: its solve plays the end sequence.
+            self.g.close()
+            self.size = (540, 960)
+            self.launch("--level", state["progress"]["nextLevel"])
+            state = self.wait_started()
+            # Solved at once, so the end sequence and its question get played.
+            self.send("wait-ready 60")
+            self.send("solve 0.02")
             state = self.dump()
         self.best_xp, self.best_solved = state["xp"], state["progress"]["solved"]
 
@@ -212,7 +224,7 @@ class Monkey:
         way_on = state["ready"] or self.pinch_tutorial(state) or (not state["busy"] and any(b["name"] != "BackButton" for b in state["buttons"]))
         if way_on:
             self.way_on_at = t
-        elif t - self.way_on_at > STUCK_AFTER:
+        elif t - self.way_on_at > LONG_SCREENS.get(screen, STUCK_AFTER):
             self.fail("stuck on %s for %.1f s of game time (busy %s, buttons %s)" %
                       (screen, t - self.way_on_at, state["busy"], [b["name"] for b in state["buttons"]]))
         if screen in MUSIC_SCREENS and not state["busy"]:
