@@ -2,13 +2,18 @@
 
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
+#include "lib/ui/input_block.h"
 #include "lib/ui/popup_manager.h"
 
 namespace spectrel::ui {
 
 void BaseScreen::Show()
 {
-    if (node()) node()->SetActive(true);
+    if (!node()) return;
+    // A screen shown again starts unblocked, whatever its last visit was cut short in.
+    if (!node()->activeSelf())
+        for (InputBlock* block : node()->GetComponentsInChildren<InputBlock>(true)) block->Reset();
+    node()->SetActive(true);
 }
 
 void BaseScreen::Hide()
