@@ -28,11 +28,8 @@ void VantorKeyboardAndAndroidButtonHandler::HandleAndroidBackPressed()
     }
     if (screens == nullptr) return;
 
-    // Later screens in the tree draw over earlier ones.
-    for (auto it = screens->AllScreens.rbegin(); it != screens->AllScreens.rend(); ++it) {
-        spectrel::ui::BaseScreen* screen = *it;
-        if (screen->node()->activeInHierarchy() && screen->HandleBack()) return;
-    }
+    for (spectrel::ui::BaseScreen* screen : screens->ShowingTopmostFirst())
+        if (screen->HandleBack()) return;
 
     if (screens->MenuHeader != nullptr && screens->MenuHeader->IsShowing()) screens->MenuHeader->ForceBack();
 }

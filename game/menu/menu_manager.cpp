@@ -115,6 +115,13 @@ void MenuManager::Init()
 void MenuManager::WireScreens()
 {
     levelCompleteScreen->ClickNextAction = [this](const data::LevelCompleteData& data) { ClickLevelCompleteNext(data); };
+    // The header's back button goes where the screen under it says.
+    MenuHeader()->SetBackButtonAction([this] { ScreenManager()->BackFromTopmostScreen(); });
+    // Not while the map animates or its cut-scene plays: the map's input is off until they end.
+    PackSelect->OnBack = [this] {
+        if (!PackSelect->IsBusy() && !PackSelect->IsCutsceneActive()) ShowTitleScreen(false, true);
+    };
+    LevelSelect->OnBack = [this] { ShowPackSelect(LevelSelect->Pack); };
     TitleScreen->PlayAction = [this] { ClickTitleScreenNext(); };
     TitleScreen->DailyAction = [this] { LaunchDailyPuzzle(); };
     TitleScreen->OptionsAction = [this] { OptionsScreen->Show(); };
@@ -137,6 +144,7 @@ void MenuManager::WireScreens()
     if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
         daily->LevelSelect = LevelSelect;
         daily->LeaveAction = [this] { ShowTitleScreen(false, true); };
+        for (spectrel::ui::BaseScreen* screen : daily->OwnScreens()) screen->OnBack = [daily] { daily->LeaveDailyPuzzle(); };
     }
     if (auto* backKey = dynamic_cast<application::VantorKeyboardAndAndroidButtonHandler*>(
             spectrel::application::KeyboardAndAndroidButtonHandler::Instance()))
@@ -285,10 +293,6 @@ Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void
     ResetBoardContainer();
     if (auto* header = MenuHeader()) {
         header->Show(true, true, true, 0.5f);
-        // Not while the map animates or its cut-scene plays: the map's input is off until they end.
-        header->SetBackButtonAction([this] {
-            if (!PackSelect->IsBusy() && !PackSelect->IsCutsceneActive()) ShowTitleScreen(false, true);
-        });
     }
     PackSelect->Init(packToShow);
     if (onInit) onInit();
@@ -396,7 +400,6 @@ Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToSho
     LevelSelect->ShowUI();
     if (auto* header = MenuHeader()) {
         header->Show(true, true, true, 0.5f);
-        header->SetBackButtonAction([this, pack] { ShowPackSelect(pack); });
     }
     co_await LevelSelect->Init(pack, levelToShow);
     if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);

@@ -22,6 +22,9 @@ public:
     // True while the screen's own animation holds its input, so a tap now would be lost. Reads
     // state only; a hidden screen is never busy.
     virtual bool IsBusy() const { return false; }
+    // Where the menu header's back button leads while this is the topmost screen showing; none: the
+    // button does nothing here. Wired once by the menus.
+    std::function<void()> OnBack;
     // The name scripts and the dump know this screen by: its node's, given where it is built, so
     // a rename of the C++ type breaks no script.
     const std::string& ScreenName() const;

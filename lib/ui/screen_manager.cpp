@@ -128,6 +128,23 @@ void ScreenManager::ShowScreen(BaseScreen* screenToShow)
     if (screenToShow) screenToShow->Show();
 }
 
+std::vector<BaseScreen*> ScreenManager::ShowingTopmostFirst() const
+{
+    std::vector<BaseScreen*> showing;
+    for (auto it = AllScreens.rbegin(); it != AllScreens.rend(); ++it)
+        if ((*it)->node()->activeInHierarchy()) showing.push_back(*it);
+    return showing;
+}
+
+void ScreenManager::BackFromTopmostScreen()
+{
+    for (BaseScreen* screen : ShowingTopmostFirst())
+        if (screen->OnBack) {
+            screen->OnBack();
+            return;
+        }
+}
+
 void ScreenManager::HideScreens()
 {
     for (BaseScreen* screen : AllScreens)

@@ -48,6 +48,10 @@ public:
     engine::Routine WaitForTransitionIn();
     void ShowScreen(BaseScreen* screenToShow);
     void HideScreens();
+    // The showing screens, the one drawn on top first (later in the tree draws over earlier).
+    std::vector<BaseScreen*> ShowingTopmostFirst() const;
+    // The header's back button: the topmost showing screen's OnBack, when it has one.
+    void BackFromTopmostScreen();
 
     // True while a transition runs; the cover itself takes the touches then.
     bool IsTransitioning() const { return transitioning; }

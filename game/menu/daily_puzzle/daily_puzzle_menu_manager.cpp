@@ -56,7 +56,6 @@ void DailyPuzzleMenuMananger::showHeader()
 {
     if (auto* header = Header()) {
         header->Show(true, false, true, 0.5f);
-        header->SetBackButtonAction([this] { LeaveDailyPuzzle(); });
     }
 }
 
@@ -82,7 +81,6 @@ void DailyPuzzleMenuMananger::Launch()
 void DailyPuzzleMenuMananger::ShowDailyPuzzleTitle()
 {
     if (auto* header = Header()) {
-        header->SetBackButtonAction([this] { LeaveDailyPuzzle(); });
         header->Hide();
     }
     if (auto* screens = Screens())
@@ -102,7 +100,6 @@ void DailyPuzzleMenuMananger::ShowDailyPuzzleSelect(bool skipDivination)
         SessionManager::Instance()->Save(true);
     }
     const bool allComplete = state->AllAvailablePuzzlesComplete();
-    if (auto* header = Header()) header->SetBackButtonAction([this] { LeaveDailyPuzzle(); });
     auto* screens = Screens();
     if (!screens) return;
     screens->Transition(
@@ -203,6 +200,11 @@ void DailyPuzzleMenuMananger::DoShowDailyPuzzleUnlock(std::function<void()> onCo
             DailyPuzzleUnlockedScreen->onCancel = onCancel;
         }
     });
+}
+
+std::vector<spectrel::ui::BaseScreen*> DailyPuzzleMenuMananger::OwnScreens() const
+{
+    return {DailyTitleScreen, DailySelectScreen, LevelCompleteScreen, DailyPuzzleAllCompleteScreen, DailyPuzzleUnlockedScreen};
 }
 
 void DailyPuzzleMenuMananger::LeaveDailyPuzzle()

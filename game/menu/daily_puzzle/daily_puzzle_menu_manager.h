@@ -2,11 +2,15 @@
 // Leads the player through the daily divination: its title, the card select screen, the daily
 // game mode and the completion screens; the day rollover is the schedule's.
 #include <functional>
+#include <vector>
 
 #include "engine/routine/routine.h"
 #include "engine/scene/singleton_component.h"
 #include "game/menu/i_menu_manager.h"
 
+namespace spectrel::ui {
+class BaseScreen;
+}
 namespace vantor::game {
 class DailyPuzzleGameHelper;
 }
@@ -51,6 +55,8 @@ public:
     void ShowAllCompleteScreen();
     void DoShowDailyPuzzleUnlock(std::function<void()> onConfirm, std::function<void()> onCancel);
     void LeaveDailyPuzzle();
+    // Its five screens (the header's back leaves the daily puzzles from each).
+    std::vector<spectrel::ui::BaseScreen*> OwnScreens() const;
     std::string GetComplimentText(session::DailyPuzzleType type) const;
     void PlayMusic();
     // The completion screen's next: the select screen, or the all-complete screen after the last one.
