@@ -12,7 +12,6 @@
 #include "game/data/data_manager.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/cluster_unlocked_screen.h"
-#include "game/menu/cluster_view.h"
 #include "game/menu/game_screen.h"
 #include "game/menu/level_board.h"
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
@@ -311,15 +310,9 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
     data::Cluster* target = unlocked;
     const bool autoOpen = unlocked != nullptr;
     spectrel::ui::InputBlock::Token hold = BlockInput();
-    ClusterView* view = PackSelect->ClusterView;
-    co_await doShowPackSelect(data.Level ? data.Level->Pack : nullptr, [=] {
-        if (completed) view->PreparePackForCompleteAnimation(completed);
-        if (boss)
-            if (ClusterGraphic* graphic = view->FindCluster(boss)) graphic->PrepareForBossRevealAnimation();
-        if (autoOpen)
-            if (ClusterGraphic* graphic = view->FindCluster(unlocked)) graphic->PrepareForClusterOpenAnimation();
-    }, false);
-    view->Input->IsInputEnabled = false;
+    co_await doShowPackSelect(data.Level ? data.Level->Pack : nullptr,
+                              [=, this] { PackSelect->PrepareUnlockAnimations(completed, boss, unlocked); }, false);
+    PackSelect->MapInputOff();
     if (completed) {
         // A finished cluster points the player on to the next one still to do; a pack finished
         // inside an unfinished cluster leaves the map where the player is.
@@ -330,7 +323,7 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
         co_await PackSelect->ShowPackCompletedAnimation(completed);
     }
     if (boss) co_await PackSelect->ShowBossRevealAnimation(boss);
-    if (target) co_await view->ScrollToCluster(target);
+    if (target) co_await PackSelect->ScrollToCluster(target);
     hold.Release();
     if (!autoOpen) {
         // The unlock animations faded the music out; the map plays it again once they are over.

@@ -124,6 +124,19 @@ void PackSelectScreen::Init(data::Pack* packToShow)
 
 void PackSelectScreen::Ready() { ClusterView->Input->IsInputEnabled = true; }
 
+void PackSelectScreen::MapInputOff() { ClusterView->Input->IsInputEnabled = false; }
+
+void PackSelectScreen::PrepareUnlockAnimations(data::Pack* completed, data::Cluster* boss, data::Cluster* opening)
+{
+    if (completed) ClusterView->PreparePackForCompleteAnimation(completed);
+    if (boss)
+        if (ClusterGraphic* graphic = ClusterView->FindCluster(boss)) graphic->PrepareForBossRevealAnimation();
+    if (opening)
+        if (ClusterGraphic* graphic = ClusterView->FindCluster(opening)) graphic->PrepareForClusterOpenAnimation();
+}
+
+engine::Routine PackSelectScreen::ScrollToCluster(data::Cluster* cluster) { co_await ClusterView->ScrollToCluster(cluster); }
+
 void PackSelectScreen::Hide()
 {
     Cutscene->ResetState();

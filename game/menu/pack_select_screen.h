@@ -48,14 +48,14 @@ private:
 
 class PackSelectScreen : public spectrel::ui::BaseScreen {
 public:
-    menu::ClusterView* ClusterView = nullptr;
-    ClusterCutscene* Cutscene = nullptr;
-    engine::Node* InputBlocker = nullptr;
-    data::Cluster* CutsceneCluster = nullptr;
-
     void Init(data::Pack* packToShow);
     // The map takes input.
     void Ready();
+    void MapInputOff();
+    // Before the map is revealed: the pack about to complete, the boss about to show and the
+    // cluster about to open are drawn as they were (each may be none).
+    void PrepareUnlockAnimations(data::Pack* completed, data::Cluster* boss, data::Cluster* opening);
+    engine::Routine ScrollToCluster(data::Cluster* cluster);
     // A tap on a pack icon or a locked cluster while the map takes input.
     void ClickPack(data::Pack* pack);
     void ClickCluster(data::Cluster* cluster);
@@ -78,6 +78,11 @@ public:
 
 private:
     spectrel::ui::InputBlock* Blocker() const;
+
+    menu::ClusterView* ClusterView = nullptr;
+    ClusterCutscene* Cutscene = nullptr;
+    engine::Node* InputBlocker = nullptr;
+    data::Cluster* CutsceneCluster = nullptr; // the cluster of the last cut-scene
 };
 
 } // namespace vantor::menu
