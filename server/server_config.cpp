@@ -9,6 +9,13 @@
 namespace vantor::scores_server {
 
 namespace {
+std::string Trim(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
 // Applies one option; false (with `error`) when the value does not fit.
 bool Apply(ServerConfig& c, const std::string& name, const std::string& value, std::string& error)
 {
@@ -66,12 +73,34 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, s
             return false;
         }
         c.SqliteFlush = value == "full";
-    } else if (name == "sqlite-sync") {
-        if (value != "full" && value != "normal") {
-            error = "--sqlite-sync needs full or normal";
-            return false;
+    } else if (name == "idle-timeout") {
+        double v = 0;
+        if (!number(1, 3600, v)) return false;
+        c.Server.IdleTimeoutSeconds = int(v);
+    } else if (name == "max-connections") {
+        double v = 0;
+        if (!number(1, 1000000, v)) return false;
+        c.Server.MaxConnections = int(v);
+    } else if (name == "max-per-address") {
+        double v = 0;
+        if (!number(1, 1000000, v)) return false;
+        c.Server.MaxPerAddress = int(v);
+    } else if (name == "allow-origin") {
+        // Repeated or comma-separated: "https://play.example.org,https://example.org", or "*".
+        size_t start = 0;
+        while (start <= value.size()) {
+            const size_t comma = value.find(',', start);
+            std::string origin = Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            while (!origin.empty() && origin.back() == '/') origin.pop_back();
+            const bool ok = origin == "*" || origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0;
+            if (!ok || origin.find('/', origin.find("//") + 2) != std::string::npos) {
+                error = "--allow-origin needs origins like https://play.example.org (scheme and host, no path) or *";
+                return false;
+            }
+            c.Server.AllowOrigins.push_back(origin);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
         }
-        c.SqliteFlush = value == "full";
     } else if (name == "plain-http") {
         if (value != "true" && value != "false" && value != "1" && value != "0") {
             error = "plain-http needs true or false";
@@ -83,13 +112,6 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, s
         return false;
     }
     return true;
-}
-
-std::string Trim(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
 bool ReadConfigFile(const std::string& path, ServerConfig& c, std::string& error)
@@ -181,9 +203,13 @@ std::string ServerHelpText()
            "                       normal: acknowledged scores survive a crash of the server, not of the machine\n"
            "  --threads N          worker threads (default: cores, at most 8)\n"
            "  --submit-rate N      submits per second allowed from one address (default 10; 0: no limit)\n"
+           "  --idle-timeout S     close a keep-alive connection after S seconds without a request (default 75)\n"
+           "  --max-connections N  connections open at once, in all (default 20000, kept under the descriptor limit)\n"
+           "  --max-per-address N  connections open at once from one address (default 256); more are closed at once\n"
+           "  --allow-origin LIST  browser origins allowed to call the service (CORS), comma-separated, or *\n"
            "  --help               show this text\n"
            "\n"
-           "GET /health answers {\"status\":\"ok\"}. SIGTERM finishes the requests in flight and closes the database.\n";
+           "GET /health answers {\"status\":\"ok\"}; GET /metrics the counters in Prometheus' text format.\nSIGTERM finishes the requests in flight and closes the database.\n";
 }
 
 std::string StoreKind(const std::string& db)

@@ -25,8 +25,8 @@ void CountsConcurrentSubmits(IScoreStore& store)
         for (int t = 0; t < 8; ++t)
             threads.emplace_back([&, t] {
                 for (int i = 0; i < 50; ++i)
-                    committer.Submit({t % 2 ? "odd" : "even", 10 + t}, [&](std::optional<LevelTotals> totals) {
-                        if (!totals || totals->Count < 1) ++failed;
+                    committer.Submit({t % 2 ? "odd" : "even", 10 + t}, [&](const SubmitOutcome& outcome) {
+                        if (outcome.What != SubmitOutcome::Kind::Stored || outcome.Totals.Count < 1) ++failed;
                         ++answered;
                     });
             });
