@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        std::unique_ptr<IScoreStore> store = OpenStore(config.Db, config.SqliteFlush);
+        std::unique_ptr<IScoreStore> store = OpenStore(config.Db, config.SqliteFlush, int(config.DbTimeout * 1000));
         Metrics metrics;
         GroupCommitter committer(*store, &metrics);
         RateLimiter limiter(config.SubmitRate);

@@ -93,10 +93,10 @@ void IScoreStore::AppendFetchJson(const std::vector<std::string_view>& levelIds,
     }
 }
 
-std::unique_ptr<IScoreStore> OpenStore(const std::string& spec, bool sqliteFlushEachCommit)
+std::unique_ptr<IScoreStore> OpenStore(const std::string& spec, bool sqliteFlushEachCommit, int databaseTimeoutMs)
 {
     if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7) return OpenSqliteStore(spec.substr(7), sqliteFlushEachCommit);
-    if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) return OpenPostgresStore(spec);
+    if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) return OpenPostgresStore(spec, databaseTimeoutMs);
     throw StoreError("--db needs sqlite:PATH or postgresql://...");
 }
 

@@ -71,9 +71,11 @@ struct StoreError : std::runtime_error {
 // "sqlite:PATH" or "postgresql://..." (a libpq connection URI). Throws StoreError.
 // `sqliteFlushEachCommit`: every SQLite commit reaches the disk before it is acknowledged (survives a
 // power cut); without it a commit survives a crash of the process but not of the machine.
-std::unique_ptr<IScoreStore> OpenStore(const std::string& spec, bool sqliteFlushEachCommit = true);
+// `databaseTimeoutMs`: the longest a PostgreSQL connect or statement may take before it fails.
+std::unique_ptr<IScoreStore> OpenStore(const std::string& spec, bool sqliteFlushEachCommit = true,
+                                       int databaseTimeoutMs = 5000);
 std::unique_ptr<IScoreStore> OpenSqliteStore(const std::string& path, bool flushEachCommit = true);
-std::unique_ptr<IScoreStore> OpenPostgresStore(const std::string& connection);
+std::unique_ptr<IScoreStore> OpenPostgresStore(const std::string& connection, int timeoutMs = 5000);
 
 // One entry per level, in level-id order: taking row locks in one order keeps two servers on one
 // database from deadlocking.

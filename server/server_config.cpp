@@ -73,6 +73,8 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, s
             return false;
         }
         c.SqliteFlush = value == "full";
+    } else if (name == "db-timeout") {
+        if (!number(0.1, 600, c.DbTimeout)) return false;
     } else if (name == "idle-timeout") {
         double v = 0;
         if (!number(1, 3600, v)) return false;
@@ -201,6 +203,7 @@ std::string ServerHelpText()
            "  --content FILE       gamecontent.zip: the levels and perfect scores that are accepted\n"
            "  --sqlite-sync MODE   full (default): each commit is flushed to disk before it is acknowledged;\n"
            "                       normal: acknowledged scores survive a crash of the server, not of the machine\n"
+           "  --db-timeout S       a PostgreSQL connect or statement fails after S seconds (default 5)\n"
            "  --threads N          worker threads (default: cores, at most 8)\n"
            "  --submit-rate N      submits per second allowed from one address (default 10; 0: no limit)\n"
            "  --idle-timeout S     close a keep-alive connection after S seconds without a request (default 75)\n"
