@@ -105,7 +105,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 public:
     template <typename... Args>
     Session(Shared& s, std::string peerAddress, Args&&... args)
-        : shared(s), peer(std::move(peerAddress)), stream(std::forward<Args>(args)...)
+        : shared(s), peer(std::move(peerAddress)), client(peer), stream(std::forward<Args>(args)...)
     {
         if (shared.metrics) ++shared.metrics->OpenConnections;
     }
@@ -161,7 +161,8 @@ private:
         ++shared.inFlight;
         counted = true;
         if (req.method() == http::verb::options) return Preflight();
-        Request request{View(req.method_string()), View(req.target()), req.body(), peer};
+        if (shared.options.TrustProxy) ClientFromProxy(View(req["X-Real-IP"]));
+        Request request{View(req.method_string()), View(req.target()), req.body(), client};
         auto self = this->shared_from_this();
         shared.service.Handle(request, [self](Answer answer) {
             // A submit answers from the committer thread; the connection's own strand writes it.
@@ -169,6 +170,14 @@ private:
                 self->Reply(std::move(answer), self->keepAlive);
             });
         });
+    }
+
+    // The address the proxy says it serves; a value that is not an address is ignored.
+    void ClientFromProxy(std::string_view given)
+    {
+        const bool address = !given.empty() && given.size() <= 45 &&
+                             given.find_first_not_of("0123456789abcdefABCDEF.:") == std::string_view::npos;
+        client = address ? std::string(given) : peer;
     }
 
     static Answer Refused(int status, std::string reason)
@@ -263,7 +272,7 @@ private:
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
         std::string line = std::string(refused ? "refused" : "served") + " status=" + std::to_string(answer.Status) +
                            " method=" + std::string(method.substr(0, 16)) + " route=" + RouteName(answer.Kind) +
-                           " peer=" + peer + " bytes=" + std::to_string(response.body().size()) +
+                           " peer=" + client + " bytes=" + std::to_string(response.body().size()) +
                            " us=" + std::to_string(micros);
         if (refused) line += " reason=\"" + answer.Reason + "\"";
         LogTaken(kind, line);
@@ -281,7 +290,8 @@ private:
     }
 
     Shared& shared;
-    std::string peer;
+    std::string peer;   // the connection's address, for its caps
+    std::string client; // the request's, for the rate limit and the log
     Stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;

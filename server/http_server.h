@@ -23,6 +23,7 @@ struct ServerOptions {
     int MaxConnections = 20000;    // in all; lowered to what the descriptor limit allows
     int MaxPerAddress = 256;       // from one client address
     std::vector<std::string> AllowOrigins; // browser origins answered with CORS headers; "*": any
+    bool TrustProxy = false;       // behind our own proxy: the client's address is its X-Real-IP
 };
 
 class HttpServer {

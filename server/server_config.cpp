@@ -103,6 +103,12 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, s
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
+    } else if (name == "trust-proxy") {
+        if (value != "true" && value != "false" && value != "1" && value != "0") {
+            error = "trust-proxy needs true or false";
+            return false;
+        }
+        c.Server.TrustProxy = value == "true" || value == "1";
     } else if (name == "plain-http") {
         if (value != "true" && value != "false" && value != "1" && value != "0") {
             error = "plain-http needs true or false";
@@ -162,7 +168,7 @@ bool ParseServerArguments(int argc, char** argv, ServerConfig& config, std::stri
         if (const size_t eq = name.find('='); eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
-        } else if (name == "plain-http") {
+        } else if (name == "plain-http" || name == "trust-proxy") {
             value = "true";
         } else if (i + 1 < argc) {
             value = argv[++i];
@@ -197,6 +203,7 @@ std::string ServerHelpText()
            "  --cert FILE          PEM certificate chain for HTTPS\n"
            "  --key FILE           PEM private key for HTTPS\n"
            "  --plain-http         serve plain HTTP instead (only behind a TLS-terminating proxy)\n"
+           "  --trust-proxy        behind our own proxy: take the client's address from X-Real-IP\n"
            "  --db SPEC            sqlite:PATH (default sqlite:vantor-scores.db, WAL) or a postgresql:// URI\n"
            "  --app-key K          the application key the game sends (first path segment)\n"
            "  --access-key K       the access key the game sends (second path segment)\n"
