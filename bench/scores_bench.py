@@ -290,8 +290,9 @@ def measure_fetch(args, folder, ctx, levels, results):
         nginx_port = start_nginx(folder, body, args.threads)
         try:
             n, s, ratio = paired(args.rounds,
-                                 lambda: wrk("https://127.0.0.1:%d/fetch.json" % nginx_port, args.seconds, args.threads,
-                                             args.connections)[0],
+                                 # nginx gets the same query, so both read the same request bytes.
+                                 lambda: wrk("https://127.0.0.1:%d/fetch.json%s" % (nginx_port, path[path.index("?"):]),
+                                             args.seconds, args.threads, args.connections)[0],
                                  lambda: wrk("https://127.0.0.1:%d%s" % (server.port, path), args.seconds, args.threads,
                                              args.connections)[0])
         finally:

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -84,8 +85,17 @@ std::string_view View(beast::string_view v)
 
 std::string ETagOf(const std::string& body)
 {
-    uint64_t hash = 1469598103934665603ull; // FNV-1a
-    for (unsigned char c : body) hash = (hash ^ c) * 1099511628211ull;
+    // Eight bytes a step: the answer is hashed at every fetch, so it must cost next to nothing.
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ body.size();
+    size_t i = 0;
+    for (; i + 8 <= body.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, body.data() + i, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    for (; i < body.size(); ++i) hash = (hash ^ static_cast<unsigned char>(body[i])) * 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
     char text[24];
     std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
     return text;
@@ -165,8 +175,9 @@ private:
         Request request{View(req.method_string()), View(req.target()), req.body(), client};
         auto self = this->shared_from_this();
         shared.service.Handle(request, [self](Answer answer) {
-            // A submit answers from the committer thread; the connection's own strand writes it.
-            net::post(self->stream.get_executor(), [self, answer = std::move(answer)]() mutable {
+            // A submit answers from the committer thread; the connection's own loop writes it (at
+            // once when the answer was ready on that loop).
+            net::dispatch(self->stream.get_executor(), [self, answer = std::move(answer)]() mutable {
                 self->Reply(std::move(answer), self->keepAlive);
             });
         });
