@@ -381,7 +381,7 @@ def measure_idle(args, folder, ctx, results):
         socks = []
         base = rss_kb(pid_of())
         for _ in range(count):
-            s = ctx.wrap_socket(socket.create_connection(("127.0.0.1", port)), server_hostname="127.0.0.1")
+            s = ctx.wrap_socket(socket.create_connection(("127.0.0.1", port), 5), server_hostname="127.0.0.1")
             s.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % path).encode())
             s.recv(65536)
             socks.append(s)
@@ -390,7 +390,8 @@ def measure_idle(args, folder, ctx, results):
         for s in socks:
             s.close()
         return grown / count
-    server = Server(folder, "sqlite:" + os.path.join(folder, "idle.db"), args.threads)
+    server = Server(folder, "sqlite:" + os.path.join(folder, "idle.db"), args.threads,
+                    extra=("--max-per-address", "100000"))
     mine = hold(server.port, lambda: server.proc.pid, "/health")
     server.stop()
     nginx_port = start_nginx(folder, b"{}", 1)

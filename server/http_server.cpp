@@ -268,6 +268,7 @@ private:
                 self->counted = false;
                 --self->shared.inFlight;
             }
+            self->response = {}; // an idle connection keeps no answer
             if (ec || !keep) return self->Close();
             self->Read();
         });

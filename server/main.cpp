@@ -52,6 +52,7 @@ int main(int argc, char** argv)
                 std::to_string(config.Server.Threads) + " threads, store " + StoreKind(config.Db) + ", at most " +
                 std::to_string(server.MaxConnections()) + " connections");
         server.Run(true);
+        service.Stop();
         committer.Stop(); // every acknowledged submit is committed by now; this flushes the rest
         store.reset();    // closes the database cleanly
         LogLine("stopped");

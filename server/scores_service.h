@@ -82,6 +82,8 @@ public:
     // Answers at once, or later from another thread (a submit, or a fetch that waits for a
     // database); `done` is called exactly once.
     void Handle(const Request& request, std::function<void(Answer)> done);
+    // Finishes the fetches waiting for the database; call once the network has stopped.
+    void Stop() { fetchers.reset(); }
 
 private:
     void Fetch(const std::vector<std::string>& levelIds, const std::function<void(Answer)>& done);
