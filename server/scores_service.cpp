@@ -90,7 +90,13 @@ bool ParseIdList(std::string_view text, std::vector<std::string>& ids, std::stri
                 if (c == '"') break;
                 if (static_cast<unsigned char>(c) < 0x20) return notArray();
                 if (c != '\\') {
-                    id += c;
+                    // A run of plain characters in one go: most ids are nothing else.
+                    size_t end = i + 1;
+                    while (end < text.size() && text[end] != '"' && text[end] != '\\' &&
+                           static_cast<unsigned char>(text[end]) >= 0x20)
+                        ++end;
+                    id.append(text.data() + i, end - i);
+                    i = end - 1;
                     continue;
                 }
                 if (++i >= text.size()) return notArray();
@@ -162,6 +168,13 @@ std::optional<std::string> DecodeQueryText(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
+        const size_t plain = text.find_first_of("%+", i);
+        if (plain != i) {
+            const size_t end = plain == std::string_view::npos ? text.size() : plain;
+            out.append(text.data() + i, end - i);
+            i = end - 1;
+            continue;
+        }
         if (text[i] == '+') {
             out += ' ';
         } else if (text[i] == '%') {
