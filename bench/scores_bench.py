@@ -31,7 +31,8 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BIN = os.path.join(ROOT, "build", "release", "bin")
+# VANTOR_BIN: another build to measure, e.g. an older one side by side.
+BIN = os.environ.get("VANTOR_BIN", os.path.join(ROOT, "build", "release", "bin"))
 APP, ACCESS = "BENCH-APP-KEY", "BENCH-ACCESS-KEY"
 
 
