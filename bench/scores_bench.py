@@ -457,7 +457,8 @@ def measure_scale(args, folder, ctx, uri, twenty, lua, results):
             f.write(conf)
         with open(os.path.join(folder, "front.conf"), "w") as f:
             f.write("worker_processes %d; pid %s/front.pid; error_log %s/front.log;\nevents { worker_connections 4096; }\n"
-                    "http { access_log off; include %s/site.conf; }\n" % (args.threads, folder, folder, folder))
+                    "http { access_log off; client_body_temp_path %s/body; proxy_temp_path %s/proxy; include %s/site.conf; }\n"
+                    % (args.threads, folder, folder, folder, folder, folder))
         subprocess.run(pinned("server", ["nginx", "-c", os.path.join(folder, "front.conf")]), check=True)
         time.sleep(0.3)
         try:
