@@ -66,7 +66,6 @@ void GroupCommitter::Run()
             metrics->BatchSizes.Observe(double(batch.size()));
             metrics->CommitSeconds.Observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        if (ok && committed) committed(totals);
         // A handful of levels per batch: a sorted list beats a hash map built each time.
         std::sort(totals.begin(), totals.end(), [](const LevelTotals& a, const LevelTotals& b) { return a.LevelId < b.LevelId; });
         SubmitOutcome outcome;

@@ -36,8 +36,6 @@ public:
     void Stop();
 
     uint64_t Commits() const { return commits; }
-    // Called after each commit with the levels it counted (the fetch cache listens here).
-    void OnCommitted(std::function<void(const std::vector<LevelTotals>&)> listener) { committed = std::move(listener); }
 
 private:
     void Run();
@@ -48,7 +46,6 @@ private:
     };
     IScoreStore& store;
     Metrics* metrics;
-    std::function<void(const std::vector<LevelTotals>&)> committed;
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<Pending> queue; // swapped with the batch being committed: both keep their capacity

@@ -69,34 +69,16 @@ public:
             ::close(ownerLock);
             throw StoreError("sqlite: cannot open " + path + ": " + message);
         }
-        sqlite3_busy_timeout(db, 5000);
-        // FULL: an acknowledged score survives a power cut. NORMAL (WAL): it survives a crash of the
-        // process; only a power cut can lose the last commits.
-        Exec("PRAGMA journal_mode=WAL");
-        Exec(flushEachCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-        // Checkpoints run on their own thread, so no submit waits for the main file to be written;
-        // the WAL starts over (trimmed to its limit) at the first commit after one finished.
-        Exec("PRAGMA wal_autocheckpoint=0");
-        Exec(("PRAGMA journal_size_limit=" + std::to_string(WalSizeLimit)).c_str());
-        Exec("CREATE TABLE IF NOT EXISTS level_scores (level_id TEXT PRIMARY KEY, count INTEGER NOT NULL, "
-             "sum INTEGER NOT NULL, updated_ms INTEGER NOT NULL)");
-        Statement all(db, "SELECT level_id, count, sum, updated_ms FROM level_scores");
-        while (sqlite3_step(all.get()) == SQLITE_ROW) {
-            LevelTotals t;
-            t.LevelId = reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0));
-            t.Count = sqlite3_column_int64(all.get(), 1);
-            t.Sum = sqlite3_column_int64(all.get(), 2);
-            t.UpdatedUnixMs = sqlite3_column_int64(all.get(), 3);
-            Keep(t);
+        try {
+            Prepare(flushEachCommit);
+        } catch (...) {
+            // Nothing is left held: a failed start can be retried in the same process.
+            upsert.reset();
+            sqlite3_close(db);
+            ::close(ownerLock);
+            throw;
         }
-        sqlite3_wal_hook(db, &SqliteStore::OnWalCommit, this);
         checkpointer = std::thread([this, path] { RunCheckpoints(path); });
-        upsert = std::make_unique<Statement>(
-            db, "INSERT INTO level_scores (level_id, count, sum, updated_ms) VALUES (?1, ?2, ?3, ?4) "
-                "ON CONFLICT (level_id) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum, "
-                "updated_ms = excluded.updated_ms "
-                "WHERE count <= ?5 - excluded.count AND sum <= ?5 - excluded.sum "
-                "RETURNING count, sum, updated_ms");
     }
 
     ~SqliteStore() override
@@ -181,6 +163,38 @@ public:
     }
 
 private:
+    // The settings, the table and the totals in memory; throws StoreError.
+    void Prepare(bool flushEachCommit)
+    {
+        sqlite3_busy_timeout(db, 5000);
+        // FULL: an acknowledged score survives a power cut. NORMAL (WAL): it survives a crash of the
+        // process; only a power cut can lose the last commits.
+        Exec("PRAGMA journal_mode=WAL");
+        Exec(flushEachCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        // Checkpoints run on their own thread, so no submit waits for the main file to be written;
+        // the WAL starts over (trimmed to its limit) at the first commit after one finished.
+        Exec("PRAGMA wal_autocheckpoint=0");
+        Exec(("PRAGMA journal_size_limit=" + std::to_string(WalSizeLimit)).c_str());
+        Exec("CREATE TABLE IF NOT EXISTS level_scores (level_id TEXT PRIMARY KEY, count INTEGER NOT NULL, "
+             "sum INTEGER NOT NULL, updated_ms INTEGER NOT NULL)");
+        Statement all(db, "SELECT level_id, count, sum, updated_ms FROM level_scores");
+        while (sqlite3_step(all.get()) == SQLITE_ROW) {
+            LevelTotals t;
+            t.LevelId = reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0));
+            t.Count = sqlite3_column_int64(all.get(), 1);
+            t.Sum = sqlite3_column_int64(all.get(), 2);
+            t.UpdatedUnixMs = sqlite3_column_int64(all.get(), 3);
+            Keep(t);
+        }
+        sqlite3_wal_hook(db, &SqliteStore::OnWalCommit, this);
+        upsert = std::make_unique<Statement>(
+            db, "INSERT INTO level_scores (level_id, count, sum, updated_ms) VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (level_id) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum, "
+                "updated_ms = excluded.updated_ms "
+                "WHERE count <= ?5 - excluded.count AND sum <= ?5 - excluded.sum "
+                "RETURNING count, sum, updated_ms");
+    }
+
     struct Entry {
         LevelTotals totals;
         std::string json; // the level's object in a fetch answer

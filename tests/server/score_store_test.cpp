@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "server/group_committer.h"
@@ -65,6 +66,16 @@ TEST(ScoreStoreTest, SqliteCountsAndKeepsTotals)
     EXPECT_EQ(totals[0].Count, 200);
     EXPECT_THROW(OpenStore("sqlite:" + (folder / "missing" / "s.db").string()), StoreError);
     EXPECT_THROW(OpenStore("mysql://x"), StoreError);
+    // A damaged file is refused, and the failed start leaves nothing held: the same message again.
+    std::ofstream(folder / "bad.db") << std::string(8192, 'x');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            OpenSqliteStore((folder / "bad.db").string());
+            ADD_FAILURE() << "a damaged file opened";
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
+        }
+    }
     fs::remove_all(folder);
 }
 
