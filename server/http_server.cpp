@@ -37,7 +37,8 @@ constexpr const char* Tls12Ciphers =
     "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
     "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
     "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305";
-constexpr int FetchMaxAgeSeconds = 60;
+// The averages change only at commits; a proxy or CDN may answer a fetch for a minute.
+constexpr const char* FetchCacheControl = "public, max-age=60";
 
 // Connections open, in all and per client address.
 class ConnectionCounts {
@@ -242,9 +243,8 @@ private:
         if (!origin.empty()) response.set(http::field::access_control_allow_origin, origin);
         if (!shared.options.AllowOrigins.empty() && origin != "*") response.set(http::field::vary, "Origin");
         if (answer.Cacheable && answer.Status == 200) {
-            // The averages change only at commits; a proxy or CDN may answer for a minute.
             const std::string tag = ETagOf(answer.Body);
-            response.set(http::field::cache_control, "public, max-age=" + std::to_string(FetchMaxAgeSeconds));
+            response.set(http::field::cache_control, FetchCacheControl);
             response.set(http::field::etag, tag);
             if (!ifNoneMatch.empty() && ifNoneMatch.find(tag) != std::string::npos) {
                 answer.Status = 304;
