@@ -114,9 +114,10 @@ void BM_ClusterMapScrollFrame(benchmark::State& state)
     screen->Init(nullptr);
     screen->Ready();
     for (int i = 0; i < 5; ++i) Frame();
-    vantor::menu::ClusterViewInputManager* input = screen->ClusterView->Input;
+    auto* map = screen->node()->GetComponentInChildren<vantor::menu::ClusterView>();
+    vantor::menu::ClusterViewInputManager* input = map->Input;
     int icons = 0;
-    for (const auto& [id, graphic] : screen->ClusterView->ClusterGraphics) icons += int(graphic->PackIcons.size());
+    for (const auto& [id, graphic] : map->ClusterGraphics) icons += int(graphic->PackIcons.size());
     const float top = -input->minScrollYPosition;
     float y = 0;
     for (auto _ : state) {
@@ -125,7 +126,7 @@ void BM_ClusterMapScrollFrame(benchmark::State& state)
         input->SetPosition(y);
         Frame();
     }
-    state.counters["clusters"] = double(screen->ClusterView->ClusterGraphics.size());
+    state.counters["clusters"] = double(map->ClusterGraphics.size());
     state.counters["packIcons"] = icons;
     Reset();
 }
