@@ -2,7 +2,7 @@
 Escape, waits, window-size changes and the odd kill and restart, checking after every step that
 the game is alive, never stuck, has music on a settled menu and never loses progress.
 
-Usage: monkey.py VANTOR_EXE WORK_DIR [--seed N] [--minutes M] [--start fresh|xp40|end|all]
+Usage: monkey.py VANTOR_EXE WORK_DIR [--seed N] [--minutes M] [--start fresh|xp40|c2|daily|end|all]
 A failure prints the seed and the last 50 commands; the whole script of the failing run is written
 beside WORK_DIR so `vantor --headless ... --script FILE` replays it.
 """
@@ -26,6 +26,10 @@ MUSIC_AFTER = 12.0  # seconds settled on one screen before its music must be aud
 STUCK_AFTER = 20.0  # seconds of game time with no way on
 # The end sequence is a film of its own that gives way to its question when it ends.
 LONG_SCREENS = {"AllLevelsCompleteScreen": 180.0}
+# Starting points: levels solved before the run (-1: all but the last).
+STARTS = {"fresh": 0, "xp40": 40, "c2": 28, "daily": 39, "end": -1}
+# These begin in their next level, solved at once, to reach the moment it unlocks.
+SOLVED_AT_ONCE = {"c2", "daily", "end"}
 # A whole reset of the progress is the player's own choice, made on one of these.
 RESET_SCREENS = {"GenericPopup", "OptionsScreen", "AllLevelsCompletePopup", "AllLevelsCompleteScreen"}
 
@@ -111,17 +115,17 @@ class Monkey:
         self.send("wait-screen TitleScreen 30")
         state = self.dump()
         if self.start != "fresh":
-            levels = state["progress"]["levels"]
-            self.send("solve-levels %d" % (40 if self.start == "xp40" else levels - 1))
+            solved = STARTS[self.start] if STARTS[self.start] > 0 else state["progress"]["levels"] - 1
+            self.send("solve-levels %d" % solved)
             self.send("frames 2")
             state = self.dump()
-        if self.start == "end":
-            # Straight into the campaign's last level: its solve plays the end sequence.
+        if self.start in SOLVED_AT_ONCE:
+            # Straight into the next level, solved: the second cluster's unlock, the daily puzzles'
+            # unlock or, after the last level, the end sequence and its question.
             self.g.close()
             self.size = (540, 960)
             self.launch("--level", state["progress"]["nextLevel"])
             state = self.wait_started()
-            # Solved at once, so the end sequence and its question get played.
             self.send("wait-ready 60")
             self.send("solve 0.02")
             state = self.dump()
@@ -261,10 +265,10 @@ def main():
     parser.add_argument("work")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--minutes", type=float, default=0.6)
-    parser.add_argument("--start", default="all", choices=["fresh", "xp40", "end", "all"])
+    parser.add_argument("--start", default="all", choices=[*STARTS, "all"])
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
-    starts = ["fresh", "xp40", "end"] if args.start == "all" else [args.start]
+    starts = list(STARTS) if args.start == "all" else [args.start]
     os.makedirs(args.work, exist_ok=True)
     for start in starts:
         m = Monkey(args.exe, args.work, seed, start)
