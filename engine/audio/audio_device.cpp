@@ -43,6 +43,9 @@ private:
 // can be 2 % off), so the queue sits at the target rather than beside it. The lean is bounded, so
 // a stall is made up over several frames rather than in one burst.
 double leanSum = 0;
+// The queue found before each frame's block since the device started, logged when it closes.
+uint32_t queueLow = UINT32_MAX, queueHigh = 0;
+int ranDry = 0; // frames that found the queue empty: the device played silence (a stalled frame)
 
 int LeanedFrames(int clockFrames, uint32_t queued)
 {
@@ -154,6 +157,13 @@ void AudioDevice::OpenOutput(std::unique_ptr<AudioOutput> out)
 void AudioDevice::Close()
 {
     FinishRecording();
+    if (outputStarted && queueHigh > 0)
+        Log::Info("Audio: the device's queue held " + std::to_string(queueLow * 1000 / Frequency) + " to " +
+                  std::to_string(queueHigh * 1000 / Frequency) + " ms ahead of each frame's sound; it ran dry " +
+                  std::to_string(ranDry) + " times");
+    queueLow = UINT32_MAX;
+    queueHigh = 0;
+    ranDry = 0;
     output.reset();
     outputStarted = false;
     if (weInitedAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -203,7 +213,13 @@ void AudioDevice::Advance(double seconds)
     const int clockFrames = int(std::floor(pendingFrames));
     pendingFrames -= clockFrames;
     int frames = clockFrames;
-    if (outputStarted) frames = LeanedFrames(clockFrames, output->QueuedFrames());
+    if (outputStarted) {
+        const uint32_t queued = output->QueuedFrames();
+        queueLow = std::min(queueLow, queued);
+        queueHigh = std::max(queueHigh, queued);
+        if (queued == 0) ++ranDry;
+        frames = LeanedFrames(clockFrames, queued);
+    }
     else if (output) frames = std::min<int>(clockFrames, int(TargetQueuedFrames - output->QueuedFrames())); // fill exactly to the target
     if (frames <= 0) return;
     block.assign(size_t(frames) * Channels, 0.0f);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -98,7 +100,8 @@ protected:
 // gap, and its latency holds near the target instead of drifting with the card's clock.
 TEST_P(AudioDeviceTest, DevicePlaysTheRecordingWithSteadyLatency)
 {
-    const std::string path = ::testing::TempDir() + "audio_device_test.wav";
+    // One file per case: ctest runs the cases side by side.
+    const std::string path = ::testing::TempDir() + "audio_device_test_" + std::to_string(::getpid()) + ".wav";
     CardRecord heard;
     auto owned = std::make_unique<ClockedOutput>(GetParam(), heard);
     ClockedOutput* card = owned.get();
