@@ -199,6 +199,10 @@ std::shared_ptr<WebRequest> WebRequest::Start(Method method, const std::string& 
     curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, InstallTrustStore);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // libcurl's own store cache would hand every connection the first one's store, whatever its file.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+#endif
     impl.caFile = config.CaFile;
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, config.ConnectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, config.TimeoutMs);
