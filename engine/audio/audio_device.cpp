@@ -104,7 +104,6 @@ void Record(const float* samples, int frames)
     recording.dataBytes += uint32_t(bytes.size());
 }
 
-
 } // namespace
 
 bool AudioDevice::Open(bool headless)
@@ -219,8 +218,10 @@ void AudioDevice::Advance(double seconds)
         queueHigh = std::max(queueHigh, queued);
         if (queued == 0) ++ranDry;
         frames = LeanedFrames(clockFrames, queued);
+    } else if (output) {
+        // Filling up before the first start: exactly to the target, so it starts where it will stay.
+        frames = int(std::min<int64_t>(clockFrames, int64_t(TargetQueuedFrames) - int64_t(output->QueuedFrames())));
     }
-    else if (output) frames = std::min<int>(clockFrames, int(TargetQueuedFrames - output->QueuedFrames())); // fill exactly to the target
     if (frames <= 0) return;
     block.assign(size_t(frames) * Channels, 0.0f);
     Mix(block.data(), frames);

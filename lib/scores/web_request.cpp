@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <unordered_set>
@@ -88,8 +89,15 @@ struct WebPump {
     const TrustStore* StoreFor(const std::string& caFile)
     {
         auto it = stores.find(caFile);
-        if (it == stores.end())
+        if (it == stores.end()) {
+            // OpenSSL tears itself down at exit: a read still running then must finish first (this
+            // handler, registered after OpenSSL's, runs before it).
+            static const bool waitsAtExit = std::atexit([] {
+                for (auto& [file, loading] : Get().stores) loading.wait();
+            }) == 0;
+            (void)waitsAtExit;
             it = stores.emplace(caFile, std::async(std::launch::async, LoadTrustStore, caFile).share()).first;
+        }
         if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
         return &it->second.get();
     }
@@ -195,8 +203,10 @@ std::shared_ptr<WebRequest> WebRequest::Start(Method method, const std::string& 
     // The peer is always checked; a self-hosted server brings its own CA file.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The certificates come from the shared store (read off the frame), not from files read per request.
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    // The certificates come from the shared store (read off the frame), not from the system's bundle
+    // read again for every connection. The extra file is still named: libcurl only reuses a kept-alive
+    // connection for a request that trusts the same (reading that small file costs nothing).
+    curl_easy_setopt(easy, CURLOPT_CAINFO, config.CaFile.empty() ? nullptr : config.CaFile.c_str());
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, InstallTrustStore);
 #if LIBCURL_VERSION_NUM >= 0x075700

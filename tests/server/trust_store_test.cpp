@@ -28,10 +28,10 @@ TEST(TrustStoreTest, TheExtraCertificateIsTrustedBesideTheSystemsAndNothingElse)
         bool answered;
         std::string error; // a word of the error when not answered
     } cases[] = {
-        // Refusals first: a verified connection is kept open and reused by the next request.
+        // Trusted first: its kept-alive connection must not serve the requests that trust less.
+        {(CertificateFolder() / "cert.pem").string(), true, ""},
         {"", false, "certificate"},                                      // self-signed, not in the system's set
         {(folder / "missing.pem").string(), false, "could not be read"}, // a bad file is an error, not a free pass
-        {(CertificateFolder() / "cert.pem").string(), true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caFile.empty() ? "system certificates only" : c.caFile);
