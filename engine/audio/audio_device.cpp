@@ -46,6 +46,7 @@ double leanSum = 0;
 // The queue found before each frame's block since the device started, logged when it closes.
 uint32_t queueLow = UINT32_MAX, queueHigh = 0;
 int ranDry = 0; // frames that found the queue empty: the device played silence (a stalled frame)
+int heldBack = 0; // frames whose block was not queued: the device had stopped taking sound
 
 int LeanedFrames(int clockFrames, uint32_t queued)
 {
@@ -159,10 +160,12 @@ void AudioDevice::Close()
     if (outputStarted && queueHigh > 0)
         Log::Info("Audio: the device's queue held " + std::to_string(queueLow * 1000 / Frequency) + " to " +
                   std::to_string(queueHigh * 1000 / Frequency) + " ms ahead of each frame's sound; it ran dry " +
-                  std::to_string(ranDry) + " times");
+                  std::to_string(ranDry) + " times" +
+                  (heldBack ? "; " + std::to_string(heldBack) + " frames' sound was not queued while it took none" : ""));
     queueLow = UINT32_MAX;
     queueHigh = 0;
     ranDry = 0;
+    heldBack = 0;
     output.reset();
     outputStarted = false;
     if (weInitedAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -212,12 +215,18 @@ void AudioDevice::Advance(double seconds)
     const int clockFrames = int(std::floor(pendingFrames));
     pendingFrames -= clockFrames;
     int frames = clockFrames;
+    bool hold = false;
     if (outputStarted) {
         const uint32_t queued = output->QueuedFrames();
-        queueLow = std::min(queueLow, queued);
-        queueHigh = std::max(queueHigh, queued);
-        if (queued == 0) ++ranDry;
-        frames = LeanedFrames(clockFrames, queued);
+        hold = queued > MaxQueuedFrames;
+        if (hold) {
+            ++heldBack;
+        } else {
+            queueLow = std::min(queueLow, queued);
+            queueHigh = std::max(queueHigh, queued);
+            if (queued == 0) ++ranDry;
+            frames = LeanedFrames(clockFrames, queued);
+        }
     } else if (output) {
         // Filling up before the first start: exactly to the target, so it starts where it will stay.
         frames = int(std::min<int64_t>(clockFrames, int64_t(TargetQueuedFrames) - int64_t(output->QueuedFrames())));
@@ -226,7 +235,7 @@ void AudioDevice::Advance(double seconds)
     block.assign(size_t(frames) * Channels, 0.0f);
     Mix(block.data(), frames);
     if (recording.file) Record(block.data(), frames);
-    if (!output) return;
+    if (!output || hold) return;
     output->Queue(block.data(), frames);
     if (!outputStarted && output->QueuedFrames() >= TargetQueuedFrames) {
         output->Start();

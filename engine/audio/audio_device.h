@@ -31,6 +31,9 @@ public:
     // a whole buffer at a time, never runs dry across the two still frames a window sleeps through
     // or a 30 ms frame; an effect started in a frame is heard 17 to 40 ms later.
     static constexpr uint32_t TargetQueuedFrames = Frequency * 46 / 1000;
+    // A device that stops taking sound (a browser's suspended page, a stalled sound server) would let
+    // the queue grow without end and play it all late: past this, blocks are recorded but not queued.
+    static constexpr uint32_t MaxQueuedFrames = Frequency / 4;
     // The device's own buffer, which it takes from the queue a whole one at a time.
     static constexpr int DeviceBufferFrames = 512;
 

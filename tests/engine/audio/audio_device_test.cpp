@@ -160,6 +160,31 @@ TEST_P(AudioDeviceTest, DevicePlaysTheRecordingWithSteadyLatency)
     EXPECT_EQ(mismatches, 0u);
 }
 
+// A page's sound is suspended until the first tap: the card takes nothing for a while. The queue
+// stops growing at its bound, and once the card plays again the latency comes back to the usual.
+TEST(AudioDeviceHoldTest, ACardThatStopsTakingSoundIsNotBuriedInIt)
+{
+    Log::SetEchoToStderr(false);
+    testing::ResetEngineState();
+    CardRecord heard;
+    auto owned = std::make_unique<ClockedOutput>(1.0, heard);
+    ClockedOutput* card = owned.get();
+    AudioDevice::OpenOutput(std::move(owned));
+    const double dt = 1.0 / 60;
+    uint32_t highest = 0;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        const bool suspended = frame >= 60 && frame < 60 * 11; // ten seconds without sound
+        if (!suspended) card->Run(dt);
+        AudioDevice::Advance(dt);
+        highest = std::max(highest, card->QueuedFrames());
+    }
+    EXPECT_LE(highest, AudioDevice::MaxQueuedFrames + 800) << "the queue grew while nothing was taken";
+    EXPECT_LT(card->QueuedFrames(), AudioDevice::TargetQueuedFrames + 512) << "still late long after the card came back";
+    AudioDevice::Close();
+    testing::ResetEngineState();
+    Log::SetEchoToStderr(true);
+}
+
 // The card's rate against the game clock: exact, a crystal a little slow or fast, and the 2 % of a
 // timer-paced device such as SDL's disk writer.
 INSTANTIATE_TEST_SUITE_P(CardRates, AudioDeviceTest, ::testing::Values(1.0, 0.9995, 1.004, 0.98, 1.02));
