@@ -115,6 +115,13 @@ struct Mix {
         dryL[i] += v * pan.l;
         dryR[i] += v * pan.r;
     }
+    // Already placed (stereo mixes only): the two channels' dry parts and the send's input.
+    void AddPlaced(size_t i, float l, float r, float send) {
+        if (i >= dryL.size()) return;
+        wet[i] += send;
+        dryL[i] += l;
+        dryR[i] += r;
+    }
 };
 
 // A slow pad note: three detuned copies, a soft attack and a long release.
@@ -139,10 +146,17 @@ void Pad(Mix& mix, double start, double duration, double midi, double amp, const
         if (i > held) env *= (releaseEnv *= fall);
         env *= 1.0 + 0.12 * sine.At(lfo);
         lfo += lfoRate / Rate;
+        float l = 0, r = 0, mono = 0;
         for (int k = 0; k < 3; ++k) {
-            mix.Add(from + i, float(table.At(phase[k]) * amp * env / 3.0), send, spread[k]);
+            const float v = float(table.At(phase[k]) * amp * env / 3.0);
+            l += v * spread[k].l;
+            r += v * spread[k].r;
+            mono += v;
             phase[k] += hz * (1.0 + detune[k]) / Rate;
         }
+        // A mono mix takes the copies unplaced, as Add would.
+        if (mix.Stereo) mix.AddPlaced(from + i, l, r, mono * send);
+        else mix.Add(from + i, mono, send);
     }
 }
 
