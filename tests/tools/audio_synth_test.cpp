@@ -69,23 +69,7 @@ std::vector<double> Spectrum(const std::vector<float>& s, size_t from) {
     const size_t n = 8192;
     std::vector<std::complex<double>> x(n);
     for (size_t i = 0; i < n && from + i < s.size(); ++i) x[i] = s[from + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / n));
-    for (size_t i = 1, j = 0; i < n; ++i) { // iterative radix-2 FFT
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-                const auto u = x[i + k], v = x[i + k + len / 2] * wk;
-                x[i + k] = u + v;
-                x[i + k + len / 2] = u - v;
-            }
-        }
-    }
+    Fft(x);
     std::vector<double> db(n / 2);
     for (size_t i = 0; i < n / 2; ++i) db[i] = 20 * std::log10(std::abs(x[i]) + 1e-12);
     return db;

@@ -1,5 +1,6 @@
 #pragma once
 // Synthesises every clip in parallel, checks what the game will decode, and writes audio.zip.
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct AudioClipFigures {
     double Above6kPercent = 0;  // share of the energy above 6 kHz
     double CentroidHz = 0;      // the spectral centroid: where the energy sits, on average
 };
+
+// In-place radix-2 FFT (the size a power of two), for the spectrum figures and their tests.
+void Fft(std::vector<std::complex<double>>& x);
 
 // Where a clip's energy lies in frequency, from the averaged power spectrum of its channels.
 struct SpectrumFigures {
