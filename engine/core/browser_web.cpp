@@ -88,4 +88,26 @@ std::string PackedFontFor(const std::u32string& chars, bool bold)
 
 int FontsArrived() { return fontsArrived; }
 
+bool SetFullScreen(bool on)
+{
+    // The whole page, so the canvas keeps following it (and the visual viewport) when it grows.
+    return EM_ASM_INT({
+        var page = document.documentElement;
+        var request = $0 ? (page.requestFullscreen || page.webkitRequestFullscreen)
+                         : (document.exitFullscreen || document.webkitExitFullscreen);
+        var target = $0 ? page : document;
+        if (!request || ($0 ? !!document.fullscreenElement : !document.fullscreenElement)) return 1;
+        try {
+            var done = request.call(target);
+            if (done && done.catch) done.catch(function(error) { console.warn("vantor: full screen refused: " + error); });
+            return 1;
+        } catch (error) {
+            console.warn("vantor: full screen refused: " + error);
+            return 0;
+        }
+    }, on ? 1 : 0) != 0;
+}
+
+bool IsFullScreen() { return EM_ASM_INT({ return (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0; }) != 0; }
+
 } // namespace engine::browser
