@@ -283,7 +283,8 @@ void TitleAnimation::PaintWaves()
     const engine::Color fg = spectrel::ui::StyleManager::ThemeColor(spectrel::ui::ManagedColorKey::Fg);
     const float in = tileTweenInDuration, out = tileTweenOutDuration;
     const float length = maxTileDelayOffset + in + out;
-    const float now = engine::Time::time;
+    // Pictures on one clock for every lit board, so two waves change the picture at the same moments.
+    const float now = std::floor(engine::Time::time * WavePictureRate) / WavePictureRate;
     for (auto wave = waves.begin(); wave != waves.end();) {
         // The board may be gone (the title was shown afresh and the cache emptied).
         if (wave->alive.expired()) {
@@ -296,8 +297,7 @@ void TitleAnimation::PaintWaves()
             wave = waves.erase(wave);
             continue;
         }
-        // The picture changes WavePictureRate times a second whatever else keeps the frames going.
-        const float t = std::floor(elapsed * WavePictureRate) / WavePictureRate;
+        const float t = std::max(elapsed, 0.0f);
         // Every tile fades in over `in` after its delay, then out over `out`.
         for (int i = 0; i < wave->outline->TileCount() && i < int(wave->delays.size()); ++i) {
             const float local = t - wave->delays[size_t(i)];
@@ -310,10 +310,8 @@ void TitleAnimation::PaintWaves()
         }
         ++wave;
     }
-    if (!waves.empty()) {
-        const float elapsed = now - waves.front().start;
-        engine::Time::WakeIn((std::floor(elapsed * WavePictureRate) + 1) / WavePictureRate - elapsed);
-    }
+    // The picture changes WavePictureRate times a second whatever else keeps the frames going.
+    if (!waves.empty()) engine::Time::WakeIn(now + 1 / WavePictureRate - engine::Time::time);
 }
 
 void TitleAnimation::OnDisable()
