@@ -97,11 +97,18 @@ bool SetFullScreen(bool on)
                          : (document.exitFullscreen || document.webkitExitFullscreen);
         var target = $0 ? page : document;
         if (!request || ($0 ? !!document.fullscreenElement : !document.fullscreenElement)) return 1;
+        // The switch and the screen mode may both ask in one frame: one request while it is answered.
+        var asked = Module.vantorFullScreenAsked;
+        if (asked === $0) return 1;
+        Module.vantorFullScreenAsked = $0;
         try {
             var done = request.call(target);
-            if (done && done.catch) done.catch(function(error) { console.warn("vantor: full screen refused: " + error); });
+            var settled = function() { Module.vantorFullScreenAsked = undefined; };
+            if (done && done.then) done.then(settled, function(error) { settled(); console.warn("vantor: full screen refused: " + error); });
+            else settled();
             return 1;
         } catch (error) {
+            Module.vantorFullScreenAsked = undefined;
             console.warn("vantor: full screen refused: " + error);
             return 0;
         }

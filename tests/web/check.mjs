@@ -50,6 +50,36 @@ function desktopReference() {
              first: decodePng(readFileSync(`${first}.png`)), swapped: decodePng(readFileSync(join(work, "desktop1.png"))) };
 }
 
+// Where the title's Options button and the options' full-screen switch are on the desktop.
+function desktopButtons() {
+    const dir = join(work, "buttons");
+    const script = [`wait-screen TitleScreen 30`, `wait 8`, `dump ${dir}-title.json`, `tap-button OptionsButton`, `wait 2`,
+                    `dump ${dir}-options.json`, `quit`].join("\n") + "\n";
+    const run = spawnSync(vantor, ["--headless", "--seed", String(seed), "--size", `${width}x${height}`, "--data-dir", dir,
+                                   "--script", "-"], { input: script, encoding: "utf8" });
+    if (run.status !== 0) fail(`the desktop game failed (${run.status}): ${run.stderr}`);
+    const find = (file, name) => JSON.parse(readFileSync(`${dir}-${file}.json`, "utf8")).buttons.find((b) => b.name === name) ||
+                                 fail(`no ${name} on the desktop's ${file}`);
+    return { options: find("title", "OptionsButton"), fullScreen: find("options", "FullScreenOnButton") };
+}
+
+// The full-screen switch takes effect on its own tap, not on the next one.
+async function fullScreenOnItsTap(browser, url, buttons) {
+    const page = await browser.openPage({ width, height });
+    try {
+        await page.navigate(url);
+        await page.waitFor("typeof Module !== 'undefined' && Module.calledRun", 30000, "the title page");
+        await sleep(9000); // the title's page fades in, as on the desktop
+        await page.tap(buttons.options.x, buttons.options.y);
+        await sleep(2000);
+        await page.tap(buttons.fullScreen.x, buttons.fullScreen.y);
+        await page.waitFor("document.fullscreenElement !== null", 3000, "full screen after the switch's own tap");
+        step("full screen on the switch's tap");
+    } finally {
+        await page.close();
+    }
+}
+
 function differences(picture, reference, points) {
     const out = [];
     for (const p of points) {
@@ -303,6 +333,7 @@ async function main() {
         if (!manifest.url || manifest.errors.length)
             fail(`the manifest was not accepted: ${manifest.errors.map((e) => e.message).join("; ") || "none found"}`);
         const chineseConsole = await chinese(url);
+        await fullScreenOnItsTap(browser, url, desktopButtons());
         await proxy.close();
         for (const s of servers) await new Promise((resolve) => { s.once("exit", resolve); s.kill(); });
         step("server stopped");
@@ -317,7 +348,7 @@ async function main() {
         console.log(`web check: over a 10 Mbit/s link the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms ` +
                     `after ${(firstVisit / 1e6).toFixed(2)} MB over the wire (the worker's install added ${installBytes} bytes); a return visit took ${(returnVisit / 1e3).toFixed(1)} KB, ` +
                     `a new build ${(newBuild / 1e6).toFixed(2)} MB and replaced the old one; a finger's drag swapped ` +
-                    `${a.name} and ${b.name}, the mouse's swapped them back and again, a reload kept that, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel, follows the page to landscape, and the first tap starts the sound; a zh-TW browser fetched the CJK font; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
+                    `${a.name} and ${b.name}, the mouse's swapped them back and again, a reload kept that, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel, follows the page to landscape, and the first tap starts the sound; a zh-TW browser fetched the CJK font; the full-screen switch took effect on its own tap; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
                     `data ${size("index.data")}`);
     } finally {
         browser.close();
