@@ -55,8 +55,6 @@ class Monkey:
         self.quits = 0
         self.g = None
         self.last_screen = None
-        self.screen_since = 0.0
-        self.way_on_at = 0.0
         self.settled_since = None
         self.prev_screen = None
 
@@ -71,6 +69,8 @@ class Monkey:
         self.g = Game(self.exe, self.data, "--fixed-dt", str(DT), "--size", "%dx%d" % self.size, *extra)
         self.last_frame = 0
         self.last_screen = None
+        self.held = collections.defaultdict(float)  # a new process starts afresh
+        self.visit_without_way = 0.0
 
     def send(self, line):
         self.script.append(line)
@@ -210,7 +210,8 @@ class Monkey:
 
     def check(self, state):
         t = state["frame"] * DT
-        self.game_seconds += (state["frame"] - self.last_frame) * DT
+        dt = (state["frame"] - self.last_frame) * DT
+        self.game_seconds += dt
         self.last_frame = state["frame"]
         screen = state["screen"]
         self.screens[screen] += 1
@@ -223,14 +224,25 @@ class Monkey:
             self.fail("progress went backwards: xp %s solved %s after %s and %s" % (xp, solved, self.best_xp, self.best_solved))
         self.best_xp, self.best_solved = xp, solved
         if screen != self.last_screen:
-            self.last_screen, self.screen_since, self.way_on_at = screen, t, t
+            self.last_screen = screen
             self.settled_since = None
+            self.visit_without_way = 0.0
+        # Held input adds up over a screen's visits until it offers a way on: a screen that only
+        # Back leaves, and that is as dead when the player comes back, is a trap too. Without held
+        # input, a visit alone must not go 20 s without a way on.
         way_on = state["ready"] or self.pinch_tutorial(state) or (not state["busy"] and any(b["name"] != "BackButton" for b in state["buttons"]))
+        limit = LONG_SCREENS.get(screen, STUCK_AFTER)
         if way_on:
-            self.way_on_at = t
-        elif t - self.way_on_at > LONG_SCREENS.get(screen, STUCK_AFTER):
-            self.fail("stuck on %s for %.1f s of game time (busy %s, buttons %s)" %
-                      (screen, t - self.way_on_at, state["busy"], [b["name"] for b in state["buttons"]]))
+            self.held[screen] = 0.0
+            self.visit_without_way = 0.0
+        else:
+            self.visit_without_way += dt
+            if state["busy"]:
+                self.held[screen] += dt
+            if self.visit_without_way > limit or self.held[screen] > limit:
+                self.fail("stuck on %s: no way on for %.1f s of game time, input held %.1f s over its visits "
+                          "(busy %s, buttons %s)" % (screen, self.visit_without_way, self.held[screen], state["busy"],
+                                                     [b["name"] for b in state["buttons"]]))
         if screen in MUSIC_SCREENS and not state["busy"]:
             if self.settled_since is None:
                 self.settled_since = t
