@@ -15,7 +15,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/tween.h"
-#include "game/menu/game_screen.h"
+#include "game/menu/game_screen/game_screen.h"
 #include "lib/data/board_def.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
 #include "game/data/data_manager.h"
-#include "game/menu/i_game_screen.h"
+#include "game/menu/game_screen/i_game_screen.h"
 #include "game/menu/i_menu_manager.h"
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"

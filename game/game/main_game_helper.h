@@ -6,7 +6,7 @@
 
 #include "engine/scene/component.h"
 #include "game/data/level_complete_data.h"
-#include "game/menu/game_screen_options.h"
+#include "game/menu/game_screen/game_screen_options.h"
 #include "lib/game/i_game_helper.h"
 #include "lib/game/level_state.h"
 

@@ -8,7 +8,7 @@
 #include "engine/scene/singleton_component.h"
 #include "game/application/vantor_keyboard_and_android_button_handler.h"
 #include "game/data/level_complete_data.h"
-#include "game/menu/game_screen_options.h"
+#include "game/menu/game_screen/game_screen_options.h"
 #include "game/menu/i_menu_manager.h"
 #include "game/ui/vantor_screen_manager.h"
 #include "lib/ui/input_block.h"

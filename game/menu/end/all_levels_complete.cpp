@@ -16,7 +16,7 @@
 #include "game/data/pack.h"
 #include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
-#include "game/menu/title_screen.h"
+#include "game/menu/title/title_screen.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/ui/style_manager.h"

@@ -10,7 +10,7 @@
 
 #include "engine/ui/label.h"
 #include "game/data/level_complete_data.h"
-#include "game/menu/i_game_screen.h"
+#include "game/menu/game_screen/i_game_screen.h"
 #include "game/menu/i_menu_manager.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"

@@ -1,4 +1,4 @@
-#include "game/menu/game_screen.h"
+#include "game/menu/game_screen/game_screen.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "game/game/main_game_helper.h"
-#include "game/menu/game_menu_popup.h"
+#include "game/menu/game_screen/game_menu_popup.h"
 #include "lib/ui/generic_popup.h"
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/popup_manager.h"

@@ -1,4 +1,4 @@
-#include "game/menu/level_complete_screen.h"
+#include "game/menu/level_complete/level_complete_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "engine/ui/label.h"
 #include "game/data/level.h"
 #include "game/data/pack.h"
-#include "game/menu/level_complete_moves_indicator.h"
+#include "game/menu/level_complete/level_complete_moves_indicator.h"
 #include "game/session/session_manager.h"
 #include "lib/scores/average_scores_manager.h"
 #include "lib/scores/backendless_average_scores_service.h"

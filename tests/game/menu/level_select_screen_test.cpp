@@ -1,6 +1,6 @@
 // Level select on the shipped catalogue: the live boards in their pages, what a saved state that no
 // longer fits costs, hidden scores, the last visited level and the scroll to the next level to play.
-#include "game/menu/level_select_screen.h"
+#include "game/menu/level_select/level_select_screen.h"
 
 #include <gtest/gtest.h>
 

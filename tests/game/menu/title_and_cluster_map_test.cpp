@@ -1,5 +1,5 @@
 // The title animation and the cluster map, in parts small enough to check by number.
-#include "game/menu/title_animation.h"
+#include "game/menu/title/title_animation.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/tween.h"
-#include "engine/ui/rect_transform.h"
-#include "game/menu/cluster_view.h"
-#include "game/data/cluster.h"
-#include "game/session/session_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
-#include "lib/ui/menu_canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "game/data/cluster.h"
+#include "game/menu/map/cluster_view.h"
+#include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
+#include "lib/ui/menu_canvas.h"
 #include "tests/support/engine_state.h"
 
 namespace {

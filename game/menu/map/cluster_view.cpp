@@ -1,4 +1,4 @@
-#include "game/menu/cluster_view.h"
+#include "game/menu/map/cluster_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include "game/data/cluster.h"
 #include "game/data/data_manager.h"
 #include "game/data/pack.h"
+#include "game/menu/map/pack_select_screen.h"
 #include "game/menu/menu_widgets.h"
-#include "game/menu/pack_select_screen.h"
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/ui/popup_manager.h"

@@ -1,11 +1,11 @@
-#include "game/menu/game_menu_popup.h"
+#include "game/menu/game_screen/game_menu_popup.h"
 
 #include <algorithm>
 
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
-#include "game/menu/game_screen.h"
+#include "game/menu/game_screen/game_screen.h"
 #include "game/menu/i_menu_manager.h"
 #include "lib/game/game_manager.h"
 #include "lib/game/i_game_helper.h"

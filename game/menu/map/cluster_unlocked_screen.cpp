@@ -1,11 +1,11 @@
-#include "game/menu/cluster_unlocked_screen.h"
+#include "game/menu/map/cluster_unlocked_screen.h"
 
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/cluster.h"
-#include "game/menu/cluster_view.h"
+#include "game/menu/map/cluster_view.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/ui/ui_factory.h"
 

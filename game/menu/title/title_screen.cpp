@@ -1,4 +1,4 @@
-#include "game/menu/title_screen.h"
+#include "game/menu/title/title_screen.h"
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -12,7 +12,7 @@
 #include "game/game/daily_puzzle_schedule.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/options/options_screen.h"
-#include "game/menu/title_animation.h"
+#include "game/menu/title/title_animation.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
 #include "lib/audio/audio_manager.h"

@@ -1,4 +1,4 @@
-#include "game/menu/pack_open_screen.h"
+#include "game/menu/level_select/pack_open_screen.h"
 
 #include "engine/core/time.h"
 #include "engine/scene/node.h"

@@ -1,4 +1,4 @@
-#include "game/menu/title_animation.h"
+#include "game/menu/title/title_animation.h"
 
 #include <algorithm>
 #include <cmath>

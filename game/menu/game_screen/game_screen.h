@@ -8,7 +8,7 @@
 #include "engine/routine/routine.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween.h"
-#include "game/menu/i_game_screen.h"
+#include "game/menu/game_screen/i_game_screen.h"
 #include "lib/game/level_state.h"
 #include "lib/ui/base_screen.h"
 

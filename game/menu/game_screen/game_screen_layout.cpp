@@ -1,4 +1,4 @@
-#include "game/menu/game_screen.h"
+#include "game/menu/game_screen/game_screen.h"
 
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"

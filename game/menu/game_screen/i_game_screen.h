@@ -2,7 +2,7 @@
 // What the game-mode strategies need of the game screen; the game screen implements it.
 #include <functional>
 
-#include "game/menu/game_screen_options.h"
+#include "game/menu/game_screen/game_screen_options.h"
 
 namespace engine {
 class Label;

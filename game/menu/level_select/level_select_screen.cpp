@@ -1,4 +1,4 @@
-#include "game/menu/level_select_screen.h"
+#include "game/menu/level_select/level_select_screen.h"
 
 #include <algorithm>
 
@@ -13,9 +13,8 @@
 #include "game/data/cluster.h"
 #include "game/data/data_manager.h"
 #include "game/data/pack.h"
-#include "game/menu/level_board.h"
-#include "game/menu/level_complete_moves_indicator.h"
-#include "lib/ui/input_block.h"
+#include "game/menu/level_complete/level_complete_moves_indicator.h"
+#include "game/menu/level_select/level_board.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
@@ -26,6 +25,7 @@
 #include "lib/localisation/localisation_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/scores/average_scores_manager.h"
+#include "lib/ui/input_block.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/simple_scroll_snap.h"

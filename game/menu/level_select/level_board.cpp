@@ -1,4 +1,4 @@
-#include "game/menu/level_board.h"
+#include "game/menu/level_select/level_board.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "game/menu/level_complete_moves_indicator.h"
+#include "game/menu/level_complete/level_complete_moves_indicator.h"
 
 #include "engine/scene/node.h"
 #include "engine/ui/canvas_group.h"

@@ -1,4 +1,4 @@
-#include "game/menu/game_screen.h"
+#include "game/menu/game_screen/game_screen.h"
 
 #include <algorithm>
 
@@ -8,14 +8,14 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
-#include "game/menu/game_menu_popup.h"
-#include "game/menu/menu_widgets.h"
 #include "game/data/tutorial_hands.h"
+#include "game/menu/game_screen/game_menu_popup.h"
+#include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/application/content_manager.h"
 #include "lib/application/safe_area.h"

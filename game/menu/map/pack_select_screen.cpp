@@ -1,4 +1,4 @@
-#include "game/menu/pack_select_screen.h"
+#include "game/menu/map/pack_select_screen.h"
 
 #include "engine/scene/node.h"
 #include "engine/tween/sequence.h"
@@ -10,7 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/data/cluster.h"
 #include "game/data/pack.h"
-#include "game/menu/cluster_view.h"
+#include "game/menu/map/cluster_view.h"
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"

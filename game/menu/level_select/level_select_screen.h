@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/routine/routine.h"
-#include "game/menu/game_screen_options.h"
+#include "game/menu/game_screen/game_screen_options.h"
 #include "lib/ui/base_screen.h"
 
 namespace engine {
