@@ -130,6 +130,7 @@ class Monkey:
             self.send("solve 0.02")
             state = self.dump()
         self.best_xp, self.best_solved = state["xp"], state["progress"]["solved"]
+        self.last_frame = state["frame"]  # the set-up's own frames are no one's wait
 
     # --- one random step
 
