@@ -40,11 +40,16 @@ public:
     bool SaveNow();
     bool IsSavePending() const { return willSave; }
     bool IsMajorSavePending() const { return willMajorSave; }
+    // Whether the latest write of the progress or the level states reached the disk.
+    bool LastWriteSucceeded() const { return lastWriteSucceeded; }
 
     void ResetPlayerSession();
     void ClearPlayerSession();
 
     const spectrel::session::LevelState* GetLevelState(const std::string& id) const;
+    // Drops saved states for levels that are not in the campaign or that the player cannot open, and
+    // solved ones that are no arrangement of their board (logged); then records the solves left.
+    engine::Routine JudgeSavedStates();
     void SaveLevelState(const std::string& id, const spectrel::session::LevelState& levelState);
     void RemoveLevelState(const std::string& levelId);
     bool SaveLevelStates();
@@ -83,6 +88,7 @@ private:
     spectrel::save::AverageScoreTable levelScores;
     bool willSave = false;
     bool willMajorSave = false;
+    bool lastWriteSucceeded = true;
     spectrel::utils::DateTime lastPlayTimeMark; // UTC: load time, then the time of the previous save
     int loadGeneration = 0;                      // a reload ignores the answer of an earlier load
 
