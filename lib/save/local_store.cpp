@@ -70,7 +70,8 @@ bool LocalStore::UsableFolder(bool creating) const
     }
     std::string why;
     if (engine::files::IsOwnFolder(folder, why)) return true;
-    if (errno == ENOENT && !creating) return false;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return false; // not there: the save's own failure says why
     if (!Blocked().count(folder)) {
         Blocked().insert(folder);
         engine::Log::Error("SaveSystem: the save folder " + folder + " is refused (" + why + "); nothing is read from it or saved in it");
