@@ -11,6 +11,8 @@
 #include "engine/scene/scene_manager.h"
 #include "game/data/data_manager.h"
 #include "game/settings/vantor_game_settings.h"
+#include "lib/application/content_board_def_loader.h"
+#include "lib/application/content_manager.h"
 #include "lib/data/board_def.h"
 #include "lib/game/board_cache.h"
 #include "lib/save/save_codec.h"
@@ -157,6 +159,8 @@ engine::Routine SessionManager::JudgeSavedStates()
     std::vector<std::string> ids;
     for (const auto& [id, state] : LevelStates) ids.push_back(id);
     bool dropped = false;
+    // Before the menus exist there is no board cache: the definitions come from the content itself.
+    spectrel::application::ContentBoardDefLoader contentBoards;
     for (const std::string& id : ids) {
         auto found = LevelStates.find(id);
         if (found == LevelStates.end()) continue;
@@ -168,9 +172,12 @@ engine::Routine SessionManager::JudgeSavedStates()
             why = "is for a level in a cluster the player cannot open";
         // A state that would count as a solve must be one of its board: the file could say anything.
         auto* cache = spectrel::game::BoardCache::Instance();
-        if (why.empty() && found->second.Moves > 0 && found->second.CheckComplete() && cache && cache->Loader) {
+        spectrel::game::IBoardDefLoader* boards = cache && cache->Loader ? cache->Loader
+                                                  : spectrel::application::ContentManager::Instance() ? &contentBoards
+                                                                                                      : nullptr;
+        if (why.empty() && found->second.Moves > 0 && found->second.CheckComplete() && boards) {
             std::shared_ptr<spectrel::data::BoardDef> def;
-            co_await cache->Loader->LoadBoardDef(level->BoardAssetName,
+            co_await boards->LoadBoardDef(level->BoardAssetName,
                                                  [&def](std::shared_ptr<spectrel::data::BoardDef> loaded) { def = std::move(loaded); });
             found = LevelStates.find(id);
             if (found == LevelStates.end()) continue;
