@@ -157,7 +157,7 @@ bool LocalStore::Save(const std::string& name, Encoding encoding, const std::str
         const std::string backup = path + BackupSuffix;
         std::string current, error;
         if (!engine::files::MovePlantedAside(backup) || ReadWholeFile(path, current, error) != ReadStatus::Ok ||
-            !WriteFileAtomically(backup, current, error))
+            !WriteFileAtomically(backup, current, error, durable))
             engine::Log::Warning("SaveSystem: cannot keep the backup " + backup + ": " + error);
     }
     std::string error;

@@ -166,6 +166,19 @@ TEST_F(HostileFilesTest, ADamagedBackupIsKeptAsideAndTheNextSaveMakesANewOne)
     EXPECT_TRUE(fs::exists(Saves() / "progress.bin"));
 }
 
+TEST_F(HostileFilesTest, AnOlderSaveWhoseBackupIsASecondNameOfItStillLoads)
+{
+    // Older games kept the backup as a hard link to the progress file.
+    ASSERT_EQ(Run({"wait-ready 60", "solve-levels 2", "wait 0.5", "quit"}), 0) << errors;
+    fs::remove(Saves() / "progress.bin.bak");
+    fs::create_hard_link(Saves() / "progress.bin", Saves() / "progress.bin.bak");
+    ASSERT_EQ(Run({"wait-ready 60", "dump " + PathFor("older.json"), "quit"}), 0) << errors;
+    EXPECT_EQ(ReadDump("older.json")["xp"], 2);
+    EXPECT_TRUE(Aside(Saves() / "progress.bin").empty());
+    EXPECT_EQ(fs::hard_link_count(Saves() / "progress.bin"), 1u) << "the next major save made the backup a file of its own";
+    EXPECT_EQ(fs::hard_link_count(Saves() / "progress.bin.bak"), 1u);
+}
+
 TEST_F(HostileFilesTest, SavedStatesNoPlayerCouldMakeAreDroppedNotCountedAsSolves)
 {
     ASSERT_FALSE(lockedLevelId.empty()) << "the content has a locked cluster";
