@@ -14,27 +14,29 @@ namespace fs = std::filesystem;
 
 class HostileFilesTest : public levelplay::LevelPlayFixture {
 protected:
-    // Runs `vantor --headless` with `args` and the script lines, under `timeout` so a hang fails
-    // instead of stalling the suite. Returns the exit code (124 for a hang); stderr in `errors`.
-    int RunGame(const std::string& args, const std::vector<std::string>& script, const std::string& prefix = "")
-    {
-        const std::string scriptPath = PathFor("hostile" + std::to_string(runs) + ".txt");
-        const std::string errPath = PathFor("hostile" + std::to_string(runs) + ".err");
-        const std::string outPath = PathFor("hostile" + std::to_string(runs) + ".out");
-        ++runs;
-        std::string text;
-        for (const auto& line : script) text += line + "\n";
-        std::ofstream(scriptPath) << text;
-        const std::string command = prefix + " timeout 60 '" + Executable() + "' --headless --size 216x384 " + args + " --script '" +
-                                    scriptPath + "' >'" + outPath + "' 2>'" + errPath + "'";
-        const int status = std::system(command.c_str());
-        errors = Read(errPath);
-        output = Read(outPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    // Plays the level on the test's data folder under `timeout`, so a hang fails instead of
+    // stalling the suite (exit code 124). What the run printed is kept in `output`.
     int Run(const std::vector<std::string>& script, const std::string& extra = "")
     {
-        return RunGame("--level '" + levelId + "' --data-dir '" + DataDir() + "' " + extra, script);
+        environment = "timeout 60 ";
+        ExtraArgs = extra;
+        const int code = Play(script, "216x384");
+        output = Read(PathFor("run" + std::to_string(runs - 1) + ".log"));
+        return code;
+    }
+    // A run with none of the level's options: `args` say everything, `prefix` goes before it.
+    int RunBare(const std::string& args, const std::vector<std::string>& script, const std::string& prefix = "")
+    {
+        const std::string scriptPath = PathFor("bare" + std::to_string(runs) + ".txt");
+        const std::string outPath = PathFor("bare" + std::to_string(runs++) + ".log");
+        std::ofstream lines(scriptPath);
+        for (const auto& line : script) lines << line << "\n";
+        lines.close();
+        const int status = std::system((prefix + " timeout 60 '" + Executable() + "' --headless --size 216x384 " + args +
+                                        " --script '" + scriptPath + "' >'" + outPath + "' 2>&1")
+                                           .c_str());
+        output = Read(outPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     static std::string Read(const fs::path& path)
     {
@@ -59,15 +61,14 @@ protected:
     }
     fs::path Saves() const { return fs::path(DataDir()) / "SaveFiles"; }
 
-    std::string errors, output;
-    int runs = 0;
+    std::string output; // stdout and stderr of the last run
 };
 
 TEST_F(HostileFilesTest, PlantedFilesAreNeitherWaitedOnNorWrittenThrough)
 {
     fs::create_directories(DataDir());
     std::ofstream(fs::path(DataDir()) / "prefs.json") << R"({"ConsentRegion": "not-required"})";
-    ASSERT_EQ(Run({"wait-ready 60", "swap-home 0.2", "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "swap-home 0.2", "quit"}), 0) << output;
     ASSERT_TRUE(fs::exists(Saves() / "progress.bin.bak"));
 
     const fs::path outside = folder / "outside.txt";
@@ -82,7 +83,7 @@ TEST_F(HostileFilesTest, PlantedFilesAreNeitherWaitedOnNorWrittenThrough)
     ASSERT_EQ(::mkfifo(backup.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((cloud / "progress.savedgame").c_str(), 0600), 0);
     // A FIFO nobody writes would block a plain open for ever.
-    EXPECT_EQ(Run({"wait-ready 60", "swap-home 0.2", "wait 1", "quit"}, "--cloud-dir '" + cloud.string() + "'"), 0) << errors;
+    EXPECT_EQ(Run({"wait-ready 60", "swap-home 0.2", "wait 1", "quit"}, "--cloud-dir '" + cloud.string() + "'"), 0) << output;
     for (const fs::path& planted : {backup, cloud / "progress.savedgame"}) {
         const auto aside = Aside(planted);
         ASSERT_EQ(aside.size(), 1u) << planted << " is moved aside";
@@ -94,7 +95,7 @@ TEST_F(HostileFilesTest, PlantedFilesAreNeitherWaitedOnNorWrittenThrough)
     // A hard link in place of the usage log: appending would write into the other file.
     fs::remove(analytics);
     fs::create_hard_link(outside, analytics);
-    EXPECT_EQ(Run({"wait-ready 60", "swap-home 0.2", "wait 1", "quit"}), 0) << errors;
+    EXPECT_EQ(Run({"wait-ready 60", "swap-home 0.2", "wait 1", "quit"}), 0) << output;
     EXPECT_EQ(Read(outside), "not the game's");
 
     // The save folder itself a link to someone else's folder: nothing read from it or written in it.
@@ -103,15 +104,15 @@ TEST_F(HostileFilesTest, PlantedFilesAreNeitherWaitedOnNorWrittenThrough)
     fs::create_directory_symlink(theirs, Saves());
     const auto before = fs::last_write_time(theirs / "states.bin");
     const std::string theirStates = Read(theirs / "states.bin");
-    EXPECT_EQ(Run({"wait-ready 60", "swap-home 0.2", "wait 1", "dump " + PathFor("linked.json"), "quit"}), 0) << errors;
+    EXPECT_EQ(Run({"wait-ready 60", "swap-home 0.2", "wait 1", "dump " + PathFor("linked.json"), "quit"}), 0) << output;
     const Json linked = ReadDump("linked.json");
     EXPECT_EQ(linked["moves"], 1) << "their saved moves were not read";
     EXPECT_NE(Notices(linked).find("could not be saved"), std::string::npos) << linked["notices"];
     EXPECT_EQ(Read(theirs / "states.bin"), theirStates);
     EXPECT_EQ(fs::last_write_time(theirs / "states.bin"), before);
     EXPECT_FALSE(fs::exists(theirs / "progress.bin.bak.damaged-")) << "nothing new in their folder";
-    EXPECT_NE(output.find("unsaved "), std::string::npos) << "the driver says the move was not saved: " << output;
-    EXPECT_EQ(output.find("moved "), std::string::npos) << output;
+    EXPECT_NE(output.find("\nunsaved " + levelId + " 1 0"), std::string::npos) << "the driver says the move was not saved: " << output;
+    EXPECT_EQ(output.find("\nmoved " + levelId), std::string::npos) << output;
 }
 
 TEST_F(HostileFilesTest, DeeplyNestedSettingsAreKeptAsideAndNeverWrittenBackLarger)
@@ -120,7 +121,7 @@ TEST_F(HostileFilesTest, DeeplyNestedSettingsAreKeptAsideAndNeverWrittenBackLarg
     const fs::path prefs = fs::path(DataDir()) / "prefs.json";
     const std::string nested = R"({"IsFullScreen": 0, "Deep": )" + std::string(5000, '[') + std::string(5000, ']') + "}";
     std::ofstream(prefs) << nested;
-    ASSERT_EQ(Run({"wait-ready 60", "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "quit"}), 0) << output;
     EXPECT_NE(Log().find("nested deeper than 64 levels"), std::string::npos);
     const auto aside = Aside(prefs);
     ASSERT_EQ(aside.size(), 1u);
@@ -137,13 +138,13 @@ TEST_F(HostileFilesTest, WithoutAHomeTheGamePlaysOnSavingNothingAndSaysSo)
     const fs::path shared = "/tmp/.local/share/Kesto/Vantor";
     std::error_code ec;
     const bool sharedBefore = fs::exists(shared, ec);
-    ASSERT_EQ(RunGame("--level '" + levelId + "'", {"wait-ready 60", "swap-home 0.2", "wait 1", "dump " + PathFor("nohome.json"), "quit"}, prefix),
+    ASSERT_EQ(RunBare("--level '" + levelId + "'", {"wait-ready 60", "swap-home 0.2", "wait 1", "dump " + PathFor("nohome.json"), "quit"}, prefix),
               0)
-        << errors;
+        << output;
     const Json played = ReadDump("nohome.json");
     EXPECT_EQ(played["moves"], 1) << "the game plays on";
     EXPECT_NE(Notices(played).find("no data folder"), std::string::npos) << played["notices"];
-    EXPECT_NE(errors.find("nothing will be saved"), std::string::npos) << errors;
+    EXPECT_NE(output.find("nothing will be saved"), std::string::npos) << output;
     EXPECT_TRUE(fs::is_empty(cwd)) << "nothing is saved where the game was started";
     if (!sharedBefore) {
         EXPECT_FALSE(fs::exists(shared, ec));
@@ -152,11 +153,11 @@ TEST_F(HostileFilesTest, WithoutAHomeTheGamePlaysOnSavingNothingAndSaysSo)
 
 TEST_F(HostileFilesTest, ADamagedBackupIsKeptAsideAndTheNextSaveMakesANewOne)
 {
-    ASSERT_EQ(Run({"wait-ready 60", "swap-home 0.2", "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "swap-home 0.2", "quit"}), 0) << output;
     std::ofstream(Saves() / "progress.bin", std::ios::trunc) << "junk one";
     std::ofstream(Saves() / "progress.bin.bak", std::ios::trunc) << "junk two";
     // A level start is a major save: it keeps a backup.
-    ASSERT_EQ(Run({"wait-ready 60", "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "quit"}), 0) << output;
     EXPECT_NE(Log().find("could not read the backup"), std::string::npos) << Log();
     const auto main = Aside(Saves() / "progress.bin"), backup = Aside(Saves() / "progress.bin.bak");
     ASSERT_EQ(main.size(), 1u);
@@ -169,10 +170,10 @@ TEST_F(HostileFilesTest, ADamagedBackupIsKeptAsideAndTheNextSaveMakesANewOne)
 TEST_F(HostileFilesTest, AnOlderSaveWhoseBackupIsASecondNameOfItStillLoads)
 {
     // Older games kept the backup as a hard link to the progress file.
-    ASSERT_EQ(Run({"wait-ready 60", "solve-levels 2", "wait 0.5", "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "solve-levels 2", "wait 0.5", "quit"}), 0) << output;
     fs::remove(Saves() / "progress.bin.bak");
     fs::create_hard_link(Saves() / "progress.bin", Saves() / "progress.bin.bak");
-    ASSERT_EQ(Run({"wait-ready 60", "dump " + PathFor("older.json"), "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "dump " + PathFor("older.json"), "quit"}), 0) << output;
     EXPECT_EQ(ReadDump("older.json")["xp"], 2);
     EXPECT_TRUE(Aside(Saves() / "progress.bin").empty());
     EXPECT_EQ(fs::hard_link_count(Saves() / "progress.bin"), 1u) << "the next major save made the backup a file of its own";
@@ -182,7 +183,7 @@ TEST_F(HostileFilesTest, AnOlderSaveWhoseBackupIsASecondNameOfItStillLoads)
 TEST_F(HostileFilesTest, SavedStatesNoPlayerCouldMakeAreDroppedNotCountedAsSolves)
 {
     ASSERT_FALSE(lockedLevelId.empty()) << "the content has a locked cluster";
-    ASSERT_EQ(Run({"wait-ready 60", "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "quit"}), 0) << output;
     spectrel::save::LevelStateTable table;
     spectrel::session::LevelState impossible;
     impossible.TileStates["sq0"] = {0};
@@ -193,7 +194,7 @@ TEST_F(HostileFilesTest, SavedStatesNoPlayerCouldMakeAreDroppedNotCountedAsSolve
     ASSERT_TRUE(engine::files::WriteFileAtomically((Saves() / "states.bin").string(),
                                                    spectrel::save::LevelStateTableToBytes(table, spectrel::save::Encoding::Bson), error))
         << error;
-    ASSERT_EQ(Run({"wait-ready 60", "dump " + PathFor("judged.json"), "quit"}), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "dump " + PathFor("judged.json"), "quit"}), 0) << output;
     const Json judged = ReadDump("judged.json");
     EXPECT_EQ(judged["xp"], 0) << "no solve was recorded";
     EXPECT_EQ(judged["moves"], 0) << "the level starts afresh";
@@ -208,15 +209,15 @@ TEST_F(HostileFilesTest, TheDriverRefusesEndlessLinesAndBoardsThatAreNoFiles)
     // One line far past the limit: refused by its number, never echoed.
     const std::string longLine = "tap " + std::string(100000, '1') + " 1";
     EXPECT_EQ(Run({"wait-ready 60", longLine}), 2);
-    EXPECT_NE(errors.find(":2: the line is longer than 65536 bytes"), std::string::npos) << errors.substr(0, 300);
-    EXPECT_LT(errors.size(), 4096u);
+    EXPECT_NE(output.find(":2: the line is longer than 65536 bytes"), std::string::npos) << output.substr(0, 300);
+    EXPECT_EQ(output.find(std::string(1000, '1')), std::string::npos) << "the line is not echoed";
 
     // --board on a device or a FIFO: refused at once by what it is, not read.
     const fs::path fifo = folder / "board.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& board : {std::string("/dev/zero"), fifo.string()}) {
-        EXPECT_EQ(RunGame("--data-dir '" + DataDir() + "' --board '" + board + "'", {"frames 2", "quit"}), 1) << board << errors;
-        EXPECT_NE(errors.find("not a regular file"), std::string::npos) << board << errors;
+        EXPECT_EQ(RunBare("--data-dir '" + DataDir() + "' --board '" + board + "'", {"frames 2", "quit"}), 1) << board << output;
+        EXPECT_NE(output.find("not a regular file"), std::string::npos) << board << output;
     }
 }
 
@@ -226,7 +227,7 @@ TEST_F(HostileFilesTest, CloudTemporariesLeftByAKillAreRemovedAtStart)
     fs::create_directories(cloud);
     for (const char* left : {"progress.savedgame.tmp-a1B2c3", "progress.savedgame.meta.tmp-Zz9y8X"})
         std::ofstream(cloud / left) << "half a write";
-    ASSERT_EQ(Run({"wait-ready 60", "quit"}, "--cloud-dir '" + cloud.string() + "'"), 0) << errors;
+    ASSERT_EQ(Run({"wait-ready 60", "quit"}, "--cloud-dir '" + cloud.string() + "'"), 0) << output;
     for (const auto& e : fs::directory_iterator(cloud))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
