@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -159,6 +160,7 @@ engine::Routine SessionManager::JudgeSavedStates()
     std::vector<std::string> ids;
     for (const auto& [id, state] : LevelStates) ids.push_back(id);
     bool dropped = false;
+    std::set<std::string> notCounted;
     // Before the menus exist there is no board cache: the definitions come from the content itself.
     spectrel::application::ContentBoardDefLoader contentBoards;
     for (const std::string& id : ids) {
@@ -167,8 +169,13 @@ engine::Routine SessionManager::JudgeSavedStates()
         const data::Level* level = catalogue->GetLevel(id);
         const data::Cluster* cluster = level && level->Pack ? level->Pack->Cluster : nullptr;
         std::string why;
-        if (!level) why = "is for no level of the campaign";
-        else if (cluster && !IsClusterOpened(*cluster) && !IsClusterRequirementMet(*cluster))
+        if (!level) {
+            // Kept for a content update that brings the level back, but no solve of a level that is not there.
+            engine::Log::Warning("SessionManager: the saved state of " + id + " is for no level of the campaign; it is kept, not counted");
+            notCounted.insert(id);
+            continue;
+        }
+        if (cluster && !IsClusterOpened(*cluster) && !IsClusterRequirementMet(*cluster))
             why = "is for a level in a cluster the player cannot open";
         // A state that would count as a solve must be one of its board: the file could say anything.
         auto* cache = spectrel::game::BoardCache::Instance();
@@ -189,16 +196,16 @@ engine::Routine SessionManager::JudgeSavedStates()
         dropped = true;
     }
     if (dropped) SaveLevelStates();
-    recordUnrecordedSolves();
+    recordUnrecordedSolves(notCounted);
 }
 
 // A solved arrangement with moves is a solve whose record may not have reached the disk (the game
 // ended between the last move's save and the progress save): record it, as often as it is found.
-void SessionManager::recordUnrecordedSolves()
+void SessionManager::recordUnrecordedSolves(const std::set<std::string>& notCounted)
 {
     std::vector<std::string> solved;
     for (const auto& [id, state] : LevelStates)
-        if (state.Moves > 0 && !state.TileStates.empty() && state.CheckComplete()) solved.push_back(id);
+        if (state.Moves > 0 && !state.TileStates.empty() && state.CheckComplete() && !notCounted.count(id)) solved.push_back(id);
     if (solved.empty()) return;
     for (const auto& id : solved) {
         data::Level level;

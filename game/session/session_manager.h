@@ -3,6 +3,7 @@
 // and writes it back at most once per frame.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ public:
     void ClearPlayerSession();
 
     const spectrel::session::LevelState* GetLevelState(const std::string& id) const;
-    // Drops saved states for levels that are not in the campaign or that the player cannot open, and
-    // solved ones that are no arrangement of their board (logged); then records the solves left.
+    // Drops saved states for levels the player cannot open, and solved ones that are no arrangement
+    // of their board (logged); keeps those of levels the campaign no longer has without counting
+    // them; then records the solves left.
     engine::Routine JudgeSavedStates();
     void SaveLevelState(const std::string& id, const spectrel::session::LevelState& levelState);
     void RemoveLevelState(const std::string& levelId);
@@ -93,7 +95,7 @@ private:
     int loadGeneration = 0;                      // a reload ignores the answer of an earlier load
 
     void onSessionLoaded();
-    void recordUnrecordedSolves();
+    void recordUnrecordedSolves(const std::set<std::string>& notCounted = {});
     const PlayerLevelScore* findScore(const std::string& levelId) const;
 };
 

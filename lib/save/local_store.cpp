@@ -85,6 +85,7 @@ bool LocalStore::Load(const std::string& name, Encoding encoding, const std::fun
     if (!UsableFolder(false)) return false;
     const std::string path = PathOf(name, encoding);
     engine::files::RemoveStaleTemporaries(path);
+    if (KeepsBackup(name)) engine::files::RemoveStaleTemporaries(path + BackupSuffix);
     auto readFile = [&read, encoding](const std::string& file, std::string& error) {
         std::string bytes;
         const ReadStatus status = ReadWholeFile(file, bytes, error);

@@ -127,7 +127,8 @@ TEST_F(SessionManagerTest, ASolveStillOnlyInTheLevelStatesIsRecordedAtTheNextSta
     sessions->SaveLevelState("p1-0", solved);
     sessions->SaveLevelState("p0-1", inProgress);
     sessions->SaveLevelState("p0-0", fresh);
-    // Solved states no player could have made: a level of a cluster still locked, and no level at all.
+    // Solved states no player could have made: a level of a cluster still locked, and a level the
+    // campaign does not have.
     sessions->SaveLevelState("p4-0", solved);
     sessions->SaveLevelState("p9-9", solved);
 
@@ -139,10 +140,9 @@ TEST_F(SessionManagerTest, ASolveStillOnlyInTheLevelStatesIsRecordedAtTheNextSta
     EXPECT_NE(sessions->GetLevelState("p0-0"), nullptr);
     EXPECT_FALSE(sessions->IsLevelComplete("p0-0"));
     EXPECT_TRUE(engine::Log::CapturedContains("p1-0 was solved in 6 moves before the game ended; recording the solve"));
-    for (const char* impossible : {"p4-0", "p9-9"}) {
-        EXPECT_FALSE(sessions->IsLevelComplete(impossible)) << impossible;
-        EXPECT_EQ(sessions->GetLevelState(impossible), nullptr) << impossible << " is dropped";
-    }
+    for (const char* impossible : {"p4-0", "p9-9"}) EXPECT_FALSE(sessions->IsLevelComplete(impossible)) << impossible;
+    EXPECT_EQ(sessions->GetLevelState("p4-0"), nullptr) << "dropped";
+    EXPECT_NE(sessions->GetLevelState("p9-9"), nullptr) << "kept for a content update that brings the level back";
     EXPECT_TRUE(engine::Log::CapturedContains("the saved state of p4-0 is for a level in a cluster the player cannot open; it is dropped"));
 
     // Written at once: a third start finds it recorded, and records nothing twice.
