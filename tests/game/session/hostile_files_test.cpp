@@ -15,10 +15,11 @@ namespace fs = std::filesystem;
 class HostileFilesTest : public levelplay::LevelPlayFixture {
 protected:
     // Plays the level on the test's data folder under `timeout`, so a hang fails instead of
-    // stalling the suite (exit code 124). What the run printed is kept in `output`.
+    // stalling the suite (exit code 124, or 137 when the game ignores the first signal). What the
+    // run printed is kept in `output`.
     int Run(const std::vector<std::string>& script, const std::string& extra = "")
     {
-        environment = "timeout 60 ";
+        environment = "timeout -k 5 60 ";
         ExtraArgs = extra;
         const int code = Play(script, "216x384");
         output = Read(PathFor("run" + std::to_string(runs - 1) + ".log"));
@@ -32,7 +33,7 @@ protected:
         std::ofstream lines(scriptPath);
         for (const auto& line : script) lines << line << "\n";
         lines.close();
-        const int status = std::system((prefix + " timeout 60 '" + Executable() + "' --headless --size 216x384 " + args +
+        const int status = std::system((prefix + " timeout -k 5 60 '" + Executable() + "' --headless --size 216x384 " + args +
                                         " --script '" + scriptPath + "' >'" + outPath + "' 2>&1")
                                            .c_str());
         output = Read(outPath);
