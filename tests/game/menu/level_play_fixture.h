@@ -106,8 +106,7 @@ protected:
             for (auto* pack : packs)
                 if (pack->Cluster && pack->Cluster->XpRequired > 0 && !pack->Levels.empty()) lockedLevelId = pack->Levels.back().Id;
         }
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
         engine::Platform::Reset();
     }
 
