@@ -17,6 +17,7 @@
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/support/engine_state.h"
 
 namespace {
 
@@ -62,9 +63,7 @@ class BackKeyTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Input::Reset();
+        engine::testing::ResetEngineState();
         engine::Platform::ClearQuitRequest();
         engine::Log::SetEchoToStderr(false);
 
@@ -82,10 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::TweenManager::KillAll();
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Input::Reset();
+        engine::testing::ResetEngineState();
         engine::Platform::ClearQuitRequest();
     }
     void Frame()
