@@ -2,7 +2,7 @@
 Escape, waits, window-size changes and the odd kill and restart, checking after every step that
 the game is alive, never stuck, has music on a settled menu and never loses progress.
 
-Usage: monkey.py VANTOR_EXE WORK_DIR [--seed N] [--minutes M] [--start fresh|xp40|c2|daily|end|all]
+Usage: monkey.py VANTOR_EXE WORK_DIR [--seed N] [--minutes M] [--steps N] [--start fresh|xp40|c2|daily|end|all]
 A failure prints the seed and the last 50 commands; the whole script of the failing run is written
 beside WORK_DIR so `vantor --headless ... --script FILE` replays it.
 """
@@ -254,10 +254,10 @@ class Monkey:
             self.settled_since = None
         self.prev_screen = screen
 
-    def run(self, seconds):
+    def run(self, seconds, steps=None):
         self.prepare()
         end = time.time() + seconds
-        while time.time() < end:
+        while time.time() < end and (steps is None or self.steps < steps):
             state = self.dump()
             self.check(state)
             self.act(state)
@@ -278,6 +278,8 @@ def main():
     parser.add_argument("work")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--minutes", type=float, default=0.6)
+    # A fixed number of steps a start plays the same on every machine (the minutes then only cap it).
+    parser.add_argument("--steps", type=int, default=None)
     parser.add_argument("--start", default="all", choices=[*STARTS, "all"])
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
@@ -287,7 +289,7 @@ def main():
         m = Monkey(args.exe, args.work, seed, start)
         began = time.time()
         try:
-            m.run(args.minutes * 60 / len(starts))
+            m.run(args.minutes * 60 / len(starts), args.steps)
         finally:
             if m.g and m.g.proc.poll() is None:
                 m.g.proc.kill()
