@@ -36,6 +36,7 @@
 #include "game/game/main_game_helper.h"
 #include "game/menu/game_menu_popup.h"
 #include "game/menu/game_screen.h"
+#include "lib/game/tutorial_animator.h"
 #include "game/menu/i_menu_manager.h"
 #include "game/menu/level_complete_moves_indicator.h"
 #include "game/menu/level_complete_screen.h"
@@ -290,6 +291,14 @@ nlohmann::ordered_json LevelRunner::Dump()
     const data::Level* level = catalogue ? catalogue->GetLevel(id) : nullptr;
     out["perfect"] = level ? level->PerfectScore : (manager && manager->CurrentBoard ? manager->CurrentBoard->PerfectScore : -1);
     out["secret"] = level && level->IsSecret;
+    // The tutorial's words and picture as the player sees them.
+    if (auto* screen = GameScreen(); screen && screen->TutorialAnimator && screen->node()->activeInHierarchy()) {
+        auto* animator = screen->TutorialAnimator;
+        const bool said = animator->Tooltip && animator->Tooltip->node()->activeInHierarchy() && animator->Tooltip->alpha > 0;
+        const bool hand = animator->HandFader && animator->HandFader->alpha > 0 && animator->CurrentHandIcon();
+        out["tutorial"] = {{"text", said && animator->TooltipText ? animator->TooltipText->text : std::string()},
+                           {"hand", hand ? animator->CurrentHandIcon()->name : std::string()}};
+    }
     out["ready"] = IsReady();
     out["busy"] = Menus() ? Menus()->IsBusy() : false; // a screen change or animation holds the input
     // Title boards lit at the moment: the title's backdrop is animating.
