@@ -13,6 +13,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
+#include "engine/core/project_version.h"
 #include "engine/core/random.h"
 #include "engine/driver/driver.h"
 #include "engine/driver/options.h"
@@ -193,6 +194,8 @@ int main(int argc, char** argv)
     vantor::debug::BoardViewerOptions boardViewer;
     vantor::debug::AddBoardViewerOptions(commandLine, boardViewer);
     bool demo = false;
+    bool version = false;
+    commandLine.AddFlag("--version", "print the game's version and exit", &version);
     commandLine.AddFlag("--demo", "show the engine demo scene instead of the game", &demo);
     vantor::application::BootOptions boot;
     vantor::application::AddBootOptions(commandLine, boot);
@@ -209,6 +212,10 @@ int main(int argc, char** argv)
     }
     if (options.Help) {
         std::fputs(commandLine.Help().c_str(), stdout);
+        return 0;
+    }
+    if (version) {
+        std::printf("vantor %s\n", engine::ProjectVersion);
         return 0;
     }
     return Run(options, boardViewer, levelRunner, demo, boot);

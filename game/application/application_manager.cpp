@@ -4,6 +4,7 @@
 
 #include "engine/app/game_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/project_version.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/player_prefs.h"
@@ -109,6 +110,7 @@ void ApplicationManager::Init()
     engine::Log::SetEnabled(gameSettings ? gameSettings->LogEnabled : false);
 
     engine::Log::Info("---Spectrel---");
+    engine::Log::Info(std::string("Vantor ") + engine::ProjectVersion);
     engine::Log::Info("Started at " + LocalTimeText());
 
     if (node() != nullptr) engine::SceneManager::DontDestroyOnLoad(node());

@@ -45,6 +45,7 @@
 #include "lib/game/game_manager.h"
 #include "lib/game/game_timer.h"
 #include "lib/game/tutorial_animator.h"
+#include "engine/core/project_version.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/save/cloud_save_manager.h"
 #include "lib/scores/average_scores_manager.h"
@@ -129,7 +130,7 @@ void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options)
 std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig(const BootOptions& options)
 {
     auto config = std::make_shared<spectrel::settings::GameConfig>();
-    config->SetVersion("1.0.0");
+    config->SetVersion(engine::ProjectVersion);
 
     config->GameSettingsEditor = DesktopSettings(options);
     config->GameSettingsDesktop = DesktopSettings(options);

@@ -1,6 +1,7 @@
 #include "game/menu/options/options_screen.h"
 
 #include "engine/core/log.h"
+#include "engine/core/project_version.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/node.h"
 #include "engine/tween/tween.h"
@@ -234,7 +235,7 @@ void OptionsScreen::Show()
 {
     spectrel::privacy::AnalyticsEventBase::Instance().ScreenVisit("Options", "");
     Log::Info("OptionsScreen.show");
-    std::string version = "1.0.0";
+    std::string version = engine::ProjectVersion;
     if (auto* config = spectrel::settings::GameConfigManager::Instance())
         if (auto v = config->Version()) version = *v;
     if (VersionInfo) VersionInfo->SetText("v" + version);
