@@ -46,6 +46,7 @@
 #include "lib/game/game_timer.h"
 #include "lib/game/tutorial_animator.h"
 #include "engine/core/project_version.h"
+#include "game/data/credits.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/save/cloud_save_manager.h"
 #include "lib/scores/average_scores_manager.h"
@@ -149,11 +150,7 @@ namespace {
 // The average table shipped with the content; without it every average is unknown (-1).
 std::string BuiltInAverageScores()
 {
-    std::string path = engine::Platform::Combine(engine::Platform::StreamingAssetsPath(), "gamecontent");
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) path += ".zip";
-    auto archive = engine::Archive::Open(path); // logs a missing or damaged archive
-    auto text = archive ? archive->ReadText("TextAsset/AverageScores.json") : std::nullopt;
+    auto text = data::ReadGameContentText("TextAsset/AverageScores.json");
     return text ? *text : R"({"entries":[]})";
 }
 } // namespace

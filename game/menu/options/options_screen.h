@@ -4,6 +4,8 @@
 // privacy popup.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/routine/routine.h"
 #include "lib/session/player_session.h"
@@ -19,6 +21,8 @@ class ScrollRect;
 } // namespace engine
 
 namespace vantor::menu::options {
+
+class ReadingPage;
 
 // A switch shown by one of two looks; a click flips it and raises OnToggle with the new value.
 class GraphicSwapToggle : public engine::Component {
@@ -80,6 +84,8 @@ public:
 
 class PrivacyPopup : public spectrel::ui::Popup {
 public:
+    engine::Node* PolicyButton = nullptr; // shown when a privacy policy address is set
+    engine::Node* TermsButton = nullptr;  // shown when a terms address is set
     engine::Node* ConsentButton = nullptr;
     engine::Node* ConsentDivider = nullptr;
     void Init(std::function<void()> callback);
@@ -111,6 +117,10 @@ public:
     engine::Label* CloudInfo = nullptr;
     engine::ScrollRect* CreditsScrollRect = nullptr;
     engine::Node* CreditsParallaxBg = nullptr;
+    ReadingPage* CreditsPage = nullptr;
+    ReadingPage* HelpPage = nullptr; // how to play, in the player's language
+    engine::Node* FollowLabel = nullptr;
+    std::vector<std::pair<std::string, engine::Node*>> SocialButtons; // by network; shown when its address is set
     AudioControls* Audio = nullptr;
     FullScreenToggle* FullScreen = nullptr;
     // Made for OpenPrivacy; none: the privacy popup is built on the spot.
@@ -123,6 +133,10 @@ public:
     void CloseCredits();
     void OnCreditsScroll();
     void OpenFAQ();
+    void OpenHelp();
+    void CloseHelp();
+    // Whether the help page is showing.
+    bool HelpShown() const;
     void OpenSocial(const std::string& network);
     void OpenPrivacy();
     void ResetProgress();
@@ -137,8 +151,9 @@ public:
 private:
     engine::Routine fadeIn();
     engine::Routine fadeOut();
-    engine::Routine openCredits();
-    engine::Routine closeCredits();
+    engine::Routine openPage(ReadingPage* page);
+    engine::Routine closePage(ReadingPage* page);
+    void showLinks();
     bool open = false;
 };
 
