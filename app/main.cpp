@@ -202,6 +202,12 @@ int main(int argc, char** argv)
     vantor::debug::LevelRunnerOptions levelRunner;
     vantor::debug::AddLevelRunnerOptions(commandLine, levelRunner);
     engine::CommandLine::Result parsed = commandLine.Parse(argc, argv);
+    // In a page, options come from its address: one the game cannot read is said on the page, and the
+    // game starts without the address's options rather than not at all.
+    if (const int fromAddress = engine::browser::AddressArgumentCount(); !parsed.ok && fromAddress > 0 && fromAddress < argc) {
+        engine::browser::ShowPageNotice(parsed.message + " \u2014 the game starts without the options of the address.");
+        parsed = commandLine.Parse(argc - fromAddress, argv);
+    }
     if (!parsed.ok) {
         std::fprintf(stderr, "%s\n", parsed.message.c_str());
         return parsed.exitCode;

@@ -88,4 +88,14 @@ std::string PackedFontFor(const std::u32string& chars, bool bold)
 
 int FontsArrived() { return fontsArrived; }
 
+int AddressArgumentCount()
+{
+    return EM_ASM_INT({ return Module.addressArgumentCount || 0; });
+}
+
+void ShowPageNotice(const std::string& text)
+{
+    EM_ASM({ if (Module.showNotice) Module.showNotice(UTF8ToString($0)); }, text.c_str());
+}
+
 } // namespace engine::browser
