@@ -165,7 +165,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
         UiFactory::AddImage(pageNode, ManagedColorKey::Invisible);
         auto* item = pageNode->AddComponent<LevelListItem>();
         item->Screen = this;
-        item->Button = pageNode->AddComponent<engine::Button>();
+        item->Button = UiFactory::MakeButton(pageNode);
         item->Button->onClick.Add([this, item] { LaunchGame(item); });
         item->Button->transition = engine::Transition::None; // the page itself stays unseen
 
