@@ -9,5 +9,7 @@ std::string PackedFontFor(const std::u32string&, bool) { return {}; }
 int FontsArrived() { return 0; }
 int AddressArgumentCount() { return 0; }
 void ShowPageNotice(const std::string&) {}
+bool SetFullScreen(bool) { return false; }
+bool IsFullScreen() { return false; }
 
 } // namespace engine::browser
