@@ -53,6 +53,7 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
     // Without rasterising, the batches are built and dropped (Flush with no renderer only clears).
     SDL_Renderer* sdl = rasterise ? s.sdl : nullptr;
     s.batch.digest = digest;
+    ++s.batch.pass;
     if (digest) {
         const int size[2] = {s.width, s.height};
         *digest = MixDigest(*digest, size, sizeof size);
@@ -275,6 +276,7 @@ bool Renderer::DrawFrame()
 void Renderer::RedrawNextFrame() { S().presentedValid = false; }
 uint64_t Renderer::FramesDrawn() { return S().framesDrawn; }
 uint64_t Renderer::FramesUnchanged() { return S().framesUnchanged; }
+uint64_t Renderer::ScenePass() { return S().batch.pass; }
 
 bool Renderer::SaveScreenshot(const std::string& path)
 {

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
@@ -84,6 +85,38 @@ bool IsShowingTappable(const Node* node)
     for (const Node* under = hit ? hit->node() : nullptr; under; under = under->parent())
         if (under == node) return true;
     return false;
+}
+
+void CollectTexts(const Node* root, uint64_t pass, nlohmann::ordered_json& out)
+{
+    if (!root || !root->activeInHierarchy()) return;
+    if (const auto* label = root->GetComponent<engine::Label>()) {
+        const engine::Label::Shown& shown = label->LastShown();
+        if (shown.pass == pass && label->IsEnabled()) {
+            char colour[10];
+            auto byte = [](float v) { return unsigned(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+            std::snprintf(colour, sizeof colour, "#%02x%02x%02x%02x", byte(shown.color.r), byte(shown.color.g),
+                          byte(shown.color.b), byte(shown.color.a));
+            out.push_back({{"text", label->DisplayText()},
+                           {"name", root->name},
+                           {"x", shown.window.x},
+                           {"y", shown.window.y},
+                           {"w", shown.window.width},
+                           {"h", shown.window.height},
+                           {"size", shown.pixelSize},
+                           {"color", colour},
+                           {"clipped", shown.clipped}});
+        }
+    }
+    for (const auto& child : root->children()) CollectTexts(child.get(), pass, out);
+}
+
+// Every text the latest frame showed, in drawing order.
+nlohmann::ordered_json ShowingTexts()
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& root : engine::SceneManager::Roots()) CollectTexts(root.get(), engine::Renderer::ScenePass(), out);
+    return out;
 }
 
 void CollectTappable(Node* root, std::vector<Node*>& out)
@@ -324,9 +357,11 @@ nlohmann::ordered_json LevelRunner::Dump()
     nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
     for (Node* node : ShowingTappable()) {
         const engine::Vector2 p = ElementWindowPoint(node);
-        buttons.push_back({{"name", node->name}, {"x", p.x}, {"y", p.y}});
+        const engine::Rect r = node->GetComponent<engine::RectTransform>()->worldRect();
+        buttons.push_back({{"name", node->name}, {"x", p.x}, {"y", p.y}, {"w", r.width}, {"h", r.height}});
     }
     out["buttons"] = std::move(buttons);
+    out["texts"] = ShowingTexts();
     if (auto* complete = LevelCompleteScreen(); complete && complete->node()->activeInHierarchy()) {
         const auto& data = complete->Data();
         out["levelComplete"] = {{"outcome", int(complete->Outcome())},
