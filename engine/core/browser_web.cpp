@@ -78,12 +78,17 @@ bool OpenUrl(const std::string& url)
 
 std::string PackedFontFor(const std::u32string& chars, bool bold)
 {
-    for (char32_t c : chars)
+    bool symbols = false; // the typeface stops before the symbol blocks (a heart, say)
+    for (char32_t c : chars) {
         if (c >= 0x2E80) {
             if (CjkFontReady()) return CjkFont;
+            symbols = true;
             break;
         }
-    return bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
+        if (c >= 0x2300) symbols = true;
+    }
+    if (symbols) return bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
+    return bold ? "/fonts/Manrope-Bold.ttf" : "/fonts/Manrope-Regular.ttf";
 }
 
 int FontsArrived() { return fontsArrived; }

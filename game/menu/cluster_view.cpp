@@ -185,9 +185,19 @@ engine::Routine PackIcon::CompleteAnimation()
 
 void ClusterXpWidget::Init(data::Cluster* cluster, bool isPendingOpen)
 {
-    if (Label) Label->SetText(std::to_string(cluster->XpRequired));
-    const ManagedColorKey key = isPendingOpen ? ManagedColorKey::Hilite : ManagedColorKey::Dim;
-    if (Heart) Heart->color = Theme(key);
+    // A locked heart is a quiet grey with light digits; one ready to open is the accent with dark
+    // digits: both keep the number readable.
+    const ManagedColorKey heartKey = isPendingOpen ? ManagedColorKey::Hilite : ManagedColorKey::Deco;
+    const ManagedColorKey digitsKey = isPendingOpen ? ManagedColorKey::Bg : ManagedColorKey::Fg;
+    if (Label) {
+        Label->SetText(std::to_string(cluster->XpRequired));
+        UiFactory::Style(Label->node(), digitsKey);
+        Label->color = Theme(digitsKey);
+    }
+    if (Heart) {
+        UiFactory::Style(Heart->node(), heartKey);
+        Heart->color = Theme(heartKey);
+    }
     if (!PulseImage) return;
     PulseImage->node()->SetActive(isPendingOpen);
     if (!isPendingOpen) return;

@@ -447,7 +447,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
         ++i;
     }
     screen->QuitButton = pageButton("QuitButton", "options_quit", {0, -1520}, [screen] { screen->Quit(); });
-    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Deco);
+    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Fg);
 
     // Credits page: the text scrolls over a background that moves slower, behind it.
     Node* credits = UiFactory::Stretch("CreditsContent", root);
