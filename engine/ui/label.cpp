@@ -233,11 +233,12 @@ void Label::RecordShown(const RenderBatch& batch, Color c, Rect local)
         const float wy = float(batch.targetHeight) - w.y;
         x0 = std::min(x0, w.x), x1 = std::max(x1, w.x), y0 = std::min(y0, wy), y1 = std::max(y1, wy);
     }
-    const Rect within = batch.clip.width >= 0 ? batch.clip
-                                              : Rect(0, 0, float(batch.targetWidth), float(batch.targetHeight));
+    // A scroll view's mask cuts texts as they scroll by; only the window's edge cutting one is a fault.
+    const Rect window(0, 0, float(batch.targetWidth), float(batch.targetHeight));
+    const Rect within = batch.clip.width >= 0 ? batch.clip : window;
     // Half a pixel of slack: a text laid out flush with an edge is not cut.
-    shown.clipped = x0 < within.xMin() - 0.5f || y0 < within.yMin() - 0.5f || x1 > within.xMax() + 0.5f ||
-                    y1 > within.yMax() + 0.5f;
+    shown.clipped = x0 < window.xMin() - 0.5f || y0 < window.yMin() - 0.5f || x1 > window.xMax() + 0.5f ||
+                    y1 > window.yMax() + 0.5f;
     shown.window = Rect::MinMaxRect(x0, y0, x1, y1);
     shown.pixelSize = int(std::lround(resolvedSize * rasterScale));
     shown.color = c;

@@ -50,7 +50,7 @@ public:
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Label>(*this); }
 
     // Where the text last showed: its drawn extent in window pixels (origin top-left), the pixel size,
-    // the colour as drawn (group alpha included), whether a mask or the window cut some of it off, and
+    // the colour as drawn (group alpha included), whether the window's edge cuts some of it off, and
     // the scene pass it was submitted in (Renderer::ScenePass: equal to the latest while it shows).
     struct Shown {
         Rect window;

@@ -26,6 +26,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -87,6 +88,43 @@ bool IsShowingTappable(const Node* node)
     return false;
 }
 
+// Where a node comes in drawing order: its top-level canvas's place among the canvases, then the
+// sibling indices down from the root.
+std::vector<int> DrawOrderKey(const Node* node)
+{
+    std::vector<int> path;
+    const Node* canvasNode = nullptr;
+    for (const Node* n = node; n; n = n->parent()) {
+        if (n->GetComponent<engine::Canvas>()) canvasNode = n;
+        if (n->parent()) {
+            path.push_back(n->GetSiblingIndex());
+        } else {
+            const auto& roots = engine::SceneManager::Roots();
+            for (size_t i = 0; i < roots.size(); ++i)
+                if (roots[i].get() == n) path.push_back(int(i));
+        }
+    }
+    std::reverse(path.begin(), path.end());
+    int canvasPlace = -1;
+    const auto canvases = engine::Canvas::ActiveCanvases();
+    for (size_t i = 0; i < canvases.size(); ++i)
+        if (canvases[i]->node() == canvasNode) canvasPlace = int(i);
+    path.insert(path.begin(), canvasPlace);
+    return path;
+}
+
+// Whether something drawn later that takes touches (an opaque screen, a popup's dimming) lies over the
+// text's centre: the text is drawn but a player does not see it as it is.
+bool IsCovered(const Node* textNode, const engine::Rect& window)
+{
+    const engine::Vector2 centre{window.x + window.width / 2, float(engine::Screen::height()) - (window.y + window.height / 2)};
+    const engine::Graphic* hit = engine::EventSystem::RaycastTopmost(centre);
+    if (!hit) return false;
+    for (const Node* n = textNode; n; n = n->parent())
+        if (n == hit->node()) return false; // the text's own button or panel
+    return DrawOrderKey(hit->node()) > DrawOrderKey(textNode);
+}
+
 void CollectTexts(const Node* root, uint64_t pass, nlohmann::ordered_json& out)
 {
     if (!root || !root->activeInHierarchy()) return;
@@ -105,7 +143,8 @@ void CollectTexts(const Node* root, uint64_t pass, nlohmann::ordered_json& out)
                            {"h", shown.window.height},
                            {"size", shown.pixelSize},
                            {"color", colour},
-                           {"clipped", shown.clipped}});
+                           {"clipped", shown.clipped},
+                           {"covered", IsCovered(root, shown.window)}});
         }
     }
     for (const auto& child : root->children()) CollectTexts(child.get(), pass, out);
