@@ -4,6 +4,9 @@
 // the window through the shapes, so the whole matrix costs eleven starts.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +81,7 @@ protected:
             for (const auto& entry : fs::directory_iterator(folder / "shots", ignored))
                 if (entry.path().extension() == ".png")
                     fs::copy_file(entry.path(), into / entry.path().filename(), fs::copy_options::overwrite_existing, ignored);
+            for (const Shape& shape : Shapes) WriteContactSheet(shape, fs::path(keep) / (shape.name + "_" + GetParam().tag + ".png"));
         }
         if (!HasFailure()) fs::remove_all(folder, ignored);
     }
@@ -103,6 +107,24 @@ protected:
                                     "' > '" + (folder / "walk.log").string() + "' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Every stop of one shape side by side, 480 pixels high.
+    void WriteContactSheet(const Shape& shape, const fs::path& path) const
+    {
+        const int high = 480, wide = shape.width * high / shape.height;
+        SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, wide * int(Walk.size()), high, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!sheet) return;
+        for (size_t i = 0; i < Walk.size(); ++i) {
+            const fs::path shot = folder / "shots" / (Walk[i].name + "_" + shape.name + ".png");
+            if (SDL_Surface* picture = IMG_Load(shot.string().c_str())) {
+                SDL_Rect into{int(i) * wide, 0, wide, high};
+                SDL_BlitScaled(picture, nullptr, sheet, &into);
+                SDL_FreeSurface(picture);
+            }
+        }
+        IMG_SavePNG(sheet, path.string().c_str());
+        SDL_FreeSurface(sheet);
     }
 
     fs::path folder;
