@@ -50,6 +50,7 @@
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
 #include "lib/game/board_input_manager.h"
+#include "lib/game/board_keyboard_play.h"
 #include "lib/game/board_tile.h"
 #include "lib/game/board_tile_collider.h"
 #include "lib/game/game_manager.h"
@@ -428,6 +429,8 @@ nlohmann::ordered_json LevelRunner::Dump()
                              {"y", p.y}});
         }
     out["tiles"] = std::move(tiles);
+    const auto* keys = manager ? manager->node()->GetComponent<spectrel::game::BoardKeyboardPlay>() : nullptr;
+    out["focus"] = keys ? keys->FocusName() : std::string();
     out["framesDrawn"] = engine::Renderer::FramesDrawn();
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     out["framesSlept"] = engine::GameLoop::Current() ? engine::GameLoop::Current()->FramesSlept() : 0;
