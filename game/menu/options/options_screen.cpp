@@ -78,7 +78,13 @@ GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std
 
 void GraphicSwapToggle::show(bool on)
 {
-    if (Image) Image->color = StyleManager::ThemeColor(on ? ManagedColorKey::Hilite : ManagedColorKey::Deco);
+    // On is the accent, off the muted fill, as the full-screen switch's two buttons: the fill goes
+    // through the button's own tint, so the colour is not tinted twice (on came out dark teal).
+    if (Image) {
+        const ManagedColorKey fill = on ? ManagedColorKey::Hilite : ManagedColorKey::Deco;
+        UiFactory::Style(Image->node(), fill);
+        Image->SetTintImmediate(StyleManager::ThemeColor(fill));
+    }
     if (Caption) {
         if (auto* localised = Caption->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
             localised->SetKey(on ? "options_on" : "options_off");

@@ -61,6 +61,18 @@ struct Language {
     std::string locale, tag;
 };
 
+// Plays a script from the title in `folder` (data folder, script and log there); the exit code.
+int RunScript(const std::string& script, const std::string& locale, const fs::path& folder)
+{
+    std::ofstream(folder / "walk.txt") << script << "quit\n";
+    const std::string command = "LANG=" + locale + " LC_ALL=" + locale + " LANGUAGE= '" + std::string(VANTOR_BIN_DIR) +
+                                "/vantor' --headless --fixed-dt 0.0333 --seed 7 --size 540x960 --data-dir '" +
+                                (folder / "data").string() + "' --script '" + (folder / "walk.txt").string() + "' > '" +
+                                (folder / "walk.log").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string Name(const ::testing::TestParamInfo<Language>& info) { return info.param.tag; }
 
 class LookTest : public ::testing::TestWithParam<Language> {
@@ -99,14 +111,7 @@ protected:
             }
             script << "window-size 540 960\nwait 0.2\n";
         }
-        script << "quit\n";
-        std::ofstream(folder / "walk.txt") << script.str();
-        const std::string command = "LANG=" + GetParam().locale + " LC_ALL=" + GetParam().locale + " LANGUAGE= '" +
-                                    std::string(VANTOR_BIN_DIR) + "/vantor' --headless --fixed-dt 0.0333 --seed 7 --size 540x960 --data-dir '" +
-                                    (folder / "data").string() + "' --script '" + (folder / "walk.txt").string() +
-                                    "' > '" + (folder / "walk.log").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunScript(script.str(), GetParam().locale, folder);
     }
 
     // Every stop of one shape side by side, 480 pixels high.
@@ -153,6 +158,41 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
                                      << look::Lines(tally.small);
     EXPECT_TRUE(tally.offscreen.empty()) << tally.offscreen.size() << " texts cut off by the window:\n"
                                          << look::Lines(tally.offscreen);
+}
+
+// The four switches of the options share one design: on is the accent, off the muted fill.
+TEST(SwitchLookTest, EverySwitchShowsItsStateInTheSameColours)
+{
+    const fs::path folder = fs::temp_directory_path() / ("vantor_switches_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string at = folder.string() + "/";
+    ASSERT_EQ(RunScript("wait-screen TitleScreen 60\nwait 6\ntap-button OptionsButton\nwait-screen OptionsScreen 10\n"
+                        "wait 1.5\nscreenshot " + at + "a.png\ndump " + at + "a.json\ntap-button MusicToggle\nwait 1\n"
+                        "screenshot " + at + "b.png\ndump " + at + "b.json\n",
+                        "en_GB.UTF-8", folder),
+              0);
+    // The fill beside the caption, inside the switch's left edge.
+    auto fill = [&](const std::string& shot, const std::string& name) {
+        std::ifstream in(at + shot + ".json");
+        const Json dump = Json::parse(in);
+        const auto picture = engine::Texture::FromFile(at + shot + ".png");
+        for (const auto& button : dump["buttons"])
+            if (button["name"] == name && picture)
+                return look::PixelAt(*picture, int(button["x"].get<float>() - button["w"].get<float>() * 0.4f),
+                                     int(button["y"].get<float>()));
+        ADD_FAILURE() << name << " is not showing in " << shot;
+        return look::Rgb{};
+    };
+    auto near = [](look::Rgb a, int r, int g, int b) {
+        return std::fabs(a.r * 255 - r) < 6 && std::fabs(a.g * 255 - g) < 6 && std::fabs(a.b * 255 - b) < 6;
+    };
+    for (const char* on : {"MusicToggle", "SoundToggle", "ShowScoresToggle"})
+        EXPECT_TRUE(near(fill("a", on), 110, 201, 189)) << on << " is on but not in the accent";
+    EXPECT_TRUE(near(fill("a", "FullScreenOnButton"), 70, 76, 92)) << "full screen is off but not muted";
+    EXPECT_TRUE(near(fill("b", "MusicToggle"), 70, 76, 92)) << "music switched off but not muted";
+    EXPECT_TRUE(near(fill("b", "SoundToggle"), 110, 201, 189));
+    if (!HasFailure()) fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LookTest,
