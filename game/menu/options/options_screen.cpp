@@ -439,6 +439,8 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
 
     auto pageButton = [&](const std::string& name, const std::string& key, engine::Vector2 at, std::function<void()> click) {
         engine::Button* b = AddButtonAt(name, page, {420, 110}, at, ManagedColorKey::Deco, ManagedColorKey::Fg, key);
+        // A long caption ("ПОЛИТИКА КОНФИДЕНЦИАЛЬНОСТИ") takes two lines rather than shrinking to half size.
+        if (auto* caption = b->node()->GetComponentInChildren<engine::Label>(true)) caption->enableWordWrapping = true;
         b->onClick.Add(std::move(click));
         return b->node();
     };

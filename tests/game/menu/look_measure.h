@@ -48,6 +48,9 @@ inline bool ParseColour(const std::string& text, Rgb& rgb, float& alpha)
     return true;
 }
 
+// No text below this many points: captions that shrink to fit stop here.
+constexpr float FloorPoints = 11;
+
 // WCAG AA: 4.5:1, or 3:1 for large text (18 pt and up).
 inline float ContrastFloor(float sizeInPoints) { return sizeInPoints >= 24 ? 3.0f : 4.5f; }
 
@@ -89,7 +92,9 @@ struct Tally {
     float lowest = 100;
     std::string lowestWhere;
     std::vector<std::string> contrast, small;
-    std::vector<std::string> offscreen;
+    std::vector<std::string> offscreen, tiny;
+    float smallest = 1000; // points
+    std::string smallestWhere;
     int smallLandscape = 0; // the landscape screens are still a phone column scaled by the height
 };
 
@@ -118,6 +123,9 @@ inline void Check(const nlohmann::json& dump, const engine::Texture& picture, co
         const std::string what = "\"" + text["text"].get<std::string>() + "\" on " + where;
         if (m.ratio < tally.lowest) tally.lowest = m.ratio, tally.lowestWhere = what;
         const float points = text["size"].get<float>() / float(shape.scale);
+        if (points < tally.smallest) tally.smallest = points, tally.smallestWhere = what;
+        if (points < FloorPoints)
+            tally.tiny.push_back(std::to_string(int(points)) + " pt " + what);
         if (m.ratio < ContrastFloor(points)) {
             char line[64];
             std::snprintf(line, sizeof line, "%.2f:1 ", m.ratio);

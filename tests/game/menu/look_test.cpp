@@ -149,13 +149,17 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
             ASSERT_NE(picture, nullptr) << base << ".png";
             look::Check(dump, *picture, shape, stop.name, tally);
         }
-    std::printf("%s: %d texts judged, lowest contrast %.2f:1 (%s); %d tappable elements under 44 pt in landscape\n",
-                GetParam().tag.c_str(), tally.judged, tally.lowest, tally.lowestWhere.c_str(), tally.smallLandscape);
+    std::printf("%s: %d texts judged, lowest contrast %.2f:1 (%s); smallest text %.1f pt (%s); %d tappable elements "
+                "under 44 pt in landscape\n",
+                GetParam().tag.c_str(), tally.judged, tally.lowest, tally.lowestWhere.c_str(), tally.smallest,
+                tally.smallestWhere.c_str(), tally.smallLandscape);
     EXPECT_GT(tally.judged, int(Walk.size() * Shapes.size()));
     EXPECT_TRUE(tally.contrast.empty()) << tally.contrast.size() << " texts below the contrast floor:\n"
                                         << look::Lines(tally.contrast);
     EXPECT_TRUE(tally.small.empty()) << tally.small.size() << " tappable elements under 44 pt:\n"
                                      << look::Lines(tally.small);
+    EXPECT_TRUE(tally.tiny.empty()) << tally.tiny.size() << " texts under " << look::FloorPoints << " pt:\n"
+                                    << look::Lines(tally.tiny);
     EXPECT_TRUE(tally.offscreen.empty()) << tally.offscreen.size() << " texts cut off by the window:\n"
                                          << look::Lines(tally.offscreen);
 }
