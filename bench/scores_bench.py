@@ -5,10 +5,16 @@ Not part of the tests. Needs a release build (build/release/bin/vantor-scores an
 content), and the Debian packages wrk, nginx-light, openssl and postgresql. Run as root (the
 throw-away PostgreSQL cluster runs as the postgres user) or as a user who may run initdb.
 
-  bench/scores_bench.py [--seconds 20] [--threads 8] [--connections 256]
+  bench/scores_bench.py [--seconds 10] [--cores 8-14] [--connections 256] [--rounds 2] [--parts ...]
 
-Prints one line per measurement and a summary against the goals.
+Every figure is a ratio against an anchor measured in the same run on the same cores: nginx serving
+the same answer as a file, SQLite alone committing the same batches, pgbench's single-row upserts.
+Runs alternate (anchor, server, anchor, server, ...) and the medians are compared. The cores are
+split three ways: the server (or its anchor), the load generator, PostgreSQL.
+
+Prints one line per measurement and a summary of the ratios against the goals.
 """
+import statistics
 import argparse
 import http.client
 import json
@@ -25,7 +31,8 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BIN = os.path.join(ROOT, "build", "release", "bin")
+# VANTOR_BIN: another build to measure, e.g. an older one side by side.
+BIN = os.environ.get("VANTOR_BIN", os.path.join(ROOT, "build", "release", "bin"))
 APP, ACCESS = "BENCH-APP-KEY", "BENCH-ACCESS-KEY"
 
 
@@ -41,15 +48,36 @@ def make_certificate(folder):
                     "-out", os.path.join(folder, "cert.pem")], check=True, capture_output=True)
 
 
+CORES = {"server": [], "load": [], "db": []}
+
+
+def pinned(role, cmd):
+    """The command run on the role's cores (all cores when none were given)."""
+    cores = CORES[role]
+    return (["taskset", "-c", ",".join(map(str, cores))] if cores else []) + list(cmd)
+
+
+def split_cores(text):
+    cores = []
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        cores += list(range(int(a), int(b or a) + 1))
+    third = max(1, len(cores) // 3)
+    CORES["db"] = cores[:third]
+    CORES["load"] = cores[third:2 * third]
+    CORES["server"] = cores[2 * third:] or cores
+
+
 class Server:
-    def __init__(self, folder, db, threads, name="server", extra=()):
+    def __init__(self, folder, db, threads, name="server", extra=(), plain=False):
         self.port = free_port()
         self.log = open(os.path.join(folder, name + ".log"), "a")
-        self.proc = subprocess.Popen(
+        self.proc = subprocess.Popen(pinned("server",
             [os.path.join(BIN, "vantor-scores"), "--listen", "127.0.0.1:%d" % self.port,
              "--cert", os.path.join(folder, "cert.pem"), "--key", os.path.join(folder, "key.pem"),
              "--db", db, "--app-key", APP, "--access-key", ACCESS, "--threads", str(threads), "--submit-rate", "0",
-             "--content", os.path.join(BIN, "StreamingAssets", "gamecontent.zip"), *extra],
+             "--content", os.path.join(BIN, "StreamingAssets", "gamecontent.zip"),
+             *(("--plain-http",) if plain else ()), *extra]),
             stderr=self.log)
         for _ in range(500):
             try:
@@ -93,10 +121,31 @@ def levels_and_perfect():
     return out
 
 
+def metrics(port, plain=False, ctx=None):
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10) if plain else \
+        http.client.HTTPSConnection("127.0.0.1", port, context=ctx, timeout=10)
+    conn.request("GET", "/metrics")
+    text = conn.getresponse().read().decode()
+    conn.close()
+    out = {}
+    for line in text.splitlines():
+        if line and not line.startswith("#"):
+            name, _, value = line.rpartition(" ")
+            out[name] = float(value)
+    return out
+
+
+def rss_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+
+
 def wrk(url, seconds, threads, connections, script=None):
-    cmd = ["wrk", "-t%d" % threads, "-c%d" % connections, "-d%ds" % seconds, "--latency", url]
+    threads = min(threads, connections)
+    cmd = pinned("load", ["wrk", "-t%d" % threads, "-c%d" % connections, "-d%ds" % seconds, "--latency", url])
     if script:
-        cmd[1:1] = ["-s", script]
+        at = cmd.index("wrk") + 1
+        cmd[at:at] = ["-s", script]
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
     rps = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
     def percentile(p):
@@ -114,7 +163,7 @@ def start_nginx(folder, body, workers):
     www = os.path.join(folder, "www")
     os.makedirs(www, exist_ok=True)
     with open(os.path.join(www, "fetch.json"), "wb") as f:
-        f.write(body)
+        f.write(body or b"[]")
     conf = os.path.join(folder, "nginx.conf")
     with open(conf, "w") as f:
         f.write("""worker_processes %d; pid %s/nginx.pid; error_log %s/error.log;
@@ -122,7 +171,7 @@ events { worker_connections 4096; }
 http { access_log off; default_type application/json;
   server { listen 127.0.0.1:%d ssl; ssl_certificate %s/cert.pem; ssl_certificate_key %s/key.pem; root %s; } }
 """ % (workers, folder, folder, port, folder, folder, www))
-    subprocess.run(["nginx", "-c", conf], check=True)
+    subprocess.run(pinned("server", ["nginx", "-c", conf]), check=True)
     time.sleep(0.3)
     return port
 
@@ -197,110 +246,233 @@ def postgres_cluster(folder):
     port = free_port()
     subprocess.run(runner + [bin_dir + "initdb", "-D", pg + "/data", "-A", "trust", "-U", "vantor"], check=True,
                    capture_output=True)
-    subprocess.run(runner + [bin_dir + "pg_ctl", "-D", pg + "/data", "-o",
-                             "-p %d -k %s -c listen_addresses=127.0.0.1 -c max_connections=200" % (port, pg),
-                             "-l", pg + "/log", "-w", "start"], check=True, capture_output=True)
+    subprocess.run(pinned("db", runner + [bin_dir + "pg_ctl", "-D", pg + "/data", "-o",
+                             "-p %d -k %s -c listen_addresses=127.0.0.1 -c max_connections=400" % (port, pg),
+                             "-l", pg + "/log", "-w", "start"]), check=True, capture_output=True)
     stop = lambda: subprocess.run(runner + [bin_dir + "pg_ctl", "-D", pg + "/data", "-m", "fast", "-w", "stop"],
                                   capture_output=True)
-    return "postgresql://vantor@127.0.0.1:%d/postgres" % port, stop
+    return "postgresql://vantor@127.0.0.1:%d/postgres" % port, stop, port, bin_dir, runner
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--seconds", type=int, default=20)
-    parser.add_argument("--threads", type=int, default=8)
-    parser.add_argument("--connections", type=int, default=256)
-    parser.add_argument("--parts", default="fetch,submit,kill,postgres", help="which measurements to run")
-    args = parser.parse_args()
-    parts = args.parts.split(",")
-    if not os.path.exists(os.path.join(BIN, "vantor-scores")):
-        raise SystemExit("build first: cmake --preset release && cmake --build --preset release")
-    folder = tempfile.mkdtemp(prefix="vantor_scores_bench_")
-    os.chmod(folder, 0o755)  # the postgres user reaches its cluster folder inside
-    make_certificate(folder)
-    ctx = tls_context(folder)
-    levels = levels_and_perfect()
-    twenty = levels[8:28]
-    results = {}
-
-    # 1. Fetches of 20 levels against nginx serving the same answer as a file.
-    if "fetch" in parts:
-        measure_fetch(args, folder, ctx, twenty, results)
-    if "submit" in parts:
-        print("disk flush (fsync of 4 KiB): p50 %.2f ms, p99 %.2f ms" % fsync_latency(folder))
-        measure_submit(args, folder, ctx, twenty, results)
-    if "kill" in parts:
-        measure_kill(args, folder, ctx, twenty, results)
-    if "postgres" in parts:
-        measure_postgres(args, folder, ctx, twenty, results)
-
-    print("\nsummary:")
-    for name, (value, goal, ok) in results.items():
-        print("  %-34s %12.3f  goal %-8s %s" % (name, value, goal, "ok" if ok else "MISSED"))
-    shutil.rmtree(folder, ignore_errors=True)
+def fetch_path(ids):
+    return service("fetchscores") + "?level_ids=%5b" + "%2c".join("%22" + l + "%22" for l, _ in ids) + "%5d"
 
 
-def fsync_latency(folder):
-    """The disk's own flush latency, which bounds a durable commit's."""
-    path = os.path.join(folder, "fsync.test")
-    fd, times = os.open(path, os.O_WRONLY | os.O_CREAT), []
-    for _ in range(200):
-        os.write(fd, b"x" * 4096)
-        t = time.perf_counter()
-        os.fsync(fd)
-        times.append((time.perf_counter() - t) * 1000)
-    os.close(fd)
-    os.remove(path)
-    times.sort()
-    return times[100], times[197]
-
-
-def measure_fetch(args, folder, ctx, twenty, results):
-    server = Server(folder, "sqlite:" + os.path.join(folder, "fetch.db"), args.threads)
-    for level, perfect in twenty:
-        request(ctx, server.port, "POST", service("submitscore"), json.dumps({"LevelId": level, "Score": perfect + 3}))
-    fetch_path = service("fetchscores") + "?level_ids=%5b" + "%2c".join("%22" + l + "%22" for l, _ in twenty) + "%5d"
-    status, body = request(ctx, server.port, "GET", fetch_path)
-    assert status == 200 and len(json.loads(body)) == 20
-    nginx_port = start_nginx(folder, body, args.threads)
-    try:
-        n_rps, n_p99, _, _ = wrk("https://127.0.0.1:%d/fetch.json" % nginx_port, args.seconds, args.threads, args.connections)
-    finally:
-        stop_nginx(folder)
-    s_rps, s_p99, s_bad, s_err = wrk("https://127.0.0.1:%d%s" % (server.port, fetch_path), args.seconds, args.threads,
-                                     args.connections)
-    server.stop()
-    print("fetch 20 levels (%d B): nginx %.0f req/s p99 %.2f ms; vantor-scores %.0f req/s p99 %.2f ms (non-2xx %d%s)"
-          % (len(body), n_rps, n_p99, s_rps, s_p99, s_bad, ", socket errors " + s_err if s_err else ""))
-    results["fetch ratio"] = (s_rps / n_rps, ">= 0.5", s_rps / n_rps >= 0.5)
-    results["fetch p99 ms"] = (s_p99, "< 5", s_p99 < 5)
-
-
-
-def measure_submit(args, folder, ctx, twenty, results):
-    """Submits on SQLite with group commit (20 levels in turn), flushed at every commit and not."""
-    for sync in ("full", "normal"):
-        measure_submit_with(args, folder, ctx, twenty, results, sync)
-
-
-def measure_submit_with(args, folder, ctx, twenty, results, sync):
-    db = os.path.join(folder, "submit_%s.db" % sync)
-    server = Server(folder, "sqlite:" + db, args.threads, extra=("--sqlite-sync", sync))
+def submit_script(folder, levels, path_prefix=""):
     lua = os.path.join(folder, "submit.lua")
     with open(lua, "w") as f:
         f.write('local levels = {%s}\nlocal perfect = {%s}\nlocal i = 0\nrequest = function()\n  i = i %% #levels + 1\n'
                 '  return wrk.format("POST", "%s", {["Content-Type"] = "application/json"}, '
                 '"{\\"LevelId\\":\\"" .. levels[i] .. "\\",\\"Score\\":" .. (perfect[i] + 1) .. "}")\nend\n'
-                % (",".join('"%s"' % l for l, _ in twenty), ",".join(str(p) for _, p in twenty), service("submitscore")))
-    sub_rps, sub_p99, sub_bad, sub_err = wrk("https://127.0.0.1:%d/" % server.port, args.seconds, args.threads,
-                                             args.connections, lua)
-    stored = sum(counts(ctx, server.port, twenty).values())
-    server.stop()
-    print("submits on SQLite (--sqlite-sync %s): %.0f req/s p99 %.2f ms, %d stored (non-2xx %d%s)"
-          % (sync, sub_rps, sub_p99, stored, sub_bad, ", socket errors " + sub_err if sub_err else ""))
-    results["submits/s, sync " + sync] = (sub_rps, ">= 10000", sub_rps >= 10000)
-    results["submit p99 ms, sync " + sync] = (sub_p99, "< 10", sub_p99 < 10)
+                % (",".join('"%s"' % l for l, _ in levels), ",".join(str(p) for _, p in levels), service("submitscore")))
+    return lua
 
+
+def paired(rounds, anchor, measured):
+    """Alternates anchor and measured runs; the medians of each and their ratio."""
+    a, m = [], []
+    for _ in range(rounds):
+        a.append(anchor())
+        m.append(measured())
+    a_med, m_med = statistics.median(a), statistics.median(m)
+    return a_med, m_med, m_med / a_med if a_med else 0.0
+
+
+def measure_fetch(args, folder, ctx, levels, results):
+    """Fetches of 1, 20 and 200 levels against nginx serving the same answer as a file."""
+    server = Server(folder, "sqlite:" + os.path.join(folder, "fetch.db"), args.threads)
+    for level, perfect in levels[:200]:
+        request(ctx, server.port, "POST", service("submitscore"), json.dumps({"LevelId": level, "Score": perfect + 3}))
+    for count, goal in ((1, 0.9), (20, 0.9), (200, 0.7)):
+        ids = levels[8:8 + count] if count < 200 else levels[:200]
+        path = fetch_path(ids)
+        status, body = request(ctx, server.port, "GET", path)
+        assert status == 200 and len(json.loads(body)) == count, (status, body[:200])
+        nginx_port = start_nginx(folder, body, args.threads)
+        try:
+            n, s, ratio = paired(args.rounds,
+                                 # nginx gets the same query, so both read the same request bytes.
+                                 lambda: wrk("https://127.0.0.1:%d/fetch.json%s" % (nginx_port, path[path.index("?"):]),
+                                             args.seconds, args.threads, args.connections)[0],
+                                 lambda: wrk("https://127.0.0.1:%d%s" % (server.port, path), args.seconds, args.threads,
+                                             args.connections)[0])
+        finally:
+            stop_nginx(folder)
+            time.sleep(0.2)
+        print("fetch %d levels (%d B): nginx %.0f req/s, vantor-scores %.0f req/s: %.2fx" % (count, len(body), n, s, ratio))
+        results["fetch %d ids / nginx" % count] = (ratio, ">= %.1f" % goal, ratio >= goal)
+    server.stop()
+
+
+def sqlite_alone(db, sync, batch, levels, seconds):
+    """SQLite by itself committing batches like the server's: `batch` submits over the levels,
+    one upsert per level, one transaction per batch. Submits per second."""
+    import sqlite3
+    own = os.sched_getaffinity(0)
+    if CORES["server"]:
+        os.sched_setaffinity(0, CORES["server"][:1])
+    con = sqlite3.connect(db, isolation_level=None)
+    con.execute("PRAGMA journal_mode=WAL")
+    con.execute("PRAGMA synchronous=%s" % sync.upper())
+    con.execute("CREATE TABLE IF NOT EXISTS level_scores (level_id TEXT PRIMARY KEY, count INTEGER NOT NULL, "
+                "sum INTEGER NOT NULL, updated_ms INTEGER NOT NULL)")
+    sql = ("INSERT INTO level_scores (level_id, count, sum, updated_ms) VALUES (?1, ?2, ?3, ?4) "
+           "ON CONFLICT (level_id) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum, "
+           "updated_ms = excluded.updated_ms RETURNING count, sum, updated_ms")
+    per_level = {}
+    for i in range(batch):
+        level, perfect = levels[i % len(levels)]
+        c, s_ = per_level.get(level, (0, 0))
+        per_level[level] = (c + 1, s_ + perfect + 1)
+    rows = sorted(per_level.items())
+    done, end = 0, time.perf_counter() + seconds
+    while time.perf_counter() < end:
+        con.execute("BEGIN IMMEDIATE")
+        now = int(time.time() * 1000)
+        for level, (c, s_) in rows:
+            con.execute(sql, (level, c, s_, now)).fetchall()
+        con.execute("COMMIT")
+        done += batch
+    con.close()
+    os.sched_setaffinity(0, own)
+    return done / seconds
+
+
+def measure_submit(args, folder, ctx, levels, results):
+    """Submits on SQLite (20 levels in turn) against SQLite alone committing the same batches."""
+    twenty = levels[8:28]
+    lua = submit_script(folder, twenty)
+    for sync in ("full", "normal"):
+        db = os.path.join(folder, "submit_%s.db" % sync)
+        server = Server(folder, "sqlite:" + db, args.threads, extra=("--sqlite-sync", sync))
+        before = metrics(server.port, ctx=ctx)
+        rates, p99s, wal = [], [], 0
+        for _ in range(args.rounds):
+            stop = threading.Event()
+            def sample():
+                nonlocal wal
+                while not stop.wait(0.5):
+                    wal = max(wal, os.path.getsize(db + "-wal") if os.path.exists(db + "-wal") else 0)
+            sampler = threading.Thread(target=sample)
+            sampler.start()
+            rps, p99, bad, err = wrk("https://127.0.0.1:%d/" % server.port, args.seconds, args.threads, args.connections, lua)
+            stop.set()
+            sampler.join()
+            rates.append(rps)
+            p99s.append(p99)
+        after = metrics(server.port, ctx=ctx)
+        server.stop()
+        commits = after["vantor_scores_submit_batch_size_count"] - before["vantor_scores_submit_batch_size_count"]
+        submits = after["vantor_scores_submit_batch_size_sum"] - before["vantor_scores_submit_batch_size_sum"]
+        batch = max(1, int(round(submits / max(1, commits))))
+        alone = statistics.median([sqlite_alone(os.path.join(folder, "alone_%s_%d.db" % (sync, i)), sync, batch, twenty,
+                                                args.seconds) for i in range(args.rounds)])
+        rps, p99 = statistics.median(rates), statistics.median(p99s)
+        print("submits, --sqlite-sync %s: %.0f/s (p99 %.2f ms, mean batch %d); SQLite alone at batch %d: %.0f/s: %.2fx; "
+              "largest WAL %.1f MB" % (sync, rps, p99, batch, batch, alone, rps / alone, wal / 1e6))
+        results["submits %s / SQLite alone" % sync] = (rps / alone, ">= 0.8", rps / alone >= 0.8)
+        results["submit p99 ms, %s" % sync] = (p99, "< 10", p99 < 10)
+        results["largest WAL MB, %s" % sync] = (wal / 1e6, "< 9", wal < 9e6)
+
+
+def measure_idle(args, folder, ctx, results):
+    """Memory per idle keep-alive TLS connection (after one request), against nginx's."""
+    count = 1000
+    def hold(port, pid_of, path):
+        socks = []
+        base = rss_kb(pid_of())
+        for _ in range(count):
+            s = ctx.wrap_socket(socket.create_connection(("127.0.0.1", port), 5), server_hostname="127.0.0.1")
+            s.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % path).encode())
+            s.recv(65536)
+            socks.append(s)
+        time.sleep(0.5)
+        grown = rss_kb(pid_of()) - base
+        for s in socks:
+            s.close()
+        return grown / count
+    server = Server(folder, "sqlite:" + os.path.join(folder, "idle.db"), args.threads,
+                    extra=("--max-per-address", "100000"))
+    mine = hold(server.port, lambda: server.proc.pid, "/health")
+    server.stop()
+    nginx_port = start_nginx(folder, b"{}", 1)
+    with open(os.path.join(folder, "nginx.pid")) as f:
+        master = int(f.read())
+    worker = lambda: int(subprocess.run(["pgrep", "-P", str(master)], capture_output=True, text=True).stdout.split()[0])
+    theirs = hold(nginx_port, worker, "/fetch.json")
+    stop_nginx(folder)
+    print("idle TLS connection: vantor-scores %.1f KB, nginx %.1f KB" % (mine, theirs))
+    results["KB per idle connection"] = (mine, "<= 24", mine <= 24)
+
+
+def measure_postgres(args, folder, ctx, levels, results):
+    """Submits on PostgreSQL against pgbench's single-row upserts at the same concurrency, and how
+    submits and fetches scale with 1, 2 and 3 processes behind nginx."""
+    uri, stop_pg, pg_port, pg_bin, runner = postgres_cluster(folder)
+    if not uri:
+        print("PostgreSQL: skipped, no postgresql package")
+        return
+    twenty = levels[8:28]
+    try:
+        server = Server(folder, uri, args.threads, "pg")
+        lua = submit_script(folder, twenty)
+        script = os.path.join(folder, "upsert.sql")
+        with open(script, "w") as f:
+            f.write("\\set n random(1, 20)\nINSERT INTO level_scores (level_id, count, sum, updated) "
+                    "VALUES ('bench_' || :n, 1, 50, now()) ON CONFLICT (level_id) DO UPDATE SET "
+                    "count = level_scores.count + 1, sum = level_scores.sum + 50, updated = now();\n")
+        os.chmod(script, 0o644)
+        def pgbench():
+            out = subprocess.run(pinned("load", runner + [pg_bin + "pgbench", "-n", "-h", "127.0.0.1", "-p", str(pg_port),
+                                 "-U", "vantor", "-c", str(args.connections), "-j", str(max(1, len(CORES["load"]) or 4)),
+                                 "-T", str(args.seconds), "-f", script, "postgres"]), capture_output=True, text=True)
+            m = re.search(r"tps = ([\d.]+)", out.stdout)
+            if not m:
+                raise SystemExit("pgbench failed: " + out.stderr[-500:])
+            return float(m.group(1))
+        bench_rps, mine, ratio = paired(args.rounds, pgbench, lambda: wrk("https://127.0.0.1:%d/" % server.port,
+                                        args.seconds, args.threads, args.connections, lua)[0])
+        server.stop()
+        print("PostgreSQL submits: pgbench upserts %.0f/s, vantor-scores %.0f/s: %.2fx" % (bench_rps, mine, ratio))
+        results["PostgreSQL submits / pgbench"] = (ratio, ">= 0.8", ratio >= 0.8)
+        measure_scale(args, folder, ctx, uri, twenty, lua, results)
+    finally:
+        stop_pg()
+
+
+def measure_scale(args, folder, ctx, uri, twenty, lua, results):
+    site = open(os.path.join(ROOT, "server", "deploy", "nginx-vantor-scores.conf")).read()
+    for count in (1, 2, 3):
+        servers = [Server(folder, uri, args.threads, "scale_%d_%d" % (count, i), plain=True,
+                          extra=("--trust-proxy", "--max-per-address", "100000")) for i in range(count)]
+        conf = site
+        lines = "".join("    server 127.0.0.1:%d;\n" % s.port for s in servers)
+        conf = re.sub(r"(    server 127\.0\.0\.1:900\d max_fails=3 fail_timeout=5s;\n)+", lines, conf)
+        port = free_port()
+        conf = conf.replace("listen 443 ssl;", "listen 127.0.0.1:%d ssl;" % port).replace("listen [::]:443 ssl;", "")
+        conf = conf.replace("/etc/ssl/vantor-scores/fullchain.pem", os.path.join(folder, "cert.pem"))
+        conf = conf.replace("/etc/ssl/vantor-scores/privkey.pem", os.path.join(folder, "key.pem"))
+        conf = conf.replace("limit_conn vantor_scores_per_address 256;", "")
+        with open(os.path.join(folder, "site.conf"), "w") as f:
+            f.write(conf)
+        with open(os.path.join(folder, "front.conf"), "w") as f:
+            f.write("worker_processes %d; pid %s/front.pid; error_log %s/front.log;\nevents { worker_connections 4096; }\n"
+                    "http { access_log off; client_body_temp_path %s/body; proxy_temp_path %s/proxy; include %s/site.conf; }\n"
+                    % (args.threads, folder, folder, folder, folder, folder))
+        subprocess.run(pinned("server", ["nginx", "-c", os.path.join(folder, "front.conf")]), check=True)
+        time.sleep(0.3)
+        try:
+            sub = wrk("https://127.0.0.1:%d/" % port, args.seconds, args.threads, args.connections, lua)[0]
+            fet = wrk("https://127.0.0.1:%d%s" % (port, fetch_path(twenty)), args.seconds, args.threads, args.connections)[0]
+        finally:
+            with open(os.path.join(folder, "front.pid")) as f:
+                os.kill(int(f.read().strip()), signal.SIGTERM)
+            time.sleep(0.3)
+            for s in servers:
+                s.stop()
+        print("behind nginx, %d process(es) on PostgreSQL: submits %.0f/s, fetches of 20 %.0f/s" % (count, sub, fet))
+        results["scale %d: submits/s" % count] = (sub, "-", True)
+        results["scale %d: fetches/s" % count] = (fet, "-", True)
 
 
 def measure_kill(args, folder, ctx, twenty, results):
@@ -325,29 +497,58 @@ def measure_kill(args, folder, ctx, twenty, results):
 
 
 
-def measure_postgres(args, folder, ctx, twenty, results):
-    """Two servers on one PostgreSQL, mixed submits and fetches."""
-    uri, stop_pg = postgres_cluster(folder)
-    if uri:
-        try:
-            a = Server(folder, uri, args.threads, "pg_a")
-            b = Server(folder, uri, args.threads, "pg_b")
-            load = SubmitLoad(ctx, [a.port, b.port], twenty, threads=32, fetch_every=4)
-            load.start()
-            time.sleep(args.seconds / 2)
-            load.finish()
-            stored_a, stored_b = counts(ctx, a.port, twenty), counts(ctx, b.port, twenty)
-            a.stop()
-            b.stop()
-            acked = sum(load.acked.values())
-            same = stored_a == stored_b and all(stored_a.get(l, 0) == load.acked.get(l, 0) for l, _ in twenty)
-            print("two servers on PostgreSQL: %d acknowledged submits (%.0f/s), stored %d, per-level counts equal: %s"
-                  % (acked, acked / (args.seconds / 2), sum(stored_a.values()), same))
-            results["postgres: counts == acknowledged"] = (sum(stored_a.values()) - acked, "== 0", same)
-        finally:
-            stop_pg()
-    else:
-        print("two servers on PostgreSQL: skipped, no postgresql package")
+def fsync_latency(folder):
+    """The disk's own flush latency, which bounds a durable commit's."""
+    path = os.path.join(folder, "fsync.test")
+    fd, times = os.open(path, os.O_WRONLY | os.O_CREAT), []
+    for _ in range(200):
+        os.write(fd, b"x" * 4096)
+        t = time.perf_counter()
+        os.fsync(fd)
+        times.append((time.perf_counter() - t) * 1000)
+    os.close(fd)
+    os.remove(path)
+    times.sort()
+    return times[100], times[197]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seconds", type=int, default=10)
+    parser.add_argument("--cores", default="", help="cores to pin to, e.g. 8-14 (split: PostgreSQL, load, server)")
+    parser.add_argument("--connections", type=int, default=256)
+    parser.add_argument("--rounds", type=int, default=2, help="alternating anchor/server runs per figure")
+    parser.add_argument("--parts", default="fetch,submit,idle,kill,postgres", help="which measurements to run")
+    args = parser.parse_args()
+    if args.cores:
+        split_cores(args.cores)
+    args.threads = len(CORES["server"]) or 4
+    parts = args.parts.split(",")
+    if not os.path.exists(os.path.join(BIN, "vantor-scores")):
+        raise SystemExit("build first: cmake --preset release && cmake --build --preset release")
+    folder = tempfile.mkdtemp(prefix="vantor_scores_bench_")
+    os.chmod(folder, 0o755)  # the postgres user reaches its cluster folder inside
+    make_certificate(folder)
+    ctx = tls_context(folder)
+    levels = levels_and_perfect()
+    results = {}
+    print("cores: server %s, load %s, PostgreSQL %s" % (CORES["server"], CORES["load"], CORES["db"]))
+    if "fetch" in parts:
+        measure_fetch(args, folder, ctx, levels, results)
+    if "submit" in parts:
+        print("disk flush (fsync of 4 KiB): p50 %.2f ms, p99 %.2f ms" % fsync_latency(folder))
+        measure_submit(args, folder, ctx, levels, results)
+    if "idle" in parts:
+        measure_idle(args, folder, ctx, results)
+    if "kill" in parts:
+        measure_kill(args, folder, ctx, levels[8:28], results)
+    if "postgres" in parts:
+        measure_postgres(args, folder, ctx, levels, results)
+
+    print("\nsummary:")
+    for name, (value, goal, ok) in results.items():
+        print("  %-34s %12.3f  goal %-8s %s" % (name, value, goal, "ok" if ok else "MISSED"))
+    shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """What a level costs in a real window on a virtual display (Xvfb): CPU per second of wall time
-while the board is still, and CPU per drawn frame while swaps animate.
+while the board is still, and CPU per drawn frame while swaps animate; with --title, what the title's
+lit boards cost a frame, for one executable or several side by side (runs taken in turn).
 
   bench/window_idle_bench.py build/release/bin/vantor [--runs 5] [--levels p001_1,p117_4]
+  bench/window_idle_bench.py --title OLD/vantor build/release/bin/vantor [--runs 5]
 
 Every run starts its own Xvfb and game; the figures printed are medians over the runs. CPU time is
 the game process's (all its threads, the GL driver's included) from /proc."""
@@ -55,7 +57,8 @@ class Display:
 class Game:
     def __init__(self, exe, display, level, data_dir):
         env = dict(os.environ, DISPLAY=display)
-        self.proc = subprocess.Popen([exe, "--level", level, "--seed", "7", "--data-dir", data_dir, "--size",
+        start = ["--level", level] if level else []
+        self.proc = subprocess.Popen([exe, *start, "--seed", "7", "--data-dir", data_dir, "--size",
                                       "540x960", "--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, bufsize=1, env=env)
 
@@ -114,16 +117,64 @@ def one_run(exe, level, still_seconds, swaps):
         shutil.rmtree(data, ignore_errors=True)
 
 
+def title_run(exe, seconds):
+    """CPU per drawn frame and frames drawn a second while the title's boards light up."""
+    display = Display()
+    data = tempfile.mkdtemp(prefix="vantor-title-")
+    try:
+        game = Game(exe, display.name, None, data)
+        game.send("wait-screen TitleScreen 60")
+        while game.dump().get("titleBoards", 0) == 0:  # the first board lights with the music
+            game.send("wait 0.25")
+        game.send("wait 2")
+        start = game.dump()
+        cpu0, wall0 = cpu_seconds(game.proc.pid), time.monotonic()
+        game.send("wait %s" % seconds)
+        end = game.dump()
+        cpu1, wall1 = cpu_seconds(game.proc.pid), time.monotonic()
+        game.close()
+        drawn = end["framesDrawn"] - start["framesDrawn"]
+        # A title frame is one of the display's (60 a second): what the title costs over time,
+        # however many of them it draws.
+        return {"cpu_ms_per_title_frame": 1000.0 * (cpu1 - cpu0) / ((wall1 - wall0) * 60),
+                "cpu_ms_per_drawn_frame": 1000.0 * (cpu1 - cpu0) / drawn if drawn else float("nan"),
+                "cpu_percent": 100.0 * (cpu1 - cpu0) / (wall1 - wall0),
+                "frames_per_second": drawn / (wall1 - wall0)}
+    finally:
+        display.close()
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def title_main(exes, runs, seconds):
+    results = {exe: [] for exe in exes}
+    for _ in range(runs):
+        for exe in exes:  # in turn, so a busy machine weighs on each alike
+            results[exe].append(title_run(exe, seconds))
+    medians = {}
+    for exe in exes:
+        medians[exe] = {k: statistics.median(r[k] for r in results[exe]) for k in results[exe][0]}
+        print("title", exe, json.dumps({k: round(v, 2) for k, v in medians[exe].items()}))
+        print("  runs:", [round(r["cpu_ms_per_title_frame"], 2) for r in results[exe]])
+    if len(exes) > 1:
+        first = medians[exes[0]]["cpu_ms_per_title_frame"]
+        for exe in exes[1:]:
+            print("title CPU a frame, %s against %s: %.2f" % (exe, exes[0], medians[exe]["cpu_ms_per_title_frame"] / first))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("exe")
+    parser.add_argument("exe", nargs="+")
+    parser.add_argument("--title", action="store_true", help="measure the title instead of levels")
+    parser.add_argument("--title-seconds", type=float, default=8.0)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--levels", default="p001_1,p117_4")
     parser.add_argument("--still-seconds", type=float, default=10.0)
     parser.add_argument("--swaps", type=int, default=4)
     args = parser.parse_args()
+    if args.title:
+        return title_main(args.exe, args.runs, args.title_seconds)
     for level in args.levels.split(","):
-        runs = [one_run(args.exe, level, args.still_seconds, args.swaps) for _ in range(args.runs)]
+        runs = [one_run(args.exe[0], level, args.still_seconds, args.swaps) for _ in range(args.runs)]
         summary = {k: statistics.median(r[k] for r in runs) for k in runs[0] if k != "renderer"}
         summary["renderer"] = runs[0]["renderer"]
         print(level, json.dumps({k: round(v, 2) if isinstance(v, float) else v for k, v in summary.items()}))

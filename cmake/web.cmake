@@ -27,6 +27,7 @@ vantor_web_target(ZLIB::ZLIB z)
 vantor_web_target(nlohmann_json::nlohmann_json)
 vantor_web_target(PkgConfig::FONTCONFIG)
 vantor_web_target(CURL::libcurl)
+vantor_web_target(OpenSSL::SSL)
 vantor_web_target(Threads::Threads)
 
 # Coroutines' symmetric transfer needs tail calls; the saves' errors are exceptions (native wasm ones).

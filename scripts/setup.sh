@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libfontconfig-dev fonts-dejavu-core fonts-wqy-zenhei fonts-manrope
   nlohmann-json3-dev zlib1g-dev libzip-dev libboost-dev libcurl4-openssl-dev libvorbis-dev
-  libsqlite3-dev libssl-dev libpq-dev postgresql openssl
+  libsqlite3-dev libssl-dev libpq-dev postgresql openssl nginx-light
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth zip unzip desktop-file-utils

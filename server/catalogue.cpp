@@ -39,7 +39,7 @@ void Catalogue::AddClusterJson(const std::string& text)
             Add(level.at("Id").get<std::string>(), level.at("PerfectScore").get<int32_t>());
 }
 
-std::optional<int32_t> Catalogue::PerfectScore(const std::string& levelId) const
+std::optional<int32_t> Catalogue::PerfectScore(std::string_view levelId) const
 {
     auto it = perfectScores.find(levelId);
     if (it == perfectScores.end()) return std::nullopt;

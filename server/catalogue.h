@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+
+#include "server/score_store.h"
 
 namespace vantor::scores_server {
 
@@ -16,11 +18,11 @@ public:
     void Add(const std::string& levelId, int32_t perfectScore) { perfectScores[levelId] = perfectScore; }
 
     // The fewest moves that solve the level; none for a level not in the game.
-    std::optional<int32_t> PerfectScore(const std::string& levelId) const;
+    std::optional<int32_t> PerfectScore(std::string_view levelId) const;
     size_t size() const { return perfectScores.size(); }
 
 private:
-    std::unordered_map<std::string, int32_t> perfectScores;
+    TextMap<int32_t> perfectScores;
 };
 
 } // namespace vantor::scores_server

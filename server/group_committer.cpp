@@ -1,11 +1,13 @@
 #include "server/group_committer.h"
 
-#include <cstdio>
-#include <unordered_map>
+#include <algorithm>
+#include <chrono>
+
+#include "server/log_limiter.h"
 
 namespace vantor::scores_server {
 
-GroupCommitter::GroupCommitter(IScoreStore& s, size_t max) : store(s), maxBatch(max), thread([this] { Run(); }) {}
+GroupCommitter::GroupCommitter(IScoreStore& s, Metrics* m) : store(s), metrics(m), thread([this] { Run(); }) {}
 
 GroupCommitter::~GroupCommitter()
 {
@@ -18,11 +20,11 @@ void GroupCommitter::Submit(Submission submission, Done done)
         std::lock_guard lock(mutex);
         if (!stopping) {
             queue.push_back({std::move(submission), std::move(done)});
-            wake.notify_one();
+            if (queue.size() == 1) wake.notify_one();
             return;
         }
     }
-    done(std::nullopt);
+    done(SubmitOutcome{});
 }
 
 void GroupCommitter::Stop()
@@ -37,36 +39,49 @@ void GroupCommitter::Stop()
 
 void GroupCommitter::Run()
 {
+    std::vector<Pending> batch;
+    std::vector<Submission> submissions;
+    std::vector<LevelTotals> totals;
     for (;;) {
-        std::vector<Pending> batch;
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [this] { return stopping || !queue.empty(); });
             if (queue.empty()) return; // stopping, nothing left
             // Everything that queued while the last transaction ran goes into this one.
-            while (!queue.empty() && batch.size() < maxBatch) {
-                batch.push_back(std::move(queue.front()));
-                queue.pop_front();
-            }
+            std::swap(batch, queue);
         }
-        std::vector<Submission> submissions;
-        submissions.reserve(batch.size());
+        submissions.clear();
         for (const Pending& p : batch) submissions.push_back(p.submission);
-        std::vector<LevelTotals> totals;
         bool ok = true;
+        const auto start = std::chrono::steady_clock::now();
         try {
             totals = store.Commit(submissions);
             ++commits;
         } catch (const StoreError& e) {
-            std::fprintf(stderr, "vantor-scores: a batch of %zu submits was not stored: %s\n", batch.size(), e.what());
+            totals.clear();
+            LogLimited(LogKind::StorageFailure, "a batch of " + std::to_string(batch.size()) + " submits was not stored: " + e.what());
             ok = false;
         }
-        std::unordered_map<std::string, const LevelTotals*> byLevel;
-        for (const LevelTotals& t : totals) byLevel[t.LevelId] = &t;
-        for (Pending& p : batch) {
-            auto it = ok ? byLevel.find(p.submission.LevelId) : byLevel.end();
-            p.done(it != byLevel.end() ? std::optional<LevelTotals>(*it->second) : std::nullopt);
+        if (metrics) {
+            metrics->BatchSizes.Observe(double(batch.size()));
+            metrics->CommitSeconds.Observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
+        // A handful of levels per batch: a sorted list beats a hash map built each time.
+        std::sort(totals.begin(), totals.end(), [](const LevelTotals& a, const LevelTotals& b) { return a.LevelId < b.LevelId; });
+        SubmitOutcome outcome;
+        for (Pending& p : batch) {
+            if (!ok) {
+                outcome.What = SubmitOutcome::Kind::Failed;
+            } else {
+                auto it = std::lower_bound(totals.begin(), totals.end(), p.submission.LevelId,
+                                           [](const LevelTotals& t, const std::string& id) { return t.LevelId < id; });
+                const bool stored = it != totals.end() && it->LevelId == p.submission.LevelId;
+                outcome.What = stored ? SubmitOutcome::Kind::Stored : SubmitOutcome::Kind::Full;
+                if (stored) outcome.Totals = *it;
+            }
+            p.done(outcome);
+        }
+        batch.clear();
     }
 }
 

@@ -3,22 +3,32 @@
 // holding it committed, and many submits share one disk flush.
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
+#include "server/metrics.h"
 #include "server/score_store.h"
 
 namespace vantor::scores_server {
 
+struct SubmitOutcome {
+    enum class Kind {
+        Stored, // counted; `Totals` are the level's after the commit
+        Full,   // the level's count or sum is at its limit: not counted
+        Failed, // the transaction failed: not counted
+    } What = Kind::Failed;
+    LevelTotals Totals;
+};
+
 class GroupCommitter {
 public:
-    // Called on the committer thread: the level's totals after the commit, or none when it failed.
-    using Done = std::function<void(std::optional<LevelTotals>)>;
+    // Called on the committer thread, once per submit.
+    using Done = std::function<void(const SubmitOutcome&)>;
 
-    GroupCommitter(IScoreStore& store, size_t maxBatch = 4096);
+    explicit GroupCommitter(IScoreStore& store, Metrics* metrics = nullptr);
     ~GroupCommitter(); // commits what is queued, then stops
 
     void Submit(Submission submission, Done done);
@@ -35,10 +45,10 @@ private:
         Done done;
     };
     IScoreStore& store;
-    size_t maxBatch;
+    Metrics* metrics;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<Pending> queue;
+    std::vector<Pending> queue; // swapped with the batch being committed: both keep their capacity
     bool stopping = false;
     std::atomic<uint64_t> commits{0};
     std::thread thread;

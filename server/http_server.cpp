@@ -9,11 +9,19 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/version.hpp>
 
+#include <openssl/ssl.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
+
+#include "server/log_limiter.h"
 
 namespace vantor::scores_server {
 
@@ -24,13 +32,83 @@ namespace ssl = boost::asio::ssl;
 using tcp = net::ip::tcp;
 
 namespace {
-constexpr auto IdleTimeout = std::chrono::seconds(30);
+// TLS 1.2 only with forward-secret AEAD suites (Mozilla's "intermediate" list); TLS 1.3's are all so.
+constexpr const char* Tls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+    "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305";
+// The averages change only at commits; a proxy or CDN may answer a fetch for a minute.
+constexpr const char* FetchCacheControl = "public, max-age=60";
+
+// Connections open, in all and per client address.
+class ConnectionCounts {
+public:
+    bool TryOpen(const std::string& address, int maxTotal, int maxPerAddress)
+    {
+        std::lock_guard lock(mutex);
+        if (total >= maxTotal) return false;
+        int& mine = byAddress[address];
+        if (mine >= maxPerAddress) {
+            if (mine == 0) byAddress.erase(address);
+            return false;
+        }
+        ++mine;
+        ++total;
+        return true;
+    }
+    void Close(const std::string& address)
+    {
+        std::lock_guard lock(mutex);
+        --total;
+        auto it = byAddress.find(address);
+        if (it != byAddress.end() && --it->second <= 0) byAddress.erase(it);
+    }
+
+private:
+    std::mutex mutex;
+    int total = 0;
+    std::unordered_map<std::string, int> byAddress;
+};
 
 struct Shared {
     ScoresService& service;
+    const ServerOptions& options;
+    Metrics* metrics;
+    ConnectionCounts connections;
     std::atomic<int> inFlight{0};
     std::atomic<bool> draining{false};
 };
+
+std::string_view View(beast::string_view v)
+{
+    return {v.data(), v.size()};
+}
+
+std::string ETagOf(const std::string& body)
+{
+    // Eight bytes a step: the answer is hashed at every fetch, so it must cost next to nothing.
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ body.size();
+    size_t i = 0;
+    for (; i + 8 <= body.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, body.data() + i, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    for (; i < body.size(); ++i) hash = (hash ^ static_cast<unsigned char>(body[i])) * 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
+    char text[24];
+    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// Parser errors that mean the client sent broken HTTP (answered 400), as opposed to a connection
+// that closed or timed out (nothing to answer).
+bool IsFramingError(const beast::error_code& ec)
+{
+    return ec.category() == beast::error_code(http::error::bad_target).category() && ec != http::error::end_of_stream &&
+           ec != http::error::partial_message && ec != http::error::need_more && ec != http::error::need_buffer;
+}
 
 // One connection: read a request, answer it, repeat while the client keeps the connection alive.
 template <typename Stream>
@@ -38,8 +116,14 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 public:
     template <typename... Args>
     Session(Shared& s, std::string peerAddress, Args&&... args)
-        : shared(s), peer(std::move(peerAddress)), stream(std::forward<Args>(args)...)
+        : shared(s), peer(std::move(peerAddress)), client(peer), stream(std::forward<Args>(args)...)
     {
+        if (shared.metrics) ++shared.metrics->OpenConnections;
+    }
+    ~Session()
+    {
+        shared.connections.Close(peer);
+        if (shared.metrics) --shared.metrics->OpenConnections;
     }
 
     void Start()
@@ -47,7 +131,7 @@ public:
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
             net::dispatch(stream.get_executor(), [self = this->shared_from_this()] { self->Read(); });
         } else {
-            beast::get_lowest_layer(stream).expires_after(IdleTimeout);
+            beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(shared.options.IdleTimeoutSeconds));
             stream.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
                 if (!ec) self->Read();
             });
@@ -60,7 +144,9 @@ private:
         parser.emplace();
         parser->body_limit(MaxBodyBytes);
         parser->header_limit(16 * 1024);
-        beast::get_lowest_layer(stream).expires_after(IdleTimeout);
+        // An idle connection keeps no read buffer.
+        if (buffer.size() == 0) buffer.shrink_to_fit();
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(shared.options.IdleTimeoutSeconds));
         http::async_read(stream, buffer, *parser, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             self->OnRead(ec);
         });
@@ -68,48 +154,140 @@ private:
 
     void OnRead(beast::error_code ec)
     {
-        // Refused before the service sees them: logged here, once, like its own refusals.
-        if (ec == http::error::body_limit) {
-            LogLine("refused 413 " + std::string(parser->get().method_string()) + " from " + peer + ": the body is larger than 16 KiB");
-            return Reply(413, R"({"error":"the body is larger than 16 KiB"})", false);
-        }
-        if (ec == http::error::header_limit) {
-            LogLine("refused 431 from " + peer + ": the request head is too large");
-            return Reply(431, R"({"error":"the request head is too large"})", false);
-        }
-        if (ec) return Close(); // closed, timed out, or not HTTP: nothing to answer
+        started = std::chrono::steady_clock::now();
+        method = View(parser->get().method_string());
+        // Refused before the service sees them.
+        if (ec == http::error::body_limit)
+            return Reply(Refused(413, "the body is larger than 16 KiB"), false);
+        if (ec == http::error::header_limit)
+            return Reply(Refused(431, "the request head is too large"), false);
+        if (ec && IsFramingError(ec))
+            return Reply(Refused(400, "broken HTTP framing: " + ec.message()), false);
+        if (ec) return Close(); // closed or timed out: nothing to answer
         auto& req = parser->get();
-        Request request{std::string(req.method_string()), std::string(req.target()), std::move(req.body()), peer};
         keepAlive = req.keep_alive() && !shared.draining;
         version = req.version();
+        origin = AllowedOrigin(req[http::field::origin]);
+        ifNoneMatch = std::string(View(req[http::field::if_none_match]));
         ++shared.inFlight;
         counted = true;
+        if (req.method() == http::verb::options) return Preflight();
+        if (shared.options.TrustProxy) ClientFromProxy(View(req["X-Real-IP"]));
+        Request request{View(req.method_string()), View(req.target()), req.body(), client};
         auto self = this->shared_from_this();
         shared.service.Handle(request, [self](Answer answer) {
-            // A submit answers from the committer thread; the connection's own strand writes it.
-            net::post(self->stream.get_executor(), [self, answer = std::move(answer)]() mutable {
-                self->Reply(answer.Status, std::move(answer.Body), self->keepAlive);
+            // A submit answers from the committer thread; the connection's own loop writes it (at
+            // once when the answer was ready on that loop).
+            net::dispatch(self->stream.get_executor(), [self, answer = std::move(answer)]() mutable {
+                self->Reply(std::move(answer), self->keepAlive);
             });
         });
     }
 
-    void Reply(int status, std::string body, bool keep)
+    // The address the proxy says it serves; a value that is not an address is ignored.
+    void ClientFromProxy(std::string_view given)
     {
-        auto response = std::make_shared<http::response<http::string_body>>(http::status(status), version ? version : 11);
-        response->set(http::field::server, "vantor-scores");
-        response->set(http::field::content_type, "application/json");
-        response->keep_alive(keep);
-        response->body() = std::move(body);
-        response->prepare_payload();
-        http::async_write(stream, *response, [self = this->shared_from_this(), response, keep](beast::error_code ec, size_t) {
+        const bool address = !given.empty() && given.size() <= 45 &&
+                             given.find_first_not_of("0123456789abcdefABCDEF.:") == std::string_view::npos;
+        client = address ? std::string(given) : peer;
+    }
+
+    static Answer Refused(int status, std::string reason)
+    {
+        Answer a;
+        a.Status = status;
+        a.Body = "{\"error\":\"" + reason + "\"}";
+        a.Reason = std::move(reason);
+        return a;
+    }
+
+    // The value for Access-Control-Allow-Origin; empty when the origin is not one of ours.
+    std::string AllowedOrigin(beast::string_view given) const
+    {
+        for (const std::string& allowed : shared.options.AllowOrigins) {
+            if (allowed == "*") return "*";
+            if (!given.empty() && View(given) == allowed) return allowed;
+        }
+        return {};
+    }
+
+    void Preflight()
+    {
+        response = {};
+        response.result(http::status::no_content);
+        response.version(version ? version : 11);
+        if (!origin.empty()) {
+            response.set(http::field::access_control_allow_methods, "GET, POST");
+            response.set(http::field::access_control_allow_headers, "Content-Type");
+            response.set(http::field::access_control_max_age, "86400");
+        }
+        Answer a;
+        a.Status = 204;
+        a.Kind = RouteKind::Preflight;
+        a.ContentType.clear();
+        Write(std::move(a), keepAlive);
+    }
+
+    void Reply(Answer answer, bool keep)
+    {
+        response = {};
+        response.version(version ? version : 11);
+        Write(std::move(answer), keep);
+    }
+
+    void Write(Answer answer, bool keep)
+    {
+        response.result(http::status(answer.Status));
+        response.set(http::field::server, "vantor-scores");
+        if (!answer.ContentType.empty()) response.set(http::field::content_type, answer.ContentType);
+        if (!origin.empty()) response.set(http::field::access_control_allow_origin, origin);
+        if (!shared.options.AllowOrigins.empty() && origin != "*") response.set(http::field::vary, "Origin");
+        if (answer.Cacheable && answer.Status == 200) {
+            const std::string tag = ETagOf(answer.Body);
+            response.set(http::field::cache_control, FetchCacheControl);
+            response.set(http::field::etag, tag);
+            if (!ifNoneMatch.empty() && ifNoneMatch.find(tag) != std::string::npos) {
+                answer.Status = 304;
+                response.result(http::status::not_modified);
+                answer.Body.clear();
+            }
+        } else {
+            response.set(http::field::cache_control, "no-store");
+        }
+        response.keep_alive(keep);
+        response.body() = std::move(answer.Body);
+        response.prepare_payload();
+        LogRequest(answer);
+        if (!counted) { // refused before it counted as in flight
+            ++shared.inFlight;
+            counted = true;
+        }
+        http::async_write(stream, response, [self = this->shared_from_this(), keep](beast::error_code ec, size_t) {
             // A request counts as in flight until its answer is written, so a drain never cuts one off.
             if (self->counted) {
                 self->counted = false;
                 --self->shared.inFlight;
             }
+            self->response = {}; // an idle connection keeps no answer
             if (ec || !keep) return self->Close();
             self->Read();
         });
+    }
+
+    // One line per request, key=value; the target is never logged, as the path holds the keys.
+    void LogRequest(const Answer& answer)
+    {
+        if (shared.metrics) shared.metrics->CountRequest(answer.Kind, answer.Status);
+        const bool refused = answer.Status >= 400;
+        const LogKind kind = answer.Status >= 500 ? LogKind::StorageFailure : refused ? LogKind::Refused : LogKind::Served;
+        if (!LogWanted(kind)) return;
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+        std::string line = std::string(refused ? "refused" : "served") + " status=" + std::to_string(answer.Status) +
+                           " method=" + std::string(method.substr(0, 16)) + " route=" + RouteName(answer.Kind) +
+                           " peer=" + client + " bytes=" + std::to_string(response.body().size()) +
+                           " us=" + std::to_string(micros);
+        if (refused) line += " reason=\"" + answer.Reason + "\"";
+        LogTaken(kind, line);
     }
 
     void Close()
@@ -124,10 +302,16 @@ private:
     }
 
     Shared& shared;
-    std::string peer;
+    std::string peer;   // the connection's address, for its caps
+    std::string client; // the request's, for the rate limit and the log
     Stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
+    http::response<http::string_body> response;
+    std::chrono::steady_clock::time_point started;
+    std::string_view method;
+    std::string origin;
+    std::string ifNoneMatch;
     bool keepAlive = false;
     bool counted = false;
     unsigned version = 11;
@@ -145,6 +329,7 @@ struct HttpServer::Impl {
     tcp::acceptor acceptor;
     net::signal_set signals;
     net::steady_timer drainTimer;
+    net::steady_timer acceptRetry;
     std::chrono::steady_clock::time_point drainDeadline;
 
     static std::vector<std::unique_ptr<net::io_context>> MakeLoops(int count)
@@ -154,13 +339,33 @@ struct HttpServer::Impl {
         return out;
     }
 
-    Impl(const ServerOptions& o, ScoresService& service)
-        : options(o), shared{service}, loops(MakeLoops(o.Threads)), acceptor(*loops[0]), signals(*loops[0]),
-          drainTimer(*loops[0])
+    // Raises the descriptor limit as far as allowed, and keeps the connection limit under it, with
+    // room for the database and the log: a full table would make every accept fail.
+    static int LimitConnections(int wanted)
     {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+        if (limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+        }
+        const long long room = limit.rlim_cur == RLIM_INFINITY ? wanted : (long long)(limit.rlim_cur) - 64;
+        return int(std::max(1LL, std::min<long long>(wanted, room)));
+    }
+
+    Impl(const ServerOptions& o, ScoresService& service, Metrics* metrics)
+        : options(o), shared{service, options, metrics}, loops(MakeLoops(o.Threads)), acceptor(*loops[0]),
+          signals(*loops[0]), drainTimer(*loops[0]), acceptRetry(*loops[0])
+    {
+        options.MaxConnections = LimitConnections(options.MaxConnections);
         if (!options.PlainHttp) {
             tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                            ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+                            ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | SSL_OP_NO_COMPRESSION |
+                            SSL_OP_CIPHER_SERVER_PREFERENCE);
+            SSL_CTX_set_cipher_list(tls.native_handle(), Tls12Ciphers);
+            // OpenSSL frees a connection's record buffers while it has nothing to read or write.
+            SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
             beast::error_code ec;
             tls.use_certificate_chain_file(options.CertFile, ec);
             if (ec) throw std::runtime_error("cannot use the certificate " + options.CertFile + ": " + ec.message());
@@ -184,12 +389,30 @@ struct HttpServer::Impl {
         nextLoop = (nextLoop + 1) % loops.size();
         acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
             if (ec) {
-                if (acceptor.is_open()) Accept();
+                if (!acceptor.is_open()) return;
+                if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space || ec == net::error::no_memory ||
+                    ec.value() == ENFILE) {
+                    // Retrying at once would spin: the table stays full until a connection closes.
+                    LogLimited(LogKind::Connection, "accept failed: " + ec.message() + "; waiting 50 ms");
+                    acceptRetry.expires_after(std::chrono::milliseconds(50));
+                    acceptRetry.async_wait([this](beast::error_code) {
+                        if (acceptor.is_open()) Accept();
+                    });
+                    return;
+                }
+                Accept();
                 return;
             }
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
             std::string peer = socket.remote_endpoint(ignored).address().to_string();
+            if (!shared.connections.TryOpen(peer, options.MaxConnections, options.MaxPerAddress)) {
+                if (shared.metrics) ++shared.metrics->RefusedConnections;
+                LogLimited(LogKind::Connection, "refused a connection from " + peer + ": too many open");
+                socket.close(ignored);
+                Accept();
+                return;
+            }
             if (options.PlainHttp)
                 std::make_shared<Session<beast::tcp_stream>>(shared, std::move(peer), std::move(socket))->Start();
             else
@@ -221,8 +444,8 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(const ServerOptions& options, ScoresService& service)
-    : impl(std::make_unique<Impl>(options, service))
+HttpServer::HttpServer(const ServerOptions& options, ScoresService& service, Metrics* metrics)
+    : impl(std::make_unique<Impl>(options, service, metrics))
 {
 }
 
@@ -232,6 +455,11 @@ unsigned short HttpServer::Port() const
 {
     beast::error_code ec;
     return impl->acceptor.local_endpoint(ec).port();
+}
+
+int HttpServer::MaxConnections() const
+{
+    return impl->options.MaxConnections;
 }
 
 void HttpServer::Run(bool handleSignals)

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "server/metrics.h"
 #include "server/scores_service.h"
 
 namespace vantor::scores_server {
@@ -17,15 +19,22 @@ struct ServerOptions {
     std::string KeyFile;
     bool PlainHttp = false;
     int Threads = 4;
+    int IdleTimeoutSeconds = 75;   // a keep-alive connection with no request is closed after this
+    int MaxConnections = 20000;    // in all; lowered to what the descriptor limit allows
+    int MaxPerAddress = 256;       // from one client address
+    std::vector<std::string> AllowOrigins; // browser origins answered with CORS headers; "*": any
+    bool TrustProxy = false;       // behind our own proxy: the client's address is its X-Real-IP
 };
 
 class HttpServer {
 public:
     // Binds at once; throws std::runtime_error when the address or the certificate cannot be used.
-    HttpServer(const ServerOptions& options, ScoresService& service);
+    HttpServer(const ServerOptions& options, ScoresService& service, Metrics* metrics = nullptr);
     ~HttpServer();
 
     unsigned short Port() const;
+    // The connection limit in force after the descriptor limit was taken into account.
+    int MaxConnections() const;
     // Serves until Drain() or SIGTERM/SIGINT (when `handleSignals`); returns after the drain.
     void Run(bool handleSignals);
     // Stops accepting, lets requests in flight finish (at most `seconds`), then returns from Run.

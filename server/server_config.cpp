@@ -9,6 +9,13 @@
 namespace vantor::scores_server {
 
 namespace {
+std::string Trim(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
 // Applies one option; false (with `error`) when the value does not fit.
 bool Apply(ServerConfig& c, const std::string& name, const std::string& value, std::string& error)
 {
@@ -66,12 +73,42 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, s
             return false;
         }
         c.SqliteFlush = value == "full";
-    } else if (name == "sqlite-sync") {
-        if (value != "full" && value != "normal") {
-            error = "--sqlite-sync needs full or normal";
+    } else if (name == "db-timeout") {
+        if (!number(0.1, 600, c.DbTimeout)) return false;
+    } else if (name == "idle-timeout") {
+        double v = 0;
+        if (!number(1, 3600, v)) return false;
+        c.Server.IdleTimeoutSeconds = int(v);
+    } else if (name == "max-connections") {
+        double v = 0;
+        if (!number(1, 1000000, v)) return false;
+        c.Server.MaxConnections = int(v);
+    } else if (name == "max-per-address") {
+        double v = 0;
+        if (!number(1, 1000000, v)) return false;
+        c.Server.MaxPerAddress = int(v);
+    } else if (name == "allow-origin") {
+        // Repeated or comma-separated: "https://play.example.org,https://example.org", or "*".
+        size_t start = 0;
+        while (start <= value.size()) {
+            const size_t comma = value.find(',', start);
+            std::string origin = Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            while (!origin.empty() && origin.back() == '/') origin.pop_back();
+            const bool ok = origin == "*" || origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0;
+            if (!ok || origin.find('/', origin.find("//") + 2) != std::string::npos) {
+                error = "--allow-origin needs origins like https://play.example.org (scheme and host, no path) or *";
+                return false;
+            }
+            c.Server.AllowOrigins.push_back(origin);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    } else if (name == "trust-proxy") {
+        if (value != "true" && value != "false" && value != "1" && value != "0") {
+            error = "trust-proxy needs true or false";
             return false;
         }
-        c.SqliteFlush = value == "full";
+        c.Server.TrustProxy = value == "true" || value == "1";
     } else if (name == "plain-http") {
         if (value != "true" && value != "false" && value != "1" && value != "0") {
             error = "plain-http needs true or false";
@@ -83,13 +120,6 @@ bool Apply(ServerConfig& c, const std::string& name, const std::string& value, s
         return false;
     }
     return true;
-}
-
-std::string Trim(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
 bool ReadConfigFile(const std::string& path, ServerConfig& c, std::string& error)
@@ -138,7 +168,7 @@ bool ParseServerArguments(int argc, char** argv, ServerConfig& config, std::stri
         if (const size_t eq = name.find('='); eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
-        } else if (name == "plain-http") {
+        } else if (name == "plain-http" || name == "trust-proxy") {
             value = "true";
         } else if (i + 1 < argc) {
             value = argv[++i];
@@ -173,17 +203,23 @@ std::string ServerHelpText()
            "  --cert FILE          PEM certificate chain for HTTPS\n"
            "  --key FILE           PEM private key for HTTPS\n"
            "  --plain-http         serve plain HTTP instead (only behind a TLS-terminating proxy)\n"
+           "  --trust-proxy        behind our own proxy: take the client's address from X-Real-IP\n"
            "  --db SPEC            sqlite:PATH (default sqlite:vantor-scores.db, WAL) or a postgresql:// URI\n"
            "  --app-key K          the application key the game sends (first path segment)\n"
            "  --access-key K       the access key the game sends (second path segment)\n"
            "  --content FILE       gamecontent.zip: the levels and perfect scores that are accepted\n"
            "  --sqlite-sync MODE   full (default): each commit is flushed to disk before it is acknowledged;\n"
            "                       normal: acknowledged scores survive a crash of the server, not of the machine\n"
+           "  --db-timeout S       a PostgreSQL connect or statement fails after S seconds (default 5)\n"
            "  --threads N          worker threads (default: cores, at most 8)\n"
            "  --submit-rate N      submits per second allowed from one address (default 10; 0: no limit)\n"
+           "  --idle-timeout S     close a keep-alive connection after S seconds without a request (default 75)\n"
+           "  --max-connections N  connections open at once, in all (default 20000, kept under the descriptor limit)\n"
+           "  --max-per-address N  connections open at once from one address (default 256); more are closed at once\n"
+           "  --allow-origin LIST  browser origins allowed to call the service (CORS), comma-separated, or *\n"
            "  --help               show this text\n"
            "\n"
-           "GET /health answers {\"status\":\"ok\"}. SIGTERM finishes the requests in flight and closes the database.\n";
+           "GET /health answers {\"status\":\"ok\"}; GET /metrics the counters in Prometheus' text format.\nSIGTERM finishes the requests in flight and closes the database.\n";
 }
 
 std::string StoreKind(const std::string& db)

@@ -16,6 +16,7 @@ struct ServerConfig {
     std::string Content;
     double SubmitRate = 10; // submits per second from one address; 0: no limit
     bool SqliteFlush = true; // --sqlite-sync full (default) or normal
+    double DbTimeout = 5;    // seconds a PostgreSQL connect or statement may take
 };
 
 // False with the reason in `error` for an unknown option, a bad value or a missing required one.

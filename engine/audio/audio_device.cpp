@@ -17,15 +17,44 @@ namespace {
 
 enum class State { Closed, Open, Silent };
 State state = State::Closed;
-SDL_AudioDeviceID device = 0;
 bool weInitedAudio = false;
 double pendingFrames = 0;
 std::vector<float> block;
+std::unique_ptr<AudioOutput> output;
+bool outputStarted = false;
 
-// Queued sound kept ahead of the device: enough to ride out a slow frame, little enough to feel instant.
-constexpr Uint32 MinQueuedFrames = Uint32(AudioDevice::Frequency * 0.05);
-constexpr Uint32 MaxQueuedFrames = Uint32(AudioDevice::Frequency * 0.3);
 constexpr Uint32 FrameBytes = sizeof(float) * AudioDevice::Channels;
+
+class SdlOutput : public AudioOutput {
+public:
+    explicit SdlOutput(SDL_AudioDeviceID id) : device(id) {}
+    ~SdlOutput() override { SDL_CloseAudioDevice(device); }
+    uint32_t QueuedFrames() override { return SDL_GetQueuedAudioSize(device) / FrameBytes; }
+    void Queue(const float* stereo, int frames) override { SDL_QueueAudio(device, stereo, Uint32(frames) * FrameBytes); }
+    void Start() override { SDL_PauseAudioDevice(device, 0); }
+
+private:
+    SDL_AudioDeviceID device;
+};
+
+// How many frames to mix now for `clockFrames` of game time, leaning towards the target queue.
+// A twelfth of the error a frame settles a step within a fraction of a second without anything
+// heard; the slow sum learns a device clock that runs steadily fast or slow (a timer-paced device
+// can be 2 % off), so the queue sits at the target rather than beside it. The lean is bounded, so
+// a stall is made up over several frames rather than in one burst.
+double leanSum = 0;
+// The queue found before each frame's block since the device started, logged when it closes.
+uint32_t queueLow = UINT32_MAX, queueHigh = 0;
+int ranDry = 0; // frames that found the queue empty: the device played silence (a stalled frame)
+int heldBack = 0; // frames whose block was not queued: the device had stopped taking sound
+
+int LeanedFrames(int clockFrames, uint32_t queued)
+{
+    const double error = double(AudioDevice::TargetQueuedFrames) - double(queued) - double(clockFrames);
+    const double limit = std::max(64.0, clockFrames * 0.25);
+    leanSum = std::clamp(leanSum + error / 400.0, -limit, limit);
+    return std::max(0, clockFrames + int(std::lround(std::clamp(error / 12.0 + leanSum, -limit, limit))));
+}
 
 struct Recording {
     std::FILE* file = nullptr;
@@ -76,17 +105,6 @@ void Record(const float* samples, int frames)
     recording.dataBytes += uint32_t(bytes.size());
 }
 
-void Queue(const float* samples, int frames)
-{
-    Uint32 queued = SDL_GetQueuedAudioSize(device) / FrameBytes;
-    if (queued > MaxQueuedFrames) return; // the device fell behind: drop this block rather than lag
-    if (queued < MinQueuedFrames) {        // it ran dry (start, or a stall): pad with silence first
-        std::vector<float> silence(size_t(MinQueuedFrames - queued) * AudioDevice::Channels, 0.0f);
-        SDL_QueueAudio(device, silence.data(), Uint32(silence.size() * sizeof(float)));
-    }
-    SDL_QueueAudio(device, samples, Uint32(frames) * FrameBytes);
-}
-
 } // namespace
 
 bool AudioDevice::Open(bool headless)
@@ -111,9 +129,9 @@ bool AudioDevice::Open(bool headless)
     want.freq = Frequency;
     want.format = AUDIO_F32SYS;
     want.channels = Channels;
-    want.samples = 1024;
+    want.samples = DeviceBufferFrames;
     want.callback = nullptr; // queued from the game loop
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device == 0) {
         Log::Warning(std::string("Audio: cannot open the sound output (") + SDL_GetError() +
                      "); continuing without sound");
@@ -122,16 +140,34 @@ bool AudioDevice::Open(bool headless)
         state = State::Silent;
         return false;
     }
-    SDL_PauseAudioDevice(device, 0);
-    state = State::Open;
+    // Paused until the first target is queued, so it never starts on silence.
+    OpenOutput(std::make_unique<SdlOutput>(device));
     return true;
+}
+
+void AudioDevice::OpenOutput(std::unique_ptr<AudioOutput> out)
+{
+    output = std::move(out);
+    outputStarted = false;
+    leanSum = 0;
+    pendingFrames = 0;
+    state = output ? State::Open : State::Silent;
 }
 
 void AudioDevice::Close()
 {
     FinishRecording();
-    if (device != 0) SDL_CloseAudioDevice(device);
-    device = 0;
+    if (outputStarted && queueHigh > 0)
+        Log::Info("Audio: the device's queue held " + std::to_string(queueLow * 1000 / Frequency) + " to " +
+                  std::to_string(queueHigh * 1000 / Frequency) + " ms ahead of each frame's sound; it ran dry " +
+                  std::to_string(ranDry) + " times" +
+                  (heldBack ? "; " + std::to_string(heldBack) + " frames' sound was not queued while it took none" : ""));
+    queueLow = UINT32_MAX;
+    queueHigh = 0;
+    ranDry = 0;
+    heldBack = 0;
+    output.reset();
+    outputStarted = false;
     if (weInitedAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     weInitedAudio = false;
     state = State::Closed;
@@ -176,13 +212,35 @@ void AudioDevice::Advance(double seconds)
 {
     if (state != State::Open && !recording.file) return; // nobody listens: the sources keep only their clocks
     pendingFrames += std::max(0.0, seconds) * Frequency;
-    const int frames = int(std::floor(pendingFrames));
-    pendingFrames -= frames;
+    const int clockFrames = int(std::floor(pendingFrames));
+    pendingFrames -= clockFrames;
+    int frames = clockFrames;
+    bool hold = false;
+    if (outputStarted) {
+        const uint32_t queued = output->QueuedFrames();
+        hold = queued > MaxQueuedFrames;
+        if (hold) {
+            ++heldBack;
+        } else {
+            queueLow = std::min(queueLow, queued);
+            queueHigh = std::max(queueHigh, queued);
+            if (queued == 0) ++ranDry;
+            frames = LeanedFrames(clockFrames, queued);
+        }
+    } else if (output) {
+        // Filling up before the first start: exactly to the target, so it starts where it will stay.
+        frames = int(std::min<int64_t>(clockFrames, int64_t(TargetQueuedFrames) - int64_t(output->QueuedFrames())));
+    }
     if (frames <= 0) return;
     block.assign(size_t(frames) * Channels, 0.0f);
     Mix(block.data(), frames);
     if (recording.file) Record(block.data(), frames);
-    if (state == State::Open) Queue(block.data(), frames);
+    if (!output || hold) return;
+    output->Queue(block.data(), frames);
+    if (!outputStarted && output->QueuedFrames() >= TargetQueuedFrames) {
+        output->Start();
+        outputStarted = true;
+    }
 }
 
 void AudioDevice::Mix(float* out, int frames)

@@ -7,5 +7,7 @@ void PersistDataFolder() {}
 bool OpenUrl(const std::string&) { return false; }
 std::string PackedFontFor(const std::u32string&, bool) { return {}; }
 int FontsArrived() { return 0; }
+bool SetFullScreen(bool) { return false; }
+bool IsFullScreen() { return false; }
 
 } // namespace engine::browser

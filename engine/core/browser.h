@@ -29,6 +29,12 @@ bool OpenUrl(const std::string& url);
 // The font file packed with the page for the text's characters (empty elsewhere). The CJK font is
 // fetched the first time such text asks for it; until it is there the Latin font draws what it can.
 std::string PackedFontFor(const std::u32string& chars, bool bold);
+// Puts the page in full screen or takes it out, at once: a browser grants it for a few seconds after
+// the player's tap, while SDL's own request would wait for the next tap. False outside a browser.
+bool SetFullScreen(bool on);
+// Whether the page fills the screen (false outside a browser).
+bool IsFullScreen();
+
 // Goes up each time a fetched font arrives (always 0 outside a browser): text is laid out again.
 int FontsArrived();
 

@@ -93,4 +93,33 @@ std::string PackedFontFor(const std::u32string& chars, bool bold)
 
 int FontsArrived() { return fontsArrived; }
 
+bool SetFullScreen(bool on)
+{
+    // The whole page, so the canvas keeps following it (and the visual viewport) when it grows.
+    return EM_ASM_INT({
+        var page = document.documentElement;
+        var request = $0 ? (page.requestFullscreen || page.webkitRequestFullscreen)
+                         : (document.exitFullscreen || document.webkitExitFullscreen);
+        var target = $0 ? page : document;
+        if (!request || ($0 ? !!document.fullscreenElement : !document.fullscreenElement)) return 1;
+        // The switch and the screen mode may both ask in one frame: one request while it is answered.
+        var asked = Module.vantorFullScreenAsked;
+        if (asked === $0) return 1;
+        Module.vantorFullScreenAsked = $0;
+        try {
+            var done = request.call(target);
+            var settled = function() { Module.vantorFullScreenAsked = undefined; };
+            if (done && done.then) done.then(settled, function(error) { settled(); console.warn("vantor: full screen refused: " + error); });
+            else settled();
+            return 1;
+        } catch (error) {
+            Module.vantorFullScreenAsked = undefined;
+            console.warn("vantor: full screen refused: " + error);
+            return 0;
+        }
+    }, on ? 1 : 0) != 0;
+}
+
+bool IsFullScreen() { return EM_ASM_INT({ return (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0; }) != 0; }
+
 } // namespace engine::browser

@@ -26,11 +26,13 @@ const char* Prefix(LogLevel level)
     switch (level) {
     case LogLevel::Warning: return "[warning] ";
     case LogLevel::Error: return "[error] ";
+    case LogLevel::Debug: return "[debug] ";
     default: return "[info] ";
     }
 }
 } // namespace
 
+void Log::Debug(const std::string& message) { Write(LogLevel::Debug, message); }
 void Log::Info(const std::string& message) { Write(LogLevel::Info, message); }
 void Log::Warning(const std::string& message) { Write(LogLevel::Warning, message); }
 void Log::Error(const std::string& message) { Write(LogLevel::Error, message); }

@@ -1,14 +1,15 @@
 #pragma once
-// The engine's log: three levels, one on/off switch, written to stderr and to a file in the data folder.
+// The engine's log: four levels (debug for bulk such as a file's whole text), one on/off switch, written to stderr and to a file in the data folder.
 #include <string>
 #include <vector>
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
 class Log {
 public:
+    static void Debug(const std::string& message);
     static void Info(const std::string& message);
     static void Warning(const std::string& message);
     static void Error(const std::string& message);

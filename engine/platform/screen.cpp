@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/player_prefs.h"
@@ -52,6 +53,7 @@ void Screen::ClearCustomSafeArea()
 
 bool Screen::fullScreen()
 {
+    if (browser::InBrowser) return browser::IsFullScreen();
     if (SDL_Window* window = Window())
         return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     return headlessFullScreen;
@@ -59,6 +61,10 @@ bool Screen::fullScreen()
 
 void Screen::SetFullScreen(bool value)
 {
+    if (browser::InBrowser && Window()) {
+        browser::SetFullScreen(value);
+        return;
+    }
     SDL_Window* window = Window();
     if (!window) {
         headlessFullScreen = value;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,6 +46,51 @@ int RenderBatch::Begin(Texture* texture)
     if (runs.empty() || runs.back().texture != texture || !(runs.back().clip == clip))
         runs.push_back({texture, int(indices.size()), 0, clip});
     return int(vertices.size());
+}
+
+bool RenderBatch::CoversTarget() const
+{
+    if (targetWidth <= 0 || targetHeight <= 0) return false;
+    const float w = float(targetWidth), h = float(targetHeight);
+    for (const Run& run : runs) {
+        if (run.texture) continue;
+        if (run.clip.width >= 0 && (run.clip.x > 0 || run.clip.y > 0 || run.clip.x + run.clip.width < w ||
+                                    run.clip.y + run.clip.height < h))
+            continue;
+        // Two triangles in a row that make one rectangle: four corners, the shared edge a diagonal.
+        for (int i = run.firstIndex; i + 6 <= run.firstIndex + run.indexCount; i += 3) {
+            const int* t = indices.data() + i;
+            int corners[4], n = 0, shared = 0, sharedPair[2] = {0, 0};
+            bool opaque = true;
+            for (int k = 0; k < 6 && opaque; ++k) {
+                bool seen = false;
+                for (int j = 0; j < n; ++j) seen = seen || corners[j] == t[k];
+                if (seen && k >= 3) {
+                    if (shared < 2) sharedPair[shared] = t[k];
+                    ++shared;
+                }
+                if (seen) continue;
+                if (n == 4) {
+                    opaque = false;
+                    break;
+                }
+                corners[n++] = t[k];
+                opaque = vertices[size_t(t[k])].a == 255;
+            }
+            if (!opaque || n != 4 || shared != 2) continue;
+            const BatchVertex &a = vertices[size_t(sharedPair[0])], &b = vertices[size_t(sharedPair[1])];
+            const float minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
+            const float minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+            if (minX > 0 || minY > 0 || maxX < w || maxY < h) continue;
+            bool rectangle = true;
+            for (int c : corners) {
+                const BatchVertex& v = vertices[size_t(c)];
+                rectangle = rectangle && (v.x == minX || v.x == maxX) && (v.y == minY || v.y == maxY);
+            }
+            if (rectangle) return true;
+        }
+    }
+    return false;
 }
 
 void RenderBatch::Flush(SDL_Renderer* renderer)

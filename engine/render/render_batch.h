@@ -69,6 +69,9 @@ struct RenderBatch {
         indices.push_back(c);
         runs.back().indexCount += 3;
     }
+    // Whether an opaque, untextured, unclipped rectangle in the batch covers the whole target: then
+    // nothing drawn before the batch can be seen.
+    bool CoversTarget() const;
     // Sends every run to SDL_RenderGeometry and empties the batch.
     void Flush(SDL_Renderer* renderer);
 };

@@ -39,6 +39,8 @@ struct State {
     uint64_t presentedDigest = 0;
     bool presentedValid = false;
     uint64_t framesDrawn = 0, framesUnchanged = 0;
+    // The last flush of the digest pass that covered the whole target: flushes before it are hidden.
+    int coveringFlush = -1;
 };
 State& S()
 {
@@ -46,18 +48,34 @@ State& S()
     return s;
 }
 
-// With a digest, everything the frame would put on screen is folded into it.
-void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
+constexpr uint64_t DigestSeed = 0x51ED270B27A1F3C5ull;
+
+// With a digest, everything the frame would put on screen is folded into it, and the flush that
+// covers the whole target is noted. Drawing then skips the flushes before `hiddenBefore`.
+void DrawScene(bool rasterise = true, uint64_t* digest = nullptr, int hiddenBefore = -1)
 {
     State& s = S();
     // Without rasterising, the batches are built and dropped (Flush with no renderer only clears).
     SDL_Renderer* sdl = rasterise ? s.sdl : nullptr;
     s.batch.digest = digest;
     ++s.batch.pass;
+    const int size[2] = {s.width, s.height};
     if (digest) {
-        const int size[2] = {s.width, s.height};
-        *digest = MixDigest(*digest, size, sizeof size);
+        *digest = MixDigest(DigestSeed, size, sizeof size);
+        s.coveringFlush = -1;
     }
+    int flushes = 0;
+    // A screen drawn over everything hides what moves behind it (the title under the options): it
+    // neither keeps the window drawing nor costs rasterising.
+    auto flush = [&](RenderBatch& batch) {
+        const int index = flushes++;
+        if (digest && batch.CoversTarget()) {
+            *digest = MixDigest(DigestSeed, size, sizeof size);
+            s.coveringFlush = index;
+        }
+        if (index < hiddenBefore) batch.Clear();
+        else batch.Flush(sdl);
+    };
 
     s.cameras.clear();
     for (Camera* c : Camera::AllCameras())
@@ -93,7 +111,7 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
             batch.targetWidth = s.width;
             batch.targetHeight = s.height;
             canvas->SubmitScreen(batch);
-            batch.Flush(sdl);
+            flush(batch);
         }
     };
 
@@ -131,7 +149,7 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr)
         });
         batch.clip = {float(area.x), float(area.y), float(area.w), float(area.h)};
         for (const auto& item : s.items) item.r->Submit(batch, view);
-        batch.Flush(sdl);
+        flush(batch);
     }
 
     if (s.cameras.empty()) drawCanvases(true);
@@ -259,13 +277,13 @@ bool Renderer::DrawFrame()
     }
     // Building the frame's geometry is cheap next to rasterising and presenting it: build it once
     // to see whether anything on screen changed, and leave the window alone when nothing did.
-    uint64_t digest = 0x51ED270B27A1F3C5ull;
+    uint64_t digest = DigestSeed;
     DrawScene(false, &digest);
     if (s.presentedValid && digest == s.presentedDigest) {
         ++s.framesUnchanged;
         return false;
     }
-    DrawScene();
+    DrawScene(true, nullptr, s.coveringFlush);
     SDL_RenderPresent(s.sdl);
     s.presentedDigest = digest;
     s.presentedValid = true;

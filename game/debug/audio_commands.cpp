@@ -66,4 +66,21 @@ void RegisterAudioCommands(Driver& driver)
     });
 }
 
+nlohmann::ordered_json AudioDump()
+{
+    nlohmann::ordered_json out;
+    auto* audio = AudioManager::Instance();
+    if (!audio) return out;
+    out["soundMuted"] = audio->SoundMuted();
+    out["musicMuted"] = audio->MusicMuted();
+    out["sfxMuted"] = audio->SfxMuted();
+    nlohmann::ordered_json played = nlohmann::ordered_json::object();
+    for (const spectrel::audio::Sfx& entry : audio->Sfx) {
+        auto it = audio->SfxPlayCounts().find(entry.Id);
+        played[entry.Id] = it == audio->SfxPlayCounts().end() ? 0 : it->second;
+    }
+    out["sfxPlayed"] = std::move(played);
+    return out;
+}
+
 } // namespace vantor::debug

@@ -1,6 +1,8 @@
 #pragma once
 // Script commands that work the sound as a player would (the mute switches, a track change) and
 // mark positions in the --audio-out recording, so tests can find events in what was heard.
+#include <nlohmann/json.hpp>
+
 namespace engine {
 class Driver;
 }
@@ -12,5 +14,8 @@ namespace vantor::debug {
 // play-music INDEX START FADE_IN FADE_OUT: a track change (negative fades: the defaults).
 // fade-out-music SECONDS
 void RegisterAudioCommands(engine::Driver& driver);
+
+// The audio manager's own switches and how often each authored effect has sounded (`audio` in the dump).
+nlohmann::ordered_json AudioDump();
 
 } // namespace vantor::debug

@@ -34,6 +34,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
+#include "game/debug/audio_commands.h"
 #include "game/debug/progress_commands.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/game_menu_popup.h"
@@ -437,6 +438,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["progress"] = ProgressDump();
     out["daily"] = DailyDump();
     out["options"] = OptionsDump();
+    out["audio"] = AudioDump();
     return out;
 }
 

@@ -132,15 +132,18 @@ void MainGameHelper::GameComplete()
 {
     const std::string levelId = LevelId();
     SessionManager* sessions = SessionManager::Instance();
-    if (auto* scores = spectrel::scores::AverageScoresManager::Instance()) scores->SubmitScoreForLevel(levelId, State()->Moves);
+    auto* scores = spectrel::scores::AverageScoresManager::Instance();
     if (!sessions || !sessions->PlayerSession || !Level()) {
+        if (scores) scores->SubmitScoreForLevel(levelId, State()->Moves);
         engine::Log::Error("MainGameHelper.GameComplete: no session or level " + levelId);
         return;
     }
     // The solve is recorded now, in this one major save, not after the finish animation: a quit, a
     // crash or a power cut during the animation must not lose it. What the level-complete screen
-    // shows is worked out at this moment and carried to it unchanged.
+    // shows is worked out at this moment and carried to it unchanged: the average is the one known
+    // before this solve's own score is submitted, and the outcome is judged against that figure.
     completed = applyLevelComplete();
+    if (scores) scores->SubmitScoreForLevel(levelId, State()->Moves);
     sessions->PlayerSession->CurrentLevelInProgress.reset();
     sessions->Save(true);
     // The progress goes to the disk before the level's state leaves the table, so no moment exists

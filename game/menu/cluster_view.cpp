@@ -273,7 +273,7 @@ void ClusterGraphic::Init(data::Cluster* cluster, ClusterState state)
         Node* progress = UiFactory::Anchored("Progress", iconNode, {0.5f, 0}, {160, 50}, {0, -52});
         icon->Progress = UiFactory::AddLabel(progress, ManagedColorKey::Fg, 34);
         icon->Progress->raycastTarget = false;
-        icon->Button = iconNode->AddComponent<engine::Button>();
+        icon->Button = UiFactory::MakeButton(iconNode);
         icon->Button->targetGraphic = icon->Icon;
         icon->Button->onClick.Add([icon] {
             if (!icon->CanBeOpened()) return;
@@ -478,7 +478,7 @@ ClusterGraphic* ClusterView::MakeGraphic(data::Cluster* cluster, ClusterState st
     graphic->Init(cluster, state);
     // Named after the cluster, so a script taps a locked cluster by its id.
     hit->name = cluster->Id;
-    auto* hitButton = hit->AddComponent<engine::Button>();
+    auto* hitButton = UiFactory::MakeButton(hit);
     hitButton->transition = engine::Transition::None; // the area itself stays unseen
     hitButton->onClick.Add([graphic] {
         auto* popups = spectrel::ui::PopupManager::Instance();

@@ -115,13 +115,13 @@ GameScreen* GameScreen::Build(Node* parent)
     // Menu button, top left; the zoom-out button, top right; the limit between them.
     Node* menu = UiFactory::Anchored("MenuButton", root, {0, 1}, {150, 150}, {40, -40});
     UiFactory::AddImage(menu, ManagedColorKey::Invisible);
-    screen->MenuButtonControl = menu->AddComponent<engine::Button>();
+    screen->MenuButtonControl = UiFactory::MakeButton(menu);
     AddMenuIcon(menu);
     menu->SetActive(false);
 
     Node* zoom = UiFactory::Anchored("ZoomButton", root, {1, 1}, {150, 150}, {-40, -40});
     UiFactory::AddImage(zoom, ManagedColorKey::Invisible);
-    screen->ZoomButtonControl = zoom->AddComponent<engine::Button>();
+    screen->ZoomButtonControl = UiFactory::MakeButton(zoom);
     screen->ZoomButtonFade = UiFactory::Group(zoom);
     screen->ZoomButtonFade->alpha = 0;
     screen->ZoomButtonFade->blocksRaycasts = false;
@@ -150,7 +150,7 @@ GameScreen* GameScreen::Build(Node* parent)
 
     Node* rush = UiFactory::Stretch("LevelCompleteRushButton", root);
     UiFactory::AddImage(rush, ManagedColorKey::Invisible);
-    rush->AddComponent<engine::Button>()->onClick.Add([screen] { screen->RushClicked(); });
+    UiFactory::MakeButton(rush)->onClick.Add([screen] { screen->RushClicked(); });
     rush->SetActive(false);
     screen->LevelCompleteRushButton = rush;
     return screen;

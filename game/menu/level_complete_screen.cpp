@@ -18,7 +18,6 @@
 #include "lib/game/board.h"
 #include "lib/game/board_transitioner.h"
 #include "lib/localisation/localised_text_behaviour.h"
-#include "lib/scores/average_scores_manager.h"
 #include "lib/ui/generic_popup.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/blocks_raycast_if_alpha.h"
@@ -119,16 +118,6 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
     sequence = StartRoutine(levelCompleteOutcome == LevelCompleteOutcome::TutorialOrScoresHidden
                                 ? doTutorialCompleteSequence()
                                 : doLevelCompleteSequence());
-}
-
-void LevelCompleteScreen::Update()
-{
-    auto* scores = spectrel::scores::AverageScoresManager::Instance();
-    if (!scores || !levelCompleteData.Level || !MovesAverage) return;
-    const int average = scores->GetAverageScoreForLevel(levelCompleteData.Level->Id);
-    if (average < 0 || average == levelCompleteData.AverageMoves) return;
-    levelCompleteData.AverageMoves = average;
-    MovesAverage->ShowValue(average);
 }
 
 engine::Routine LevelCompleteScreen::doShowTopPanel()
@@ -326,7 +315,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     // Outside the faded content, so a touch anywhere brings the screen back.
     Node* exitPeek = UiFactory::Stretch("ExitPeekButton", root);
     UiFactory::AddImage(exitPeek, ManagedColorKey::Invisible);
-    exitPeek->AddComponent<engine::Button>()->onClick.Add([screen] { screen->OnClickExitPeek(); });
+    UiFactory::MakeButton(exitPeek)->onClick.Add([screen] { screen->OnClickExitPeek(); });
     exitPeek->SetActive(false);
     screen->ExitPeekButton = exitPeek;
     return screen;

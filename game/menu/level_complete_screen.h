@@ -65,8 +65,6 @@ public:
 
 protected:
     void Start() override;
-    // Shows an average that arrives after the screen opened (a submit answer).
-    void Update() override;
 
 private:
     engine::Routine doShowTopPanel();

@@ -168,7 +168,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
         UiFactory::Group(pageNode); // fades the texts of a page peeking in from the side
         auto* item = pageNode->AddComponent<LevelListItem>();
         item->Screen = this;
-        item->Button = pageNode->AddComponent<engine::Button>();
+        item->Button = UiFactory::MakeButton(pageNode);
         item->Button->onClick.Add([this, item] { LaunchGame(item); });
         item->Button->transition = engine::Transition::None; // the page itself stays unseen
 

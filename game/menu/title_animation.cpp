@@ -1,6 +1,7 @@
 #include "game/menu/title_animation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "engine/content/archive.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "engine/render/line_renderer.h"
 #include "engine/scene/node.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "game/menu/menu_widgets.h"
+#include "game/menu/title_outline.h"
 #include "lib/application/content_assets.h"
 #include "lib/application/content_manager.h"
 #include "lib/audio/audio_manager.h"
@@ -124,6 +127,8 @@ void TitleAnimation::ImportMarkup() { AudioTriggerTimes = ParseMarkup(AudioTrigg
 
 void TitleAnimation::Init()
 {
+    outlines.clear();
+    waves.clear();
     NextTrigger = 0;
     CurrentAnimationIndex = 0;
     Boards.clear();
@@ -161,6 +166,8 @@ engine::Routine TitleAnimation::DoLoadAnimation()
 engine::Routine TitleAnimation::onLoaded(std::vector<spectrel::data::BoardDef> defs)
 {
     Boards.clear();
+    outlines.clear();
+    waves.clear();
     auto* factory = spectrel::game::BoardFactory::Instance();
     auto* manager = spectrel::game::GameManager::Instance();
     engine::Node* container = manager ? manager->BoardContainer : nullptr;
@@ -211,6 +218,7 @@ engine::Routine TitleAnimation::fadeInUI()
 
 void TitleAnimation::Update()
 {
+    PaintWaves();
     if (!playing || AudioTriggerTimes.empty()) return;
     const float time = MusicTime();
     if (!following) {
@@ -228,58 +236,82 @@ void TitleAnimation::Update()
     // anticipation the first trigger fires before its time, and would fire again every frame.)
     const bool looped = time < lastMusicTime;
     lastMusicTime = time;
-    if (NextTrigger == -1) {
-        if (looped) NextTrigger = 0;
-        return;
-    }
-    if (time > AudioTriggerTimes[size_t(NextTrigger)] + anticipation) {
+    if (NextTrigger == -1 && looped) NextTrigger = 0;
+    else if (NextTrigger != -1 && time > AudioTriggerTimes[size_t(NextTrigger)] + anticipation) {
         TriggerNextAnimation();
         ++NextTrigger;
         if (NextTrigger >= int(AudioTriggerTimes.size())) NextTrigger = -1;
     }
+    // A still window sleeps between pictures: it wakes for the next beat, and now and then to see
+    // the music loop.
+    if (NextTrigger == -1) engine::Time::WakeIn(0.25f);
+    else engine::Time::WakeIn(std::max(AudioTriggerTimes[size_t(NextTrigger)] + anticipation - time, 0.0f) + 0.001f);
 }
 
 void TitleAnimation::TriggerNextAnimation()
 {
     Log::Info("Title.TriggerNext");
     if (Boards.empty()) return;
-    StartRoutine(doAnimateBoard(Boards[size_t(CurrentAnimationIndex) % Boards.size()]));
+    StartWave(Boards[size_t(CurrentAnimationIndex) % Boards.size()]);
     CurrentAnimationIndex = (CurrentAnimationIndex + 1) % int(Boards.size());
 }
 
-engine::Routine TitleAnimation::doAnimateBoard(Board* board)
+void TitleAnimation::StartWave(Board* board)
 {
-    if (!board) co_return;
+    if (!board) return;
     board->node()->SetActive(true);
     board->SetOutlineWidthInWorldUnits(2);
-    const engine::Color fg = spectrel::ui::StyleManager::ThemeColor(spectrel::ui::ManagedColorKey::Fg);
-    engine::Color clear = fg;
-    clear.a = 0;
-    std::vector<BoardTile*> tiles = board->BoardTiles();
     std::vector<float> keys;
-    for (BoardTile* tile : tiles) {
+    for (BoardTile* tile : board->BoardTiles()) {
         tile->ShowFill(false);
-        tile->ShowOutline(true);
-        if (tile->LineRenderer) tile->LineRenderer->SetColor(clear);
+        tile->ShowOutline(false); // the board's one outline mesh draws them all
         tile->ShowPin(false, 0);
         keys.push_back(tile->CurrentPositionOnBoard.x - tile->CurrentPositionOnBoard.y);
     }
-    const std::vector<float> delays = WaveDelays(keys, maxTileDelayOffset);
-    engine::Sequence wave = engine::Sequence::Create();
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        engine::LineRenderer* line = tiles[i]->LineRenderer;
-        if (!line) continue;
-        auto get = [line] { return line->startColor; };
-        auto set = [line](engine::Color c) { line->SetColor(c); };
-        wave.Insert(delays[i], engine::Tween::ColorTo(get, set, fg, tileTweenInDuration).From(clear).SetEase(engine::Ease::InSine));
-        wave.Insert(delays[i] + tileTweenInDuration,
-                    engine::Tween::ColorTo(get, set, clear, tileTweenOutDuration).From(fg).SetEase(engine::Ease::InSine));
+    TitleOutline*& outline = outlines[board];
+    if (!outline) outline = TitleOutline::Build(*board, 2);
+    if (!outline) return;
+    // A board lit again before its last wave ended starts over.
+    std::erase_if(waves, [board](const Wave& w) { return w.board == board; });
+    waves.push_back({board, outline, WaveDelays(keys, maxTileDelayOffset), engine::Time::time, board->Lifetime()});
+    PaintWaves();
+}
+
+void TitleAnimation::PaintWaves()
+{
+    if (waves.empty()) return;
+    const engine::Color fg = spectrel::ui::StyleManager::ThemeColor(spectrel::ui::ManagedColorKey::Fg);
+    const float in = tileTweenInDuration, out = tileTweenOutDuration;
+    const float length = maxTileDelayOffset + in + out;
+    // Pictures on one clock for every lit board, so two waves change the picture at the same moments.
+    const float now = std::floor(engine::Time::time * WavePictureRate) / WavePictureRate;
+    for (auto wave = waves.begin(); wave != waves.end();) {
+        // The board may be gone (the title was shown afresh and the cache emptied).
+        if (wave->alive.expired()) {
+            wave = waves.erase(wave);
+            continue;
+        }
+        const float elapsed = now - wave->start;
+        if (elapsed >= length) {
+            wave->board->node()->SetActive(false);
+            wave = waves.erase(wave);
+            continue;
+        }
+        const float t = std::max(elapsed, 0.0f);
+        // Every tile fades in over `in` after its delay, then out over `out`.
+        for (int i = 0; i < wave->outline->TileCount() && i < int(wave->delays.size()); ++i) {
+            const float local = t - wave->delays[size_t(i)];
+            float shown = 0;
+            if (local >= 0 && local < in) shown = engine::Evaluate(engine::Ease::InSine, local / in);
+            else if (local >= in && local < in + out) shown = 1 - engine::Evaluate(engine::Ease::InSine, (local - in) / out);
+            engine::Color c = fg;
+            c.a = fg.a * shown;
+            if (!(wave->outline->TileColor(i) == c)) wave->outline->SetTileColor(i, c);
+        }
+        ++wave;
     }
-    wave.SetTarget(board->node()).Play();
-    // The board may be gone when the wave ends (the title was shown afresh and the cache emptied).
-    std::weak_ptr<void> alive = board->Lifetime();
-    co_await wave;
-    if (!alive.expired()) board->node()->SetActive(false);
+    // The picture changes WavePictureRate times a second whatever else keeps the frames going.
+    if (!waves.empty()) engine::Time::WakeIn(now + 1 / WavePictureRate - engine::Time::time);
 }
 
 void TitleAnimation::OnDisable()
@@ -288,6 +320,8 @@ void TitleAnimation::OnDisable()
     for (Board* board : Boards)
         if (board && board->ParentContainer) engine::Node::Destroy(board->ParentContainer);
     Boards.clear();
+    outlines.clear();
+    waves.clear();
     playing = false;
 }
 

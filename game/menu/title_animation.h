@@ -1,6 +1,8 @@
 #pragma once
 // The title page's backdrop: boards drawn as outlines that light up in a diagonal wave, one board per
 // beat of the title music, following the music's playback time.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ namespace vantor::menu {
 struct TitleAnimationDef {
     std::vector<spectrel::data::BoardDef> TitleAnimationBoardDefs;
 };
+
+class TitleOutline;
 
 class TitleAnimation : public engine::Component {
 public:
@@ -63,9 +67,23 @@ protected:
 private:
     engine::Routine onLoaded(std::vector<spectrel::data::BoardDef> defs);
     engine::Routine fadeInUI();
-    engine::Routine doAnimateBoard(spectrel::game::Board* board);
+    // Lights `board` in a wave; PaintWaves colours the lit boards' tiles for the time that passed.
+    void StartWave(spectrel::game::Board* board);
+    void PaintWaves();
     void ShowHeader(float fadeDuration);
 
+    std::map<spectrel::game::Board*, TitleOutline*> outlines; // built on a board's first wave
+    struct Wave {
+        spectrel::game::Board* board;
+        TitleOutline* outline;
+        std::vector<float> delays; // each tile's, in the board's order
+        float start;               // Time::time it began
+        std::weak_ptr<void> alive; // the board's lifetime
+    };
+    std::vector<Wave> waves;
+    // The lit boards' fades are slow: this many pictures a second show them as smoothly as the
+    // display's rate would, at a fraction of the drawing.
+    static constexpr float WavePictureRate = 20;
     bool following = false; // the music clock has been picked up
     float lastMusicTime = 0;
     bool playing = false;

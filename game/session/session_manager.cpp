@@ -87,7 +87,7 @@ void SessionManager::HandleSaveFileLoaded(SaveFilePtr saveFile)
     // An envelope without a session must never become the live record.
     if (saveFile != nullptr && saveFile->SessionData != nullptr) {
         engine::Log::Info("Session Manager, HandleSaveFileLoaded: Has SaveFile");
-        engine::Log::Info("Loaded SaveFile JSON:\n" + engine::Log::Preview(saveFile->ToBytes(spectrel::save::Encoding::Json, true)));
+        engine::Log::Debug("Loaded SaveFile JSON:\n" + engine::Log::Preview(saveFile->ToBytes(spectrel::save::Encoding::Json, true)));
         PlayerSession = saveFile->SessionData;
         if (PlayerSession->Xp < 0) {
             // XP only ever grows; a negative count is damage, and would lock every cluster.

@@ -217,6 +217,11 @@ void AudioManager::ApplySessionParameters(const session::PlayerSession* playerSe
         return;
     }
     if (!playerSession) return;
+    // The switches follow the saved ones too: after a restart with the music off, an effect meant
+    // for silence-only must still play, and a muted effect must not start under a silent mixer.
+    soundMuted = playerSession->SoundMuted;
+    musicMuted = playerSession->MusicMuted;
+    sfxMuted = playerSession->SfxMuted;
     const float master = playerSession->SoundMuted ? audioMinVolume : audioMaxVolume;
     const float music = playerSession->MusicMuted ? musicMasterMinVolume : musicMasterMaxVolume;
     if (useTweens) {
@@ -272,6 +277,7 @@ void AudioManager::PlaySfx(const std::string& id)
     s->clip = entry.AudioClip;
     s->loop = false;
     s->Play();
+    ++sfxPlayCounts[id];
 }
 
 void AudioManager::PlayMusic(std::shared_ptr<engine::AudioClip> audioClip, float startTime, float fadeInDuration,

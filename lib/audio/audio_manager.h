@@ -94,6 +94,8 @@ public:
     bool IsFadingIn(Channel channel) const { return fadeInTweens.count(channel) != 0; }
     bool IsFadingOut(Channel channel) const { return fadeOutTweens.count(channel) != 0; }
     int CurrentSfxAudioSource() const { return currentSfxAudioSource; }
+    // How often each effect has started sounding since the manager was made (not the muted tries).
+    const std::map<std::string, int>& SfxPlayCounts() const { return sfxPlayCounts; }
 
 protected:
     void OnAwake() override;
@@ -120,6 +122,7 @@ private:
     Channel currentMusicChannel = Channel::A;
     std::map<Channel, engine::Tween> fadeOutTweens, fadeInTweens;
     std::map<std::string, audio::Sfx> SfxLookup;
+    std::map<std::string, int> sfxPlayCounts;
     float musicClockStart = 0;   // unscaled time of the last PlayMusic
     float musicClockOffset = 0;  // its start time
     bool musicClockRunning = false;

@@ -95,6 +95,11 @@ bool LocalStore::Load(const std::string& name, Encoding encoding, const std::fun
         SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
         return false;
     }
+    if (IsCache(name)) {
+        engine::Log::Warning("SaveSystem: could not read the scores cache " + path + " (" + error + "); moved it to " +
+                             aside + " and starting with an empty cache (only averages are lost, and fetched again)");
+        return false;
+    }
     engine::Log::Error("SaveSystem: could not read " + path + " (" + error + "); moved it to " + aside);
     const std::string backup = path + BackupSuffix;
     std::string backupError;

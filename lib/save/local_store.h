@@ -19,11 +19,15 @@ public:
     // The progress file keeps its previous good copy as "<file>.bak".
     static constexpr const char* BackupSuffix = ".bak";
     static bool KeepsBackup(const std::string& name) { return name == "progress"; }
+    // The average-scores file is only a cache (the server has it all): damaged, it is set aside with
+    // a log line and no notice, since nothing of the player's is lost.
+    static bool IsCache(const std::string& name) { return name == "scores"; }
 
     // Reads and decodes the file and hands the tree to `read`. False when the file is missing or
     // damaged; a damaged file (unreadable, malformed, or `read` threw SaveFormatError) is moved to a
     // dated name and logged first, and then the backup is read when the file keeps one. A link is
-    // refused: not read, not moved, and never written through. The player is told (SaveNotices).
+    // refused: not read, not moved, and never written through. The player is told (SaveNotices),
+    // except of a damaged cache.
     bool Load(const std::string& name, Encoding encoding, const std::function<void(const Json&)>& read) const;
     // Writes a temporary file in the folder, flushes it to the disk and renames it over the old
     // file. False (logged) when any step fails; the old file is then untouched.

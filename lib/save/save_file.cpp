@@ -49,7 +49,7 @@ bool DecodeCloudBlob(std::string_view buffer, const std::function<void(const Jso
             read(DecodeJson(buffer));
         } else {
             Json tree = DecodeBson(buffer);
-            engine::Log::Info("Decoded BSON as JSON:\n" + engine::Log::Preview(EncodeJson(tree, true)));
+            engine::Log::Debug("Decoded BSON as JSON:\n" + engine::Log::Preview(EncodeJson(tree, true)));
             read(tree);
         }
         return true;

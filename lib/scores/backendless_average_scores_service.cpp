@@ -60,7 +60,12 @@ void BackendlessAverageScoresService::SubmitScoreForLevel(const std::string& lev
     const bool submit = it == averageLevelScores.end() || it->second.ScoreCount <= 500 || engine::Random::Range(0, 100) <= 2;
     if (!submit) return;
     StartRoutine(backendlessClient->SubmitScore(LevelScore(levelId, score), [this](BackendlessResponse<AverageScoreData> response) {
-        if (response.Data) averageLevelScores[response.Data->LevelId] = *response.Data;
+        if (!response.Data) return;
+        AverageScoreData record = *response.Data;
+        // A count of one after our own submit is our score alone: no other player's average to show
+        // (kept as a fresh record, so the next level list does not fetch it straight back).
+        if (record.ScoreCount <= 1) record.AverageScore = -1;
+        averageLevelScores[record.LevelId] = record;
     }));
 }
 

@@ -5,6 +5,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "lib/audio/play_sfx_on_click.h"
 #include "lib/localisation/localised_text_behaviour.h"
 
 namespace spectrel::ui {
@@ -74,12 +75,19 @@ engine::Label* UiFactory::AddLabel(Node* node, ManagedColorKey key, float fontSi
     return label;
 }
 
+engine::Button* UiFactory::MakeButton(Node* node)
+{
+    auto* button = node->AddComponent<engine::Button>();
+    audio::PlaySfxOnClick::AttachTo(button);
+    return button;
+}
+
 engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engine::Vector2 size, ManagedColorKey fill,
                                      ManagedColorKey caption, const std::string& textKey)
 {
     Node* n = Anchored(name, parent, {0.5f, 0.5f}, size);
     engine::Image* image = n->AddComponent<engine::Image>();
-    auto* button = n->AddComponent<engine::Button>();
+    auto* button = MakeButton(n);
     button->targetGraphic = image;
     Style(n, fill);
 

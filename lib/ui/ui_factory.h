@@ -32,6 +32,8 @@ public:
     static engine::Image* AddImage(engine::Node* node, ManagedColorKey key);
     static engine::Label* AddLabel(engine::Node* node, ManagedColorKey key, float fontSize,
                                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+    // The button component every tappable element uses: it clicks (through the sound switches).
+    static engine::Button* MakeButton(engine::Node* node);
     // A button whose caption shows the localised text of `textKey` in upper case.
     static engine::Button* AddButton(const std::string& name, engine::Node* parent, engine::Vector2 size,
                                      ManagedColorKey fill, ManagedColorKey caption, const std::string& textKey);

@@ -3,6 +3,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "lib/save/average_score_table.h"
+#include "lib/utils/date_time.h"
 #include "tests/game/menu/level_play_fixture.h"
 #include "tests/server/scores_server_fixture.h"
 
@@ -37,24 +39,41 @@ protected:
     ScoresServerProcess server;
 };
 
-TEST_F(GameScoresTest, ASolvedLevelIsCountedAndItsAverageShown)
+TEST_F(GameScoresTest, ASolvedLevelIsCountedAndShowsTheAverageKnownAtTheSolve)
 {
     const fs::path db = folder / "scores.db";
-    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
-    // Somebody else's result first, so the average is not simply ours.
     const Json start = FreshDump("peek.json");
     const int perfect = start["perfect"];
-    ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody(levelId, perfect + 9)).status, 200);
-
-    PointGameAt(server.Port());
-    const Json end = SolveLevel();
-    ASSERT_EQ(end["screen"], "LevelCompleteScreen");
-    const int moves = end["levelComplete"]["moves"];
-    EXPECT_EQ(SqliteTotals(db, levelId), std::make_pair(2LL, (long long)(perfect + 9 + moves)));
-    const int average = (perfect + 9 + moves + 1) / 2; // half up
-    EXPECT_EQ(end["levelComplete"]["averageShown"], std::to_string(average));
-    EXPECT_NE(GameLog().find("Backendless.SubmitScore:" + levelId), std::string::npos);
-    EXPECT_EQ(GameLog().find(AccessKey), std::string::npos) << "keys are never logged";
+    struct Case {
+        const char* what;
+        int othersScore; // 0: nobody else has played the level
+    } cases[] = {{"first player of the level", 0}, {"somebody else played first", perfect + 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(DataDir());
+        fs::remove(db);
+        ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
+        if (c.othersScore) {
+            ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody(levelId, c.othersScore)).status, 200);
+            // What the level list would have fetched before the level was played.
+            fs::create_directories(fs::path(DataDir()) / "SaveFiles");
+            spectrel::save::AverageScoreTable cache{
+                {levelId, {levelId, 1, c.othersScore, spectrel::utils::DateTime::UtcNow()}}};
+            std::ofstream(fs::path(DataDir()) / "SaveFiles" / "scores.dat") << spectrel::save::AverageScoreTableToBytes(cache);
+        }
+        PointGameAt(server.Port());
+        const Json end = SolveLevel();
+        ASSERT_EQ(server.Stop(), 0);
+        ASSERT_EQ(end["screen"], "LevelCompleteScreen");
+        const int moves = end["levelComplete"]["moves"];
+        EXPECT_EQ(SqliteTotals(db, levelId), std::make_pair(c.othersScore ? 2LL : 1LL, (long long)(c.othersScore + moves)));
+        // The figure known before this solve's own score went in: the submit's answer (this solve
+        // counted) does not replace it, and a first player is never shown their own score.
+        EXPECT_EQ(end["levelComplete"]["average"], c.othersScore ? c.othersScore : -1);
+        EXPECT_EQ(end["levelComplete"]["averageShown"], c.othersScore ? std::to_string(c.othersScore) : "\u2013");
+        EXPECT_NE(GameLog().find("Backendless.SubmitScore:" + levelId), std::string::npos);
+        EXPECT_EQ(GameLog().find(AccessKey), std::string::npos) << "keys are never logged";
+    }
 }
 
 TEST_F(GameScoresTest, WithTheServerStoppedTheLevelCompletesWithoutAnAverage)
@@ -94,14 +113,15 @@ TEST_F(GameScoresTest, AServerThatNeverAnswersDoesNotHoldTheGame)
     const Json end = ReadDump("end.json");
     EXPECT_EQ(end["screen"], "LevelCompleteScreen");
     EXPECT_EQ(end["levelComplete"]["averageShown"], "\u2013");
-    // The completion was recorded while the submit still hung: its timeout, if the run lasted that
+    // The completion is recorded before the submit goes out (the screen shows the average as it was
+    // before this solve), so the hanging submit holds nothing: its timeout, if the run lasted that
     // long at all, is logged only after.
     const std::string log = GameLog();
-    const size_t submitted = log.find("Backendless.SubmitScore:");
-    const size_t completed = log.find("curr=", submitted);
-    ASSERT_NE(submitted, std::string::npos);
+    const size_t completed = log.find("curr=");
+    const size_t submitted = log.find("Backendless.SubmitScore:", completed);
     ASSERT_NE(completed, std::string::npos);
-    EXPECT_LT(completed, log.find("WebClient: response code"));
+    ASSERT_NE(submitted, std::string::npos);
+    EXPECT_LT(submitted, log.find("WebClient: response code"));
 }
 
 } // namespace

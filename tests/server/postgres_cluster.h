@@ -1,7 +1,12 @@
 #pragma once
 // A throw-away PostgreSQL cluster in a temporary folder, started once per test binary from
 // Debian's postgresql package, as the postgres user when the tests run as root.
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +25,36 @@ public:
     const std::string& Why() const { return why; }
     std::string Uri() const { return "postgresql://vantor@127.0.0.1:" + std::to_string(port) + "/postgres"; }
 
+    // Sends the signal to the postmaster and every process it started (SIGSTOP: a stalled database).
+    bool Signal(int signal) const
+    {
+        std::ifstream pidFile(folder / "data" / "postmaster.pid");
+        pid_t postmaster = 0;
+        if (!(pidFile >> postmaster) || postmaster <= 0) return false;
+        bool ok = ::kill(postmaster, signal) == 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const size_t close = text.rfind(')');
+            if (close == std::string::npos) continue;
+            char state = 0;
+            long parent = 0;
+            if (std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == postmaster)
+                ok = ::kill(std::stoi(name), signal) == 0 && ok;
+        }
+        return ok;
+    }
+    // Stops and starts the cluster: every open connection to it breaks.
+    bool Restart() const
+    {
+        return running && Run(Bin("pg_ctl") + " -D '" + (folder / "data").string() + "' -m fast -w restart > /dev/null 2>&1") == 0;
+    }
+
     ~PostgresCluster()
     {
+        if (running) Signal(SIGCONT); // a test that stopped it and then failed
         if (running) Run(Bin("pg_ctl") + " -D '" + (folder / "data").string() + "' -m fast -w stop");
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

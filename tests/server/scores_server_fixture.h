@@ -3,8 +3,13 @@
 // test run, and talks to it over HTTPS with libcurl.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -51,20 +56,39 @@ inline std::string ReadFile(const fs::path& path)
 struct HttpAnswer {
     long status = 0; // 0: no answer
     std::string body;
+    std::string headers; // the answer's head, as sent
+};
+
+struct HttpOptions {
+    std::vector<std::string> headers; // "Name: value"
+    std::string cipherList;           // TLS 1.2 only, with these suites
+    std::string from;                 // the client's source address
 };
 
 // One HTTPS request, waiting for its answer (tests only).
-inline HttpAnswer Https(int port, const std::string& method, const std::string& target, const std::string& body = "")
+inline HttpAnswer Https(int port, const std::string& method, const std::string& target, const std::string& body = "",
+                        const HttpOptions& options = {})
 {
     HttpAnswer answer;
     CURL* easy = curl_easy_init();
     const std::string url = "https://127.0.0.1:" + std::to_string(port) + target;
+    if (!options.cipherList.empty()) {
+        curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+        curl_easy_setopt(easy, CURLOPT_SSL_CIPHER_LIST, options.cipherList.c_str());
+    }
+    if (!options.from.empty()) curl_easy_setopt(easy, CURLOPT_INTERFACE, options.from.c_str());
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer.headers);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, +[](char* d, size_t s, size_t n, void* u) -> size_t {
+        static_cast<std::string*>(u)->append(d, s * n);
+        return s * n;
+    });
     const std::string ca = (CertificateFolder() / "cert.pem").string();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 10000L);
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    for (const std::string& h : options.headers) headers = curl_slist_append(headers, h.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     if (method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
@@ -78,6 +102,56 @@ inline HttpAnswer Https(int port, const std::string& method, const std::string& 
     if (curl_easy_perform(easy) == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &answer.status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
+    return answer;
+}
+
+// A TCP connection from `from` to the server on loopback; -1 when it cannot connect.
+inline int RawConnect(int port, const char* from = "127.0.0.1")
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(uint16_t(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whatever the server sends within `waitMs`, or until it closes; `closed` says which.
+inline std::string RawRead(int fd, int waitMs, bool* closed = nullptr)
+{
+    std::string out;
+    if (closed) *closed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) return out;
+        char chunk[4096];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) {
+            if (closed) *closed = true;
+            return out;
+        }
+        out.append(chunk, size_t(n));
+    }
+}
+
+// Sends raw bytes over plain HTTP and returns the answer read until the server closes (or 2 s).
+inline std::string RawExchange(int port, const std::string& bytes)
+{
+    const int fd = RawConnect(port);
+    if (fd < 0) return "";
+    (void)!::write(fd, bytes.data(), bytes.size());
+    std::string answer = RawRead(fd, 2000);
+    ::close(fd);
     return answer;
 }
 
@@ -129,6 +203,10 @@ public:
         args.insert(args.end(), extra.begin(), extra.end());
         pid = ::fork();
         if (pid == 0) {
+            if (FdLimit > 0) {
+                rlimit limit{rlim_t(FdLimit), rlim_t(FdLimit)};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            }
             // A test process that dies (a timeout's kill) must not leave the server holding ctest's output.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             std::FILE* out = std::freopen(log.c_str(), "w", stderr);
@@ -172,6 +250,20 @@ public:
 
     std::string Log() const { return ReadFile(log); }
     int Port() const { return port; }
+    pid_t Pid() const { return pid; }
+    // Seconds of CPU the server has used so far.
+    double CpuSeconds() const
+    {
+        std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string skip;
+        for (int i = 0; i < 11; ++i) fields >> skip;
+        long utime = 0, stime = 0;
+        fields >> utime >> stime;
+        return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+    }
+
+    int FdLimit = 0; // when set, the server starts with this descriptor limit (soft and hard)
 
 private:
     pid_t pid = -1;

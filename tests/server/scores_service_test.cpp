@@ -33,6 +33,11 @@ TEST(ScoresServiceTest, RoutesAndRefusals)
         {"GET", Base + "fetchscores?level_ids=[\"a_1\"]", "", 0},
         {"GET", Base + "fetchscores", "", 400},
         {"GET", Base + "fetchscores?level_ids=%5b1%5d", "", 400},
+        {"GET", Base + "fetchscores?level_ids=%5b%20%22a_1%22%20%2c%22a%5cu005f2%22%5d", "", 0},
+        {"GET", Base + "fetchscores?level_ids=%5b%22a_1%22%5d%20x", "", 400},
+        {"GET", Base + "fetchscores?level_ids=%5b%22a_1%22%2c%5d", "", 400},
+        {"GET", Base + "fetchscores?level_ids=%5b%22a_1%5d", "", 400},
+        {"GET", Base + "fetchscores?level_ids=%5b%22a%5cx%22%5d", "", 400},
         {"GET", Base + "fetchscores?level_ids=%7b%7d", "", 400},
         {"GET", Base + "fetchscores?level_ids=%5", "", 400},
         {"GET", Base + "fetchscores?level_ids=%5b%5d&level_ids=%5b%5d", "", 400},
@@ -58,6 +63,8 @@ TEST(ScoresServiceTest, RoutesAndRefusals)
         {"GET", "/APQ/ACC/services/AverageScoreService/fetchscores?level_ids=%5b%5d", "", 401},
         {"GET", "//ACC/services/AverageScoreService/fetchscores", "", 401},
         {"GET", "/health", "", 0},
+        {"GET", "/metrics", "", 0},
+        {"POST", "/metrics", "", 405},
     };
     for (const auto& c : cases) {
         Routed r = RouteOf(c.method, c.target, c.body);
@@ -68,6 +75,8 @@ TEST(ScoresServiceTest, RoutesAndRefusals)
     }
     Routed fetch = RouteOf("GET", Base + "fetchscores?level_ids=%5b%22a_1%22%2c%22zz%22%5d");
     EXPECT_EQ(fetch.LevelIds, (std::vector<std::string>{"a_1", "zz"}));
+    EXPECT_EQ(RouteOf("GET", Base + "fetchscores?level_ids=%5b%20%22a_1%22%20%2c%22a%5cu005f2%5c%22%22%5d").LevelIds,
+              (std::vector<std::string>{"a_1", "a_2\""}));
     Routed submit = RouteOf("POST", Base + "submitscore", R"({"LevelId":"a_1","Score":11})");
     EXPECT_EQ(submit.Score.LevelId, "a_1");
     EXPECT_EQ(submit.Score.Score, 11);
@@ -88,7 +97,9 @@ TEST(ScoresServiceTest, KeysAndAverages)
     struct Case {
         int64_t count, sum, average;
     } cases[] = {{0, 0, 0}, {2, 3, 2}, {2, 5, 3}, {3, 4, 1}, {3, 5, 2}, {4, 10, 3}, {1, 100000, 100000},
-                 {3'000'000'000LL, 300'000'000'000'000LL, 100'000}};
+                 {3'000'000'000LL, 300'000'000'000'000LL, 100'000},
+                 // Where Sum + Count / 2 would overflow.
+                 {2, INT64_MAX, INT64_MAX / 2 + 1}, {INT64_MAX, INT64_MAX, 1}, {INT64_MAX, INT64_MAX - 1, 1}};
     for (const auto& c : cases) EXPECT_EQ((LevelTotals{"L", c.count, c.sum, 0}.Average()), c.average) << c.sum << "/" << c.count;
 
     EXPECT_EQ(TotalsJson({"a_1", 3, 31, 1798195253224}),
@@ -122,15 +133,20 @@ TEST(ServerConfigTest, FlagsFileAndErrors)
     ServerConfig c;
     std::string error;
     ASSERT_TRUE(parse({"--listen", "0.0.0.0:9443", "--cert", "c.pem", "--key", "k.pem", "--db", "postgresql://u@h/d",
-                       "--app-key", "A", "--access-key", "B", "--content", "g.zip", "--threads=3"},
+                       "--app-key", "A", "--access-key", "B", "--content", "g.zip", "--threads=3",
+                       "--allow-origin", "https://play.example.org, https://example.org/", "--allow-origin=*",
+                       "--idle-timeout", "20"},
                       c, error))
         << error;
     EXPECT_EQ(c.Server.Host, "0.0.0.0");
     EXPECT_EQ(c.Server.Port, 9443);
     EXPECT_EQ(c.Server.Threads, 3);
     EXPECT_EQ(c.Db, "postgresql://u@h/d");
+    EXPECT_EQ(c.Server.AllowOrigins, (std::vector<std::string>{"https://play.example.org", "https://example.org", "*"}));
+    EXPECT_EQ(c.Server.IdleTimeoutSeconds, 20);
     for (std::vector<std::string> bad : {std::vector<std::string>{"--listen", "9443"}, {"--threads", "0"}, {"--bogus", "1"},
-                                         {"--app-key"}, {"--sqlite-sync", "fast"},
+                                         {"--app-key"}, {"--sqlite-sync", "fast"}, {"--idle-timeout", "0"},
+                                         {"--allow-origin", "https://example.org/scores"}, {"--allow-origin", "example.org"},
                                          {"--plain-http", "--app-key", "A", "--access-key", "B"}}) {
         ServerConfig other;
         EXPECT_FALSE(parse(bad, other, error)) << bad[0];

@@ -21,10 +21,16 @@ namespace {
 
 const std::string kAudio = std::string(VANTOR_BIN_DIR) + "/StreamingAssets/audio.zip";
 
+struct Clip {
+    int Rate = 0, Channels = 0;
+    std::vector<float> Samples; // interleaved
+    std::vector<float> Mono;    // both channels' mean
+};
+
 // Every clip of the generated archive, decoded as the game decodes it.
-const std::map<std::string, std::vector<float>>& Decoded() {
+const std::map<std::string, Clip>& Decoded() {
     static const auto clips = [] {
-        std::map<std::string, std::vector<float>> out;
+        std::map<std::string, Clip> out;
         auto archive = engine::Archive::Open(kAudio);
         if (!archive) return out;
         for (const std::string& entry : AudioClipEntries()) {
@@ -32,12 +38,19 @@ const std::map<std::string, std::vector<float>>& Decoded() {
             if (!bytes) continue;
             auto stream = engine::AudioStream::Open(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
             if (!stream) continue;
-            std::vector<float> samples(size_t(stream->Frames()) + 4096), block(4096);
-            size_t at = 0;
-            for (int n; (n = stream->Read(block.data(), 4096)) > 0 && at + size_t(n) <= samples.size(); at += size_t(n))
-                std::copy(block.begin(), block.begin() + n, samples.begin() + long(at));
-            samples.resize(at);
-            out[entry] = std::move(samples);
+            Clip clip;
+            clip.Rate = stream->Frequency();
+            clip.Channels = stream->Channels();
+            std::vector<float> block(size_t(4096) * size_t(clip.Channels));
+            for (int n; (n = stream->Read(block.data(), 4096)) > 0;)
+                clip.Samples.insert(clip.Samples.end(), block.begin(), block.begin() + long(n) * clip.Channels);
+            clip.Mono.resize(clip.Samples.size() / size_t(clip.Channels));
+            for (size_t i = 0; i < clip.Mono.size(); ++i) {
+                float sum = 0;
+                for (int c = 0; c < clip.Channels; ++c) sum += clip.Samples[i * size_t(clip.Channels) + size_t(c)];
+                clip.Mono[i] = sum / float(clip.Channels);
+            }
+            out[entry] = std::move(clip);
         }
         return out;
     }();
@@ -56,23 +69,7 @@ std::vector<double> Spectrum(const std::vector<float>& s, size_t from) {
     const size_t n = 8192;
     std::vector<std::complex<double>> x(n);
     for (size_t i = 0; i < n && from + i < s.size(); ++i) x[i] = s[from + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / n));
-    for (size_t i = 1, j = 0; i < n; ++i) { // iterative radix-2 FFT
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-                const auto u = x[i + k], v = x[i + k + len / 2] * wk;
-                x[i + k] = u + v;
-                x[i + k + len / 2] = u - v;
-            }
-        }
-    }
+    Fft(x);
     std::vector<double> db(n / 2);
     for (size_t i = 0; i < n / 2; ++i) db[i] = 20 * std::log10(std::abs(x[i]) + 1e-12);
     return db;
@@ -99,9 +96,9 @@ std::vector<float> Bright(const std::vector<float>& s) {
 }
 
 // Struck notes per minute: 20 ms frames of the bright band 6 dB above the 100 ms before them.
-double OnsetsPerMinute(const std::vector<float>& s) {
+double OnsetsPerMinute(const std::vector<float>& s, int rate) {
     const std::vector<float> d = Bright(s);
-    const size_t frame = 441 / 2;
+    const size_t frame = size_t(rate / 100);
     int onsets = 0;
     size_t last = 0;
     for (size_t at = 5 * frame; at + frame <= d.size(); at += frame)
@@ -109,7 +106,7 @@ double OnsetsPerMinute(const std::vector<float>& s) {
             ++onsets;
             last = at;
         }
-    return onsets * 60.0 * SynthRate / double(s.size());
+    return onsets * 60.0 * rate / double(s.size());
 }
 
 size_t Loudest(const std::vector<float>& s) {
@@ -130,27 +127,84 @@ TEST(AudioSynthTest, ArchiveHoldsEveryClipTheGamePlays) {
     for (const char* id : {"PickUpTile", "DropTile", "ShuffleIn", "ShuffleOut", "Heart", "Gong", "Boom", "LevelComplete1",
                            "LevelComplete2", "CompleteCluster", "RevealBoss", "UnlockCluster"})
         EXPECT_TRUE(Decoded().count(std::string("Sfx/") + id)) << id;
-    EXPECT_GE(Decoded().at("AudioClip/Music4").size(), size_t(120 * SynthRate));
+    EXPECT_GE(Decoded().at("AudioClip/Music4").Mono.size(), size_t(120 * MusicRate));
+    // Music in stereo at the full rate, effects mono at half of it.
+    for (const auto& [entry, clip] : Decoded()) {
+        const bool music = entry.rfind("AudioClip/", 0) == 0;
+        EXPECT_EQ(clip.Rate, music ? MusicRate : SfxRate) << entry;
+        EXPECT_EQ(clip.Channels, music ? 2 : 1) << entry;
+    }
     engine::testing::ResetEngineState();
 }
 
 TEST(AudioSynthTest, ClipsAreRichTonesWithEnvelopesNotBareBeeps) {
-    for (const auto& [entry, s] : Decoded()) {
+    for (const auto& [entry, clip] : Decoded()) {
         SCOPED_TRACE(entry);
+        const std::vector<float>& s = clip.Mono;
         ASSERT_GT(s.size(), 8192u);
         // Several partials where it is loudest: a sine beep has one.
         EXPECT_GE(Partials(Spectrum(s, Loudest(s))), 4);
         if (entry.rfind("Sfx/", 0) == 0) {
             // An effect strikes and decays: its level falls far from the loudest 10 ms to the last.
             std::vector<double> frames;
-            for (size_t at = 0; at + 220 <= s.size(); at += 220) frames.push_back(RmsDb(s, at, at + 220));
+            const size_t ten = size_t(clip.Rate / 100);
+            for (size_t at = 0; at + ten <= s.size(); at += ten) frames.push_back(RmsDb(s, at, at + ten));
             EXPECT_GT(*std::max_element(frames.begin(), frames.end()) - frames.back(), 30.0);
         } else {
             // Music is played, not held: notes are struck throughout, at a calm pace.
-            const double onsets = OnsetsPerMinute(s);
+            const double onsets = OnsetsPerMinute(s, clip.Rate);
             EXPECT_GT(onsets, 20.0);
             EXPECT_LT(onsets, 400.0);
         }
+    }
+}
+
+// On headphones: the two channels differ (panned voices, two halls) yet belong together, and the
+// top of the spectrum is there (the mono half-rate tracks had 0.06 % above 6 kHz and a 256 Hz centroid).
+TEST(AudioSynthTest, MusicHasAStereoImageAndItsTopEnd) {
+    for (const auto& [entry, clip] : Decoded()) {
+        if (entry.rfind("AudioClip/", 0) != 0) continue;
+        SCOPED_TRACE(entry);
+        ASSERT_EQ(clip.Channels, 2);
+        double lr = 0, ll = 0, rr = 0;
+        for (size_t i = 0; i + 1 < clip.Samples.size(); i += 2) {
+            lr += double(clip.Samples[i]) * clip.Samples[i + 1];
+            ll += double(clip.Samples[i]) * clip.Samples[i];
+            rr += double(clip.Samples[i + 1]) * clip.Samples[i + 1];
+        }
+        const double correlation = lr / std::sqrt(ll * rr);
+        EXPECT_LT(correlation, 0.97) << "nearly mono";
+        EXPECT_GT(correlation, 0.3) << "the channels do not belong together";
+        const SpectrumFigures spectrum = MeasureSpectrum(clip.Samples, 2, clip.Rate);
+        EXPECT_GT(spectrum.Above6kPercent, 0.3);
+        EXPECT_GT(spectrum.CentroidHz, 450);
+    }
+}
+
+// The page's archive: every clip, the effects as they are, the music mono at half the rate (its
+// first download has no room for more), its loops still whole.
+TEST(AudioSynthTest, TheWebArchiveCarriesEveryClipMonoAtHalfRate) {
+    auto archive = engine::Archive::Open(std::string(VANTOR_BIN_DIR) + "/StreamingAssets/" + WebAudioArchiveName);
+    ASSERT_NE(archive, nullptr);
+    for (const std::string& entry : AudioClipEntries()) {
+        SCOPED_TRACE(entry);
+        auto bytes = archive->ReadBytes(entry + ".ogg");
+        ASSERT_TRUE(bytes);
+        auto stream = engine::AudioStream::Open(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->Channels(), 1);
+        EXPECT_EQ(stream->Frequency(), SfxRate);
+        if (entry.rfind("AudioClip/", 0) != 0) continue;
+        std::vector<float> s(size_t(stream->Frames()) + 4096), block(4096);
+        size_t at = 0;
+        for (int n; (n = stream->Read(block.data(), 4096)) > 0 && at + size_t(n) <= s.size(); at += size_t(n))
+            std::copy(block.begin(), block.begin() + n, s.begin() + long(at));
+        s.resize(at);
+        EXPECT_NEAR(double(s.size()) / SfxRate, double(Decoded().at(entry).Mono.size()) / MusicRate, 0.01);
+        AudioClipFigures figures;
+        figures.Entry = entry;
+        const auto problems = CheckAudioClip(s, 1, SfxRate, true, true, figures);
+        EXPECT_TRUE(problems.empty()) << problems[0];
     }
 }
 
@@ -159,8 +213,8 @@ TEST(AudioSynthTest, MusicNeverRepeatsOneStretchOfFourBars) {
                                                {"AudioClip/Music2", 76}, {"AudioClip/Music3", 70}, {"AudioClip/Music4", 64}};
     for (const auto& [entry, tempo] : bpm) {
         SCOPED_TRACE(entry);
-        const std::vector<float>& s = Decoded().at(entry);
-        const size_t block = size_t(4 * 4 * 60.0 / tempo * SynthRate);
+        const std::vector<float>& s = Decoded().at(entry).Mono;
+        const size_t block = size_t(4 * 4 * 60.0 / tempo * MusicRate);
         const size_t blocks = s.size() / block;
         ASSERT_GE(blocks, 6u);
         double worst = 0;
@@ -181,10 +235,10 @@ TEST(AudioSynthTest, TitleMusicAccentsEveryTriggerOfTheMarkup) {
     const std::vector<double> triggers = ParseTriggerMarkup(TitleTriggerMarkup());
     ASSERT_EQ(triggers.size(), 15u);
     EXPECT_DOUBLE_EQ(triggers.front(), 6.0);
-    const std::vector<float>& s = Decoded().at("AudioClip/Title");
+    const std::vector<float>& s = Decoded().at("AudioClip/Title").Mono;
     int accented = 0;
     for (double t : triggers) {
-        const size_t at = size_t(t * SynthRate), w = size_t(0.1 * SynthRate);
+        const size_t at = size_t(t * MusicRate), w = size_t(0.1 * MusicRate);
         const std::vector<float> d = Bright(std::vector<float>(s.begin() + long(at - w), s.begin() + long(at + w)));
         accented += RmsDb(d, w, 2 * w) > RmsDb(d, 0, w) + 6;
     }
@@ -192,7 +246,7 @@ TEST(AudioSynthTest, TitleMusicAccentsEveryTriggerOfTheMarkup) {
 }
 
 TEST(AudioSynthTest, ChecksRejectClippedQuietSilentLateAndSeamedClips) {
-    const int rate = SynthRate;
+    const int rate = SfxRate;
     auto tone = [&](double seconds, double amplitude) {
         std::vector<float> s(size_t(seconds * rate));
         for (size_t i = 0; i < s.size(); ++i) // a chord, so only the fault under test trips
@@ -218,10 +272,22 @@ TEST(AudioSynthTest, ChecksRejectClippedQuietSilentLateAndSeamedClips) {
     std::vector<float> seam = tone(4, 0.14);
     for (size_t i = seam.size() - size_t(rate / 50); i < seam.size(); ++i) seam[i] *= 0.1f;
     cases.push_back({"stepped seam", seam, true, true, "seam"});
+    // Stereo: the levels count both channels, and a seam must join in each.
+    std::vector<float> stereo; // whole cycles only, so it loops
+    const size_t loopFrames = size_t(4 * rate);
+    for (size_t i = 0; i < loopFrames; ++i) {
+        const double t = 2 * M_PI * double(i) / double(loopFrames);
+        const float v = float(0.14 * (std::sin(441 * t) + 0.5 * std::sin(662 * t) + 0.3 * std::sin(1003 * t)) / 1.8 * 1.4);
+        stereo.insert(stereo.end(), {v, 0.8f * v});
+    }
+    cases.push_back({"good stereo loop", stereo, true, true, ""});
+    for (size_t i = stereo.size() - size_t(rate / 50) * 2 + 1; i < stereo.size(); i += 2) stereo[i] *= 0.1f;
+    cases.push_back({"right channel's seam", stereo, true, true, "seam"});
     for (const Case& c : cases) {
         AudioClipFigures figures;
         figures.Entry = c.name;
-        const auto problems = CheckAudioClip(c.samples, rate, c.loop, c.music, figures);
+        const int channels = c.name.find("stereo") != std::string::npos || c.name.find("right") != std::string::npos ? 2 : 1;
+        const auto problems = CheckAudioClip(c.samples, channels, rate, c.loop, c.music, figures);
         if (c.expected.empty()) {
             EXPECT_TRUE(problems.empty()) << c.name << ": " << (problems.empty() ? "" : problems[0]);
         } else {

@@ -26,7 +26,8 @@ export async function launchChromium({ width = 540, height = 960, lang = "en-US"
     connection.close = () => {
         try { connection.socket.close(); } catch {}
         browser.kill("SIGTERM");
-        setTimeout(() => rmSync(profile, { recursive: true, force: true }), 500);
+        // Chromium may still be writing its profile as it exits: a leftover folder in /tmp is no failure.
+        setTimeout(() => { try { rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch {} }, 500);
     };
     return connection;
 }
@@ -94,11 +95,13 @@ export class Page {
         this.sessionId = sessionId;
         this.targetId = targetId;
         this.console = [];
+        this.consoleLevels = []; // { type: "log" | "debug" | "warning" | "error" | ..., text }
         connection.on((message) => {
             if (message.sessionId !== sessionId) return;
             if (message.method === "Runtime.consoleAPICalled") {
                 const text = message.params.args.map((a) => a.value ?? a.description ?? "").join(" ");
                 this.console.push(text);
+                this.consoleLevels.push({ type: message.params.type, text });
                 if (process.env.VANTOR_WEB_VERBOSE) console.log("page:", text);
             } else if (message.method === "Runtime.exceptionThrown") {
                 const d = message.params.exceptionDetails;

@@ -1,5 +1,6 @@
 #pragma once
 // Synthesises every clip in parallel, checks what the game will decode, and writes audio.zip.
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ inline constexpr double MusicRmsMinDb = -24.0, MusicRmsMaxDb = -16.0;   // RMS o
 inline constexpr double SfxLoudestMinDb = -26.0, SfxLoudestMaxDb = -8.0; // RMS of the loudest 100 ms
 inline constexpr double MusicSilenceDb = -45.0; // no second of a track may be quieter
 inline constexpr double SeamMaxDb = 3.0;        // level step between a loop's last and first 20 ms
+// Vorbis quality: music at the lowest setting that keeps its top end and stereo image (measured on
+// the decoded tracks: the energy above 6 kHz and the centroid stay those of the synthesis), effects
+// as before.
+inline constexpr float MusicQuality = 0.2f, SfxQuality = 0.3f;
 
 struct AudioClipFigures {
     std::string Entry;
@@ -22,7 +27,20 @@ struct AudioClipFigures {
     double SeamDb = 0;   // loops: level difference across the seam
     double SeamJump = 0; // loops: sample step across the seam against the steps around it
     size_t Bytes = 0;
+    int Rate = 0, Channels = 0;
+    double KbPerSecond = 0;     // the encoded stream's bit rate
+    double Above6kPercent = 0;  // share of the energy above 6 kHz
+    double CentroidHz = 0;      // the spectral centroid: where the energy sits, on average
 };
+
+// In-place radix-2 FFT (the size a power of two), for the spectrum figures and their tests.
+void Fft(std::vector<std::complex<double>>& x);
+
+// Where a clip's energy lies in frequency, from the averaged power spectrum of its channels.
+struct SpectrumFigures {
+    double Above6kPercent = 0, CentroidHz = 0;
+};
+SpectrumFigures MeasureSpectrum(const std::vector<float>& interleaved, int channels, int rate);
 
 struct AudioArchiveReport {
     std::vector<std::string> Problems;
@@ -31,11 +49,21 @@ struct AudioArchiveReport {
     std::string Summary;
 };
 
-// Measures a decoded clip (mono samples at the synthesis rate) and lists what makes it unfit.
-std::vector<std::string> CheckAudioClip(const std::vector<float>& samples, int rate, bool loop, bool music,
+// Measures a decoded clip (interleaved samples) and lists what makes it unfit. Levels count every
+// channel; a loop's seam must join in each.
+std::vector<std::string> CheckAudioClip(const std::vector<float>& samples, int channels, int rate, bool loop, bool music,
                                         AudioClipFigures& figures);
 
-// Renders, encodes, decodes and checks every clip; writes `path` only when all pass.
+// The web page's audio archive, written beside audio.zip: the same effects, and the music mono at
+// half the rate as the page's first download has room for.
+inline constexpr const char* WebAudioArchiveName = "audio-web.zip";
+
+// What the archives' bytes depend on: the sound code, the seed, the title's triggers and the
+// Vorbis encoder. Equal keys, equal archives, so a build can take them from its cache.
+std::string AudioArchiveKey(uint64_t seed, const std::string& titleTriggerMarkup);
+
+// Renders, encodes, decodes and checks every clip; writes `path` (and the page's archive beside it)
+// only when all pass.
 AudioArchiveReport WriteAudioArchive(const std::string& path, uint64_t seed, const std::string& titleTriggerMarkup);
 
 } // namespace vantor::content

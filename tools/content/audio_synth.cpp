@@ -11,7 +11,6 @@ namespace vantor::content {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-constexpr double Rate = SynthRate;
 
 // xorshift64*: the same numbers on every platform, unlike the standard distributions.
 class Rng {
@@ -73,33 +72,65 @@ const WaveTable& Sine() {
     static const WaveTable t({1.0});
     return t;
 }
-// A warm, rounded pad tone: odd and even harmonics falling off fast.
+// A warm, rounded pad tone: odd and even harmonics falling off fast, with a faint upper series
+// that gives it body on headphones.
 const WaveTable& Warm() {
-    static const WaveTable t({1.0, 0.42, 0.22, 0.11, 0.06, 0.035, 0.02});
+    static const WaveTable t({1.0, 0.45, 0.25, 0.14, 0.08, 0.05, 0.035, 0.025, 0.018, 0.013, 0.01, 0.008, 0.006, 0.005});
     return t;
 }
 // A hollow, flute-like tone for the high pad layer.
 const WaveTable& Hollow() {
-    static const WaveTable t({1.0, 0.05, 0.25, 0.02, 0.08});
+    static const WaveTable t({1.0, 0.05, 0.25, 0.02, 0.1, 0.01, 0.05, 0.005, 0.03});
     return t;
 }
 
-// Mono buffers the voices add into: a dry bus and a send to the reverb.
+// Where a voice sits: -1 left .. 1 right, as the two channels' gains (equal power, so a voice keeps
+// its loudness wherever it is placed).
+struct Pan {
+    float l = 1, r = 1;
+    explicit Pan(float pan = 0) {
+        const double angle = (std::clamp(double(pan), -1.0, 1.0) + 1) * Pi / 4;
+        l = float(std::cos(angle) * std::sqrt(2.0));
+        r = float(std::sin(angle) * std::sqrt(2.0));
+    }
+};
+
+// The buffers voices add into: a dry bus per channel and one send to the reverb, whose two halls
+// give the room its width. A mono mix ignores pans.
 struct Mix {
-    std::vector<float> dry, wet;
-    explicit Mix(double seconds) : dry(size_t(seconds * Rate) + 1, 0.0f), wet(dry.size(), 0.0f) {}
-    size_t Size() const { return dry.size(); }
-    void Add(size_t i, float v, float send) {
-        if (i >= dry.size()) return;
-        dry[i] += v;
+    double Rate;
+    bool Stereo;
+    std::vector<float> dryL, dryR, wet;
+    Mix(double seconds, double rate, bool stereo)
+        : Rate(rate), Stereo(stereo), dryL(size_t(seconds * rate) + 1, 0.0f), dryR(stereo ? dryL.size() : 0, 0.0f),
+          wet(dryL.size(), 0.0f) {}
+    size_t Size() const { return dryL.size(); }
+    void Add(size_t i, float v, float send, const Pan& pan = Pan()) {
+        if (i >= dryL.size()) return;
         wet[i] += v * send;
+        if (!Stereo) {
+            dryL[i] += v;
+            return;
+        }
+        dryL[i] += v * pan.l;
+        dryR[i] += v * pan.r;
+    }
+    // Already placed (stereo mixes only): the two channels' dry parts and the send's input.
+    void AddPlaced(size_t i, float l, float r, float send) {
+        if (i >= dryL.size()) return;
+        wet[i] += send;
+        dryL[i] += l;
+        dryR[i] += r;
     }
 };
 
 // A slow pad note: three detuned copies, a soft attack and a long release.
+// Its three copies spread around `pan`, so a chord fills the space between the speakers.
 void Pad(Mix& mix, double start, double duration, double midi, double amp, const WaveTable& table, Rng& rng,
-         double attack = 1.4, double release = 2.2, float send = 0.5f) {
+         double attack = 1.4, double release = 2.2, float send = 0.5f, float pan = 0) {
+    const double Rate = mix.Rate;
     const double hz = MidiHz(midi);
+    const Pan spread[3] = {Pan(pan - 0.45f), Pan(pan), Pan(pan + 0.45f)};
     const double detune[3] = {-0.0035, 0.0, 0.0041};
     double phase[3] = {rng.Next(), rng.Next(), rng.Next()};
     const double lfoRate = rng.Range(0.12, 0.25), lfoPhase = rng.Next();
@@ -115,19 +146,26 @@ void Pad(Mix& mix, double start, double duration, double midi, double amp, const
         if (i > held) env *= (releaseEnv *= fall);
         env *= 1.0 + 0.12 * sine.At(lfo);
         lfo += lfoRate / Rate;
-        double v = 0;
+        float l = 0, r = 0, mono = 0;
         for (int k = 0; k < 3; ++k) {
-            v += table.At(phase[k]);
+            const float v = float(table.At(phase[k]) * amp * env / 3.0);
+            l += v * spread[k].l;
+            r += v * spread[k].r;
+            mono += v;
             phase[k] += hz * (1.0 + detune[k]) / Rate;
         }
-        mix.Add(from + i, float(v * amp * env / 3.0), send);
+        // A mono mix takes the copies unplaced, as Add would.
+        if (mix.Stereo) mix.AddPlaced(from + i, l, r, mono * send);
+        else mix.Add(from + i, mono, send);
     }
 }
 
 // An FM bell: an inharmonic modulator whose brightness fades faster than the tone.
 void Bell(Mix& mix, double start, double midi, double amp, double decay, Rng& rng, double ratio = 3.5,
-          double brightness = 2.2, float send = 0.7f) {
+          double brightness = 2.2, float send = 0.7f, float pan = 0) {
+    const double Rate = mix.Rate;
     const double hz = MidiHz(midi);
+    const Pan place(pan);
     brightness *= std::min(1.0, 1500.0 / hz); // high bells stay clear of the top of the band
     const size_t from = size_t(start * Rate);
     const size_t n = size_t(std::min(decay * 4.0, 8.0) * Rate); // to -35 dB; the reverb carries it on
@@ -147,18 +185,20 @@ void Bell(Mix& mix, double start, double midi, double amp, double decay, Rng& rn
         pc += hz / Rate;
         pm += hz * ratio / Rate;
         p2 += hz * 2.756 / Rate;
-        mix.Add(from + i, float(v * amp * env / 1.3), send);
+        mix.Add(from + i, float(v * amp * env / 1.3), send, place);
     }
 }
 
 // A plucked string (Karplus-Strong) with a softened attack.
-void Pluck(Mix& mix, double start, double midi, double amp, double decay, Rng& rng, float send = 0.55f) {
+void Pluck(Mix& mix, double start, double midi, double amp, double decay, Rng& rng, float send = 0.55f, float pan = 0) {
+    const double Rate = mix.Rate;
+    const Pan place(pan);
     const double hz = MidiHz(midi);
     const int period = std::max(2, int(std::lround(Rate / hz)));
     std::vector<float> line(static_cast<size_t>(period));
     float previous = 0;
     for (float& v : line) { // low-passed noise: a felt pick rather than a wire
-        previous = 0.5f * previous + 0.5f * float(rng.Range(-1.0, 1.0));
+        previous = 0.3f * previous + 0.7f * float(rng.Range(-1.0, 1.0));
         v = previous;
     }
     const double loss = std::pow(0.001, 1.0 / (decay * hz)); // -60 dB after `decay` seconds
@@ -171,12 +211,13 @@ void Pluck(Mix& mix, double start, double midi, double amp, double decay, Rng& r
         line[at] = float(0.5 * (line[at] + line[next]) * loss);
         at = next;
         const double attack = std::min(1.0, double(i) / (0.003 * Rate));
-        mix.Add(from + i, float(out * amp * attack), send);
+        mix.Add(from + i, float(out * amp * attack), send, place);
     }
 }
 
 // A round bass note under the pads.
 void Bass(Mix& mix, double start, double duration, double midi, double amp) {
+    const double Rate = mix.Rate;
     const double hz = MidiHz(midi);
     const size_t from = size_t(start * Rate);
     const size_t n = size_t((duration + 1.2) * Rate);
@@ -192,13 +233,16 @@ void Bass(Mix& mix, double start, double duration, double midi, double amp) {
     }
 }
 
-// A small hall: eight damped combs in parallel, then four allpasses (the classic Schroeder-Moorer form).
-std::vector<float> Reverb(const std::vector<float>& in, double room = 0.86, double damp = 0.5) {
+// A small hall: eight damped combs in parallel, then four allpasses (the classic Schroeder-Moorer
+// form), sized for any rate. `spread` lengthens every delay a little: the second channel's hall
+// differs from the first's, which is what makes the room wide.
+std::vector<float> Reverb(const std::vector<float>& in, double rate, int spread = 0, double room = 0.86, double damp = 0.5) {
     static const int combs[8] = {558, 594, 638, 678, 711, 745, 778, 808};
     static const int allpasses[4] = {278, 220, 170, 112};
+    const double scale = rate / 22050.0;
     std::vector<float> out(in.size(), 0.0f);
     for (int c : combs) {
-        std::vector<float> line(size_t(c), 0.0f);
+        std::vector<float> line(size_t(std::lround((c + spread) * scale)), 0.0f);
         size_t at = 0;
         float store = 0;
         for (size_t i = 0; i < in.size(); ++i) {
@@ -210,7 +254,7 @@ std::vector<float> Reverb(const std::vector<float>& in, double room = 0.86, doub
         }
     }
     for (int a : allpasses) {
-        std::vector<float> line(size_t(a), 0.0f);
+        std::vector<float> line(size_t(std::lround((a + spread) * scale)), 0.0f);
         size_t at = 0;
         for (float& v : out) {
             const float buffered = line[at];
@@ -222,17 +266,24 @@ std::vector<float> Reverb(const std::vector<float>& in, double room = 0.86, doub
     return out;
 }
 
-// Dry plus reverb; a loop folds what rings past its end onto its start, so the seam is continuous.
+// Dry plus reverb, interleaved when stereo; a loop folds what rings past its end onto its start,
+// so the seam is continuous.
 std::vector<float> Finish(const Mix& mix, double loopSeconds, float wetLevel) {
-    const std::vector<float> wet = Reverb(mix.wet);
-    std::vector<float> out(mix.Size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = mix.dry[i] + wet[i] * wetLevel;
+    const int channels = mix.Stereo ? 2 : 1;
+    const std::vector<float> wetL = Reverb(mix.wet, mix.Rate);
+    const std::vector<float> wetR = mix.Stereo ? Reverb(mix.wet, mix.Rate, 23) : std::vector<float>{};
+    std::vector<float> out(mix.Size() * size_t(channels));
+    for (size_t i = 0; i < mix.Size(); ++i) {
+        out[i * size_t(channels)] = mix.dryL[i] + wetL[i] * wetLevel;
+        if (mix.Stereo) out[i * 2 + 1] = mix.dryR[i] + wetR[i] * wetLevel;
+    }
     if (loopSeconds > 0) {
-        const size_t loop = size_t(std::lround(loopSeconds * Rate));
+        const size_t loop = size_t(std::lround(loopSeconds * mix.Rate)) * size_t(channels);
         for (size_t i = loop; i < out.size(); ++i) out[i % loop] += out[i];
         out.resize(loop);
     } else {
         // An effect ends where its tail falls below -66 dBFS of its peak.
+        const double Rate = mix.Rate;
         float peak = 0;
         for (float v : out) peak = std::max(peak, std::abs(v));
         size_t end = out.size();
@@ -242,6 +293,22 @@ std::vector<float> Finish(const Mix& mix, double loopSeconds, float wetLevel) {
         for (size_t i = 0; i < fade; ++i) out[out.size() - 1 - i] *= float(i) / float(fade);
     }
     return out;
+}
+
+// A gentle lift of everything above a few kilohertz (a high shelf of about +7 dB): the bells'
+// shimmer and the plucks' edge come through on headphones without turning the pads hard.
+// A loop's filter starts from the state its end leaves, so the seam stays continuous.
+void Air(std::vector<float>& s, int channels, double rate) {
+    const double k = 1 - std::exp(-2 * Pi * 3000.0 / rate);
+    const size_t warmUp = std::min(s.size(), size_t(0.05 * rate) * size_t(channels));
+    for (int c = 0; c < channels; ++c) {
+        double low = 0;
+        for (size_t i = s.size() - warmUp + size_t(c); i < s.size(); i += size_t(channels)) low += k * (s[i] - low);
+        for (size_t i = size_t(c); i < s.size(); i += size_t(channels)) {
+            low += k * (s[i] - low);
+            s[i] = float(s[i] + 1.2 * (s[i] - low));
+        }
+    }
 }
 
 // Scales to the target RMS, then rounds off any peak above the knee so nothing nears full scale.
@@ -336,7 +403,7 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
     const double beat = 60.0 / st.Bpm;
     const double bar = 4 * beat;
     const double length = st.Bars * bar;
-    Mix mix(length + 9.0);
+    Mix mix(length + 9.0, MusicRate, true);
     const int chords = st.Bars / st.BarsPerChord;
     Phrase motif = MakePhrase(rng, st.BarsPerChord * 8);
     Phrase answer = MakePhrase(rng, st.BarsPerChord * 8);
@@ -350,15 +417,20 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
         const int degree = progression[size_t(c) % progression.size()];
         // Pads: the chord in the middle register; every other section adds a hollow layer an octave up.
         std::vector<int> pad = ChordNotes(st, degree, st.Root - 7, kind != 'A' || c % 2 == 1);
-        for (int m : pad) Pad(mix, t0, span, m, 0.085, Warm(), rng);
+        // The chord's tones sit side by side, low to the left.
+        for (size_t k = 0; k < pad.size(); ++k)
+            Pad(mix, t0, span, pad[k], 0.085, Warm(), rng, 1.4, 2.2, 0.5f, 0.35f * (float(k) - float(pad.size() - 1) / 2));
         if (kind == 'C' || kind == 'D') Pad(mix, t0, span, pad.back() + 12, 0.05, Hollow(), rng, 2.0, 2.5, 0.8f);
         previousPad = pad;
         // Bass: the root twice a chord, the second time sometimes the fifth.
         const int bass = DegreeNote(st, degree) - 24 + (DegreeNote(st, degree) - 24 < st.Root - 26 ? 12 : 0);
-        Bass(mix, t0, span * 0.5 - 0.1, bass, 0.16);
-        Bass(mix, t0 + span * 0.5, span * 0.5 - 0.1, rng.Chance(0.3) ? bass + 7 : bass, 0.14);
+        Bass(mix, t0, span * 0.5 - 0.1, bass, 0.12);
+        Bass(mix, t0 + span * 0.5, span * 0.5 - 0.1, rng.Chance(0.3) ? bass + 7 : bass, 0.105);
         // A bell on the chord change, high and soft.
-        if (kind != 'B' || c % 2 == 0) Bell(mix, t0 + 0.02, pad[size_t(rng.Below(int(pad.size())))] + 12, 0.08, 2.2, rng);
+        if (kind != 'B' || c % 2 == 0) {
+            const int note = pad[size_t(rng.Below(int(pad.size())))] + 12;
+            Bell(mix, t0 + 0.02, note, 0.08, 2.2, rng, 3.5, 2.2, 0.7f, float(rng.Range(-0.6, 0.6)));
+        }
         // Plucked arpeggios in eighths (B and D), with the odd note left out so it breathes.
         if (kind == 'B' || kind == 'D') {
             std::vector<int> arp = ChordNotes(st, degree, st.Root + 5, true);
@@ -367,7 +439,10 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
             for (int e = 0; e < st.BarsPerChord * 8; ++e) {
                 if (rng.Chance(0.18)) continue;
                 const double swing = (e % 2 == 1) ? beat * 0.04 : 0.0;
-                Pluck(mix, t0 + e * beat / 2 + swing, arp[size_t(shapes[shape][e % 8])], e % 4 == 0 ? 0.2 : 0.14, 1.6, rng);
+                const int step = shapes[shape][e % 8];
+                // The arpeggio walks across the image with its notes, a little left of the melody.
+                Pluck(mix, t0 + e * beat / 2 + swing, arp[size_t(step)], e % 4 == 0 ? 0.2 : 0.14, 1.6, rng, 0.55f,
+                      0.3f * (float(step) - 1.5f) - 0.15f);
             }
         }
         // Bell melody (C and D): the motif and its answer alternate, re-anchored on each chord.
@@ -376,7 +451,7 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
             const int anchor = degree + 7 + (c % 4 == 3 ? 2 : 0);
             for (size_t k = 0; k < ph.Slots.size(); ++k) {
                 const int note = DegreeNote(st, anchor + ph.Steps[k]);
-                Bell(mix, t0 + ph.Slots[k] * beat / 2, note, 0.13, 1.6, rng, 3.5, 1.5);
+                Bell(mix, t0 + ph.Slots[k] * beat / 2, note, 0.13, 1.6, rng, 3.5, 1.5, 0.7f, 0.3f);
             }
             if (c % 4 == 3) { // a new phrase now and then, so no two sections sing the same
                 motif = MakePhrase(rng, st.BarsPerChord * 8);
@@ -392,10 +467,12 @@ std::vector<float> RenderMusic(const Style& st, uint64_t seed, const std::vector
         const std::vector<int>& progression = st.Progressions[size_t(section) % st.Progressions.size()];
         const int degree = progression[size_t(c) % progression.size()];
         std::vector<int> notes = ChordNotes(st, degree, st.Root + 12, false);
-        for (size_t k = 0; k < notes.size(); ++k) Bell(mix, t + 0.03 * double(k), notes[k], 0.1, 2.6, rng, 3.5, 2.6);
+        for (size_t k = 0; k < notes.size(); ++k)
+            Bell(mix, t + 0.03 * double(k), notes[k], 0.1, 2.6, rng, 3.5, 2.6, 0.7f, 0.5f * (float(k) - 1));
         Pluck(mix, t, DegreeNote(st, degree), 0.2, 2.0, rng);
     }
     std::vector<float> out = Finish(mix, length, 0.55f);
+    Air(out, MusicChannels, MusicRate);
     Level(out, -20.0);
     return out;
 }
@@ -472,9 +549,9 @@ SynthClip Effect(const std::string& id, uint64_t seed) {
         play = [&](Mix& m) {
             double p = 0;
             float lp = 0;
-            for (size_t i = 0; i < size_t(1.8 * Rate); ++i) {
-                const double t = double(i) / Rate;
-                p += (42 + 60 * std::exp(-t / 0.08)) / Rate;
+            for (size_t i = 0; i < size_t(1.8 * m.Rate); ++i) {
+                const double t = double(i) / m.Rate;
+                p += (42 + 60 * std::exp(-t / 0.08)) / m.Rate;
                 lp = 0.97f * lp + 0.03f * float(rng.Range(-1, 1));
                 const double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.35);
                 m.Add(i, float((0.8 * std::sin(2 * Pi * p) + 2.5 * lp) * env * 0.6), 0.4f);
@@ -524,7 +601,7 @@ SynthClip Effect(const std::string& id, uint64_t seed) {
         clip.Description = "(unknown effect)";
         play = [](Mix&) {};
     }
-    Mix mix(seconds + 4.0);
+    Mix mix(seconds + 4.0, SfxRate, false);
     play(mix);
     clip.Samples = Finish(mix, 0, wet);
     Peak(clip.Samples, -3.0);
@@ -569,6 +646,8 @@ SynthClip SynthesiseClip(const std::string& entry, uint64_t seed, const std::vec
     clip.Tempo = st.Bpm;
     clip.Key = st.Key;
     clip.Description = st.Description;
+    clip.Rate = MusicRate;
+    clip.Channels = MusicChannels;
     clip.Samples = RenderMusic(st, clipSeed, name == "Title" ? titleTriggers : std::vector<double>{});
     return clip;
 }

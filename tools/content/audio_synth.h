@@ -7,11 +7,16 @@
 
 namespace vantor::content {
 
-inline constexpr int SynthRate = 22050; // mono; enough for these soft timbres and it keeps the archive small
+// Music is stereo at the full rate: heard on headphones, its voices sit apart and its top end is
+// there. Effects stay mono at half the rate: short, centred, and small in the archive.
+inline constexpr int MusicRate = 44100, MusicChannels = 2;
+inline constexpr int SfxRate = 22050, SfxChannels = 1;
 
 struct SynthClip {
     std::string Entry;  // path inside audio.zip without extension, e.g. "AudioClip/Title" or "Sfx/Heart"
-    std::vector<float> Samples;
+    int Rate = SfxRate;
+    int Channels = SfxChannels;
+    std::vector<float> Samples; // interleaved when stereo
     bool Loop = false;  // music loops; its last and first milliseconds must join without a seam
     double Tempo = 0;   // beats per minute (music)
     std::string Key;    // e.g. "D major"

@@ -1,5 +1,5 @@
 // vantor-content: generates the content archives "gamecontent.zip", "localisation.zip" and "audio.zip".
-//   vantor-content --out DIR [--seed N] [--texts DIR] [--contact-sheet FILE.png]
+//   vantor-content --out DIR [--seed N] [--texts DIR] [--audio-cache DIR] [--contact-sheet FILE.png]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +14,50 @@
 namespace {
 
 void Usage() {
-    std::puts("usage: vantor-content --out DIR [--seed N] [--texts DIR] [--contact-sheet FILE.png]\n"
+    std::puts("usage: vantor-content --out DIR [--seed N] [--texts DIR] [--audio-cache DIR] [--contact-sheet FILE.png]\n"
               "  --out DIR            folder that receives gamecontent.zip, localisation.zip and audio.zip\n"
               "  --seed N             campaign seed (the build uses a fixed one)\n"
               "  --texts DIR          text sources (default: the source tree's tools/content/texts)\n"
+              "  --audio-cache DIR    reuse the audio archives made before for the same sound code and seed\n"
               "  --contact-sheet FILE also write a PNG with one board of every tiling family");
+}
+
+namespace fs = std::filesystem;
+
+// Copies through a temporary name, so a reader never sees half a file.
+bool CopyWhole(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    const fs::path temporary = to.string() + ".tmp";
+    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(temporary, to, ec);
+    return !ec;
+}
+
+// The audio archives from the cache when it holds this key's; otherwise made and then kept there
+// (the synthesis and encoding are most of the generator's time, and every build tree would pay).
+vantor::content::AudioArchiveReport MakeAudio(const std::string& outFolder, const std::string& cacheFolder, uint64_t seed) {
+    using namespace vantor::content;
+    const std::string markup = TitleTriggerMarkup();
+    const fs::path out(outFolder);
+    const std::string names[2] = {"audio.zip", WebAudioArchiveName};
+    if (cacheFolder.empty()) return WriteAudioArchive((out / names[0]).string(), seed, markup);
+    const std::string key = AudioArchiveKey(seed, markup);
+    const fs::path cache(cacheFolder);
+    auto cached = [&](const std::string& name) { return cache / (fs::path(name).stem().string() + "-" + key + ".zip"); };
+    if (fs::exists(cached(names[0])) && fs::exists(cached(names[1])) && CopyWhole(cached(names[0]), out / names[0]) &&
+        CopyWhole(cached(names[1]), out / names[1])) {
+        AudioArchiveReport report;
+        report.Summary = "vantor-content: audio.zip and " + std::string(WebAudioArchiveName) + " from the cache (" + key + ")\n";
+        return report;
+    }
+    AudioArchiveReport report = WriteAudioArchive((out / names[0]).string(), seed, markup);
+    if (!report.Problems.empty()) return report;
+    std::error_code ec;
+    fs::create_directories(cache, ec);
+    for (const fs::directory_entry& old : fs::directory_iterator(cache, ec)) // one key is kept
+        if (old.path().extension() == ".zip") fs::remove(old.path(), ec);
+    for (const std::string& name : names) CopyWhole(out / name, cached(name)); // a cache that cannot be written only costs time
+    return report;
 }
 
 } // namespace
@@ -26,6 +65,7 @@ void Usage() {
 int main(int argc, char** argv) {
     vantor::content::GeneratorOptions options;
     options.TextsFolder = VANTOR_TEXTS_DIR;
+    std::string audioCache;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -33,6 +73,7 @@ int main(int argc, char** argv) {
         else if (arg == "--seed" && hasValue) options.Seed = std::strtoull(argv[++i], nullptr, 10);
         else if (arg == "--texts" && hasValue) options.TextsFolder = argv[++i];
         else if (arg == "--contact-sheet" && hasValue) options.ContactSheet = argv[++i];
+        else if (arg == "--audio-cache" && hasValue) audioCache = argv[++i];
         else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -53,8 +94,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(options.OutFolder, made);
     vantor::content::AudioArchiveReport audio;
     std::thread audioThread([&] {
-        audio = vantor::content::WriteAudioArchive((std::filesystem::path(options.OutFolder) / "audio.zip").string(),
-                                                   options.Seed, vantor::content::TitleTriggerMarkup());
+        audio = MakeAudio(options.OutFolder, audioCache, options.Seed);
     });
     vantor::content::GeneratorReport report = vantor::content::GenerateContent(options);
     audioThread.join();

@@ -139,23 +139,31 @@ void AudioControls::UpdateState()
     }
 }
 
-// The audio front reads the three switches from the session; it is the one place that plays them.
-void AudioControls::setMuted(bool spectrel::session::PlayerSession::*flag, const GraphicSwapToggle* toggle)
+void AudioControls::setMuted(bool spectrel::session::PlayerSession::*flag, const GraphicSwapToggle* toggle,
+                             void (spectrel::audio::AudioManager::*mute)(bool))
 {
     auto* sessions = SessionManager::Instance();
     if (!sessions || !sessions->PlayerSession || !toggle) return;
     (*sessions->PlayerSession).*flag = !toggle->IsOn();
-    if (auto* audio = spectrel::audio::AudioManager::Instance())
-        audio->ApplySessionParameters(sessions->PlayerSession.get(), true);
+    if (auto* audio = spectrel::audio::AudioManager::Instance()) (audio->*mute)(toggle->IsOn());
     UpdateState();
     sessions->Save(false);
 }
 
-void AudioControls::OnSoundChanged() { setMuted(&spectrel::session::PlayerSession::SoundMuted, SoundToggle); }
+void AudioControls::OnSoundChanged()
+{
+    setMuted(&spectrel::session::PlayerSession::SoundMuted, SoundToggle, &spectrel::audio::AudioManager::DoMuteSound);
+}
 
-void AudioControls::OnMusicChanged() { setMuted(&spectrel::session::PlayerSession::MusicMuted, MusicToggle); }
+void AudioControls::OnMusicChanged()
+{
+    setMuted(&spectrel::session::PlayerSession::MusicMuted, MusicToggle, &spectrel::audio::AudioManager::DoMuteMusic);
+}
 
-void AudioControls::OnSFXChanged() { setMuted(&spectrel::session::PlayerSession::SfxMuted, SfxToggle); }
+void AudioControls::OnSFXChanged()
+{
+    setMuted(&spectrel::session::PlayerSession::SfxMuted, SfxToggle, &spectrel::audio::AudioManager::DoMuteSfx);
+}
 
 // ---------------------------------------------------------------- quit and privacy
 

@@ -18,6 +18,10 @@ class Node;
 class ScrollRect;
 } // namespace engine
 
+namespace spectrel::audio {
+class AudioManager;
+}
+
 namespace vantor::menu::options {
 
 // A switch shown by one of two looks; a click flips it and raises OnToggle with the new value.
@@ -66,8 +70,10 @@ public:
     void OnSFXChanged();
 
 private:
-    // Stores the switch's muted flag in the session; the audio and the switches follow.
-    void setMuted(bool spectrel::session::PlayerSession::*flag, const GraphicSwapToggle* toggle);
+    // Stores the switch's muted flag in the session, tells the audio manager through its mute
+    // operation, shows the switches again and asks for a save.
+    void setMuted(bool spectrel::session::PlayerSession::*flag, const GraphicSwapToggle* toggle,
+                  void (spectrel::audio::AudioManager::*mute)(bool));
 };
 
 // Desktop: back on the title asks before the game closes.

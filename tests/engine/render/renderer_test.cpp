@@ -12,6 +12,7 @@
 #include "engine/render/render_batch.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
 #include "tests/engine/render/headless_support.h"
 
 using namespace engine;
@@ -389,3 +390,49 @@ TEST(TextureTest, BadInputIsRefusedWithALogLine)
 }
 
 } // namespace
+
+// Only an opaque, untextured rectangle over the whole target hides what was drawn before it.
+TEST(RenderBatchTest, OnlyAnOpaqueRectangleOverTheWholeTargetCoversIt)
+{
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;
+        uint8_t alpha;
+        bool textured;
+        bool sideShared; // the two triangles share a side, not the diagonal: half the rectangle twice
+        bool clipped;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"the whole target", 0, 0, 100, 50, 255, false, false, false, true},
+        {"reaching past every edge", -10, -10, 120, 60, 255, false, false, false, true},
+        {"one pixel short", 0, 0, 100, 49, 255, false, false, false, false},
+        {"nearly opaque", 0, 0, 100, 50, 254, false, false, false, false},
+        {"a texture, opaque or not", 0, 0, 100, 50, 255, true, false, false, false},
+        {"two halves over one half", 0, 0, 100, 50, 255, false, true, false, false},
+        {"clipped to a part", 0, 0, 100, 50, 255, false, false, true, false},
+    };
+    const auto texture = engine::Texture::FromPixels(1, 1, {255, 255, 255, 255});
+    ASSERT_TRUE(texture);
+    for (const Case& c : cases) {
+        engine::RenderBatch batch;
+        batch.targetWidth = 100;
+        batch.targetHeight = 50;
+        if (c.clipped) batch.clip = {0, 0, 50, 50};
+        // Something else first, as in a screen's batch.
+        const int first = batch.Begin(nullptr);
+        const uint8_t grey[4] = {90, 90, 90, 255};
+        for (int i = 0; i < 3; ++i) batch.AddVertex(float(i * 10), float(i * 5), grey);
+        batch.AddTriangle(first, first + 1, first + 2);
+        const int base = batch.Begin(c.textured ? texture.get() : nullptr);
+        const uint8_t rgba[4] = {10, 20, 30, c.alpha};
+        batch.AddVertex(c.x0, c.y0, rgba);
+        batch.AddVertex(c.x1, c.y0, rgba);
+        batch.AddVertex(c.x1, c.y1, rgba);
+        batch.AddVertex(c.x0, c.y1, rgba);
+        batch.AddTriangle(base, base + 1, base + 2);
+        if (c.sideShared) batch.AddTriangle(base, base + 1, base + 3);
+        else batch.AddTriangle(base, base + 2, base + 3);
+        EXPECT_EQ(batch.CoversTarget(), c.covers) << c.what;
+    }
+}

@@ -1,7 +1,11 @@
 // What a player hears, read from the WAV a headless run writes with --audio-out.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -166,6 +170,84 @@ TEST_F(HeadlessAudioTest, ANewTrackCrossFadesWithTheOld)
     const Mark& mute = m.at("mute");
     EXPECT_GT(RmsDb(fade, At(mute, -0.3), At(mute, 0)), -40);
     EXPECT_EQ(RmsDb(fade, At(mute, 0.3) + FramesPerStep, (long long)fade.size()), -200);
+}
+
+// Interleaved 16-bit samples of our own recording (its header is always 44 bytes).
+std::vector<int16_t> ReadWavData(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(44);
+    std::vector<int16_t> out;
+    for (char pair[2]; in.read(pair, 2);) out.push_back(int16_t(uint16_t(uint8_t(pair[0]) | (uint8_t(pair[1]) << 8))));
+    return out;
+}
+
+// A window's sound device as SDL's disk driver writes it (32-bit float samples, in real time),
+// against the same run's --audio-out: the same samples, shifted once by the device's start.
+TEST_F(HeadlessAudioTest, AWindowsDevicePlaysTheRecordingSampleForSample)
+{
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string device = PathFor("device.raw");
+    environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + device + "' ";
+    ExtraArgs = "--audio-out '" + PathFor("window.wav") + "'";
+    const Json start = FreshDump("start.json");
+    std::vector<std::string> script = {"wait-ready 60"};
+    const std::vector<std::string> drags = DragLines(levelplay::SolvingSwaps(start));
+    script.insert(script.end(), drags.begin(), drags.end()); // the effects of every swap over the music
+    script.push_back("wait 3");
+    script.push_back("quit");
+    ASSERT_EQ(Play(script, "540x960", "xvfb-run -a -s '-screen 0 1024x1024x24'"), 0);
+
+    const std::vector<int16_t> recorded = ReadWavData(PathFor("window.wav"));
+    std::vector<int16_t> played;
+    {
+        std::ifstream in(device, std::ios::binary);
+        for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);)
+            played.push_back(int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+    }
+    ASSERT_GT(recorded.size(), size_t(2 * Rate * 4));
+    ASSERT_GT(played.size(), size_t(2 * Rate * 4));
+    // The device wrote silence while it waited for its first queue: find where the recording starts in it.
+    size_t first = 0;
+    while (first < recorded.size() && std::abs(recorded[first]) < 64) ++first;
+    ASSERT_LT(first + 4096, recorded.size()) << "the recording is silent";
+    long long offset = -1;
+    for (size_t at = 0; at + 4096 < played.size() && offset < 0; ++at)
+        if (std::equal(recorded.begin() + long(first), recorded.begin() + long(first) + 4096, played.begin() + long(at)))
+            offset = (long long)at - (long long)first;
+    ASSERT_GE(offset, 0) << "the recording's sound is not in what the device played";
+    // From the first sound on, the device played exactly the recording until it was closed. Only a
+    // frame that stalled longer than the queue (a loaded machine) lets it run dry, and then it plays
+    // silence in between: the recording's samples still follow, none dropped, none changed.
+    size_t i = first, j = size_t(offset) + first, gaps = 0, silent = 0;
+    bool inGap = false;
+    while (i < recorded.size() && j < played.size()) {
+        if (played[j] == recorded[i]) {
+            ++i, ++j;
+            inGap = false;
+        } else if (played[j] == 0) {
+            gaps += !inGap;
+            inGap = true;
+            ++j, ++silent;
+        } else {
+            break;
+        }
+    }
+    const size_t compared = i - first;
+    EXPECT_TRUE(i == recorded.size() || j == played.size())
+        << "the device played other sound at recorded sample " << i << " of " << recorded.size();
+    EXPECT_GT(compared, size_t(2 * Rate * 3));
+    std::string log;
+    {
+        std::ifstream in(fs::path(DataDir()) / "vantor.log");
+        log.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = log.find("it ran dry ");
+    ASSERT_NE(at, std::string::npos) << "the device's queue is logged on closing";
+    const int dry = std::atoi(log.c_str() + at + 11);
+    EXPECT_LE(gaps, size_t(dry)) << "silence the game did not cause";
+    std::printf("device vs recording: %.1f s matched sample for sample after a %lld-frame offset; %zu gaps (%.1f ms) from %d "
+                "stalled frames\n", double(compared) / 2 / Rate, offset / 2, gaps, 1000.0 * double(silent) / 2 / Rate, dry);
 }
 
 } // namespace

@@ -208,7 +208,7 @@ TEST_F(LevelCompleteScreenTest, UnknownAverageShowsADashAndNextHandsTheDataOn)
     EXPECT_EQ(continued, std::vector<int>{6});
 }
 
-TEST_F(LevelCompleteScreenTest, AnAverageThatArrivesLaterIsShown)
+TEST_F(LevelCompleteScreenTest, AnAverageThatArrivesLaterLeavesTheSolveFigure)
 {
     engine::Node* scoresNode = engine::Node::Create("Scores");
     auto* scores = scoresNode->AddComponent<spectrel::scores::AverageScoresManager>();
@@ -220,14 +220,14 @@ TEST_F(LevelCompleteScreenTest, AnAverageThatArrivesLaterIsShown)
     screen->Init(data);
     RunFor(3);
     EXPECT_EQ(screen->MovesAverage->Value->text, "\u2013");
-    const float alpha = screen->MovesAverage->CanvasGroup->alpha;
 
-    // What a submit answer does to the online cache.
+    // What this solve's submit answer does to the online cache: the screen keeps the figure the
+    // outcome was judged by.
     online->averageLevelScores[level.Id] = {level.Id, 4, 8, {}};
-    Frames(1);
-    EXPECT_EQ(screen->MovesAverage->Value->text, "8");
-    EXPECT_EQ(screen->Data().AverageMoves, 8);
-    EXPECT_FLOAT_EQ(screen->MovesAverage->CanvasGroup->alpha, alpha) << "the number changes in place";
+    RunFor(1);
+    EXPECT_EQ(screen->MovesAverage->Value->text, "\u2013");
+    EXPECT_EQ(screen->Data().AverageMoves, -1);
+    EXPECT_EQ(screen->Outcome(), LevelCompleteOutcome::Normal);
 }
 
 // Taps go through the real event system on a headless phone screen.

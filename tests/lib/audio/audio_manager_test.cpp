@@ -14,9 +14,9 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/node.h"
 #include "engine/tween/ease.h"
-#include "engine/ui/toggle.h"
+#include "engine/ui/button.h"
 #include "lib/application/content_manager.h"
-#include "lib/audio/audio_controls.h"
+#include "lib/audio/play_sfx_on_click.h"
 #include "lib/session/player_session.h"
 #include "tests/support/engine_state.h"
 
@@ -323,7 +323,7 @@ TEST_F(AudioManagerTest, MuteSwitchesFadeOverAThirdOfASecond)
     EXPECT_FLOAT_EQ(Db("SfxVolume"), 0);
 }
 
-TEST_F(AudioManagerTest, SessionParametersSetTheMixerButNotTheSwitches)
+TEST_F(AudioManagerTest, SessionParametersSetTheMixerAndTheSwitches)
 {
     MakeManager();
     session::PlayerSession session;
@@ -334,10 +334,11 @@ TEST_F(AudioManagerTest, SessionParametersSetTheMixerButNotTheSwitches)
     EXPECT_FLOAT_EQ(Db("MasterVolume"), -80);
     EXPECT_FLOAT_EQ(Db("MusicMasterVolume"), -80);
     EXPECT_FLOAT_EQ(Db("SfxVolume"), -80);
-    EXPECT_FALSE(audio->SoundMuted() || audio->MusicMuted() || audio->SfxMuted());
+    EXPECT_TRUE(audio->SoundMuted() && audio->MusicMuted() && audio->SfxMuted());
 
     session.SoundMuted = session.MusicMuted = session.SfxMuted = false;
     audio->ApplySessionParameters(&session, true);
+    EXPECT_FALSE(audio->SoundMuted() || audio->MusicMuted() || audio->SfxMuted());
     EXPECT_FLOAT_EQ(Db("SfxVolume"), 0); // always at once
     EXPECT_FLOAT_EQ(Db("MasterVolume"), -80);
     Frames(3);
@@ -350,38 +351,33 @@ TEST_F(AudioManagerTest, SessionParametersSetTheMixerButNotTheSwitches)
     EXPECT_TRUE(Logged("AudioMixer not assigned"));
 }
 
-TEST_F(AudioManagerTest, AudioControlsShowAndChangeTheSessionSwitches)
+TEST_F(AudioManagerTest, AButtonSoundsAfterItsOwnHandlersAndHonoursTheSwitches)
 {
-    MakeManager();
-    session::PlayerSession session;
-    session.SoundMuted = true;
-    int saves = 0;
-    engine::Node* screen = engine::Node::Create("Options");
-    auto* controls = screen->AddComponent<AudioControls>();
-    controls->SoundToggle = engine::Node::Create("Sound", screen)->AddComponent<engine::Toggle>();
-    controls->MusicToggle = engine::Node::Create("Music", screen)->AddComponent<engine::Toggle>();
-    controls->MusicToggleDisabler = engine::Node::Create("Cover", screen);
-    controls->PlayerSession = [&session] { return &session; };
-    controls->RequestSave = [&saves] { ++saves; };
+    audio = engine::Node::Create("AudioManager")->AddComponent<AudioManager>();
+    audio->Sfx = {{"Click", Clip("Click", 1), 0.7f, false}};
+    auto* button = engine::Node::Create("SoundToggle")->AddComponent<engine::Button>();
+    PlaySfxOnClick* sound = PlaySfxOnClick::AttachTo(button);
+    EXPECT_EQ(PlaySfxOnClick::AttachTo(button), sound) << "one sound a button";
+    bool soundOn = true;
+    button->onClick.Add([&] { // the sound switch itself: its handler was there first
+        soundOn = !soundOn;
+        audio->DoMuteSound(soundOn);
+    });
     Frames(1);
-    EXPECT_FALSE(controls->SoundToggle->isOn());
-    EXPECT_TRUE(controls->MusicToggle->isOn());
-    EXPECT_TRUE(controls->MusicToggleDisabler->activeSelf());
 
-    controls->SoundToggle->SetIsOn(true);
-    EXPECT_FALSE(session.SoundMuted);
-    EXPECT_FALSE(controls->MusicToggleDisabler->activeSelf());
-    EXPECT_TRUE(Logged("Unmuting sound"));
-    controls->MusicToggle->SetIsOn(false);
-    EXPECT_TRUE(session.MusicMuted);
-    EXPECT_TRUE(audio->MusicMuted());
-    EXPECT_EQ(saves, 2);
+    button->Press(); // switched off by this very click: no click heard
+    EXPECT_EQ(audio->SfxPlayCounts().count("Click"), 0u);
+    button->Press(); // switched back on: the click sounds
+    EXPECT_EQ(audio->SfxPlayCounts().at("Click"), 1);
+    const int source = audio->CurrentSfxAudioSource();
+    EXPECT_EQ(audio->SfxAudioSources[size_t(source)]->clip->name, "Click");
+    EXPECT_FLOAT_EQ(audio->SfxAudioSources[size_t(source)]->volume, 0.7f);
 
-    // Without a session manager the switches stay as they are.
-    controls->PlayerSession = nullptr;
-    controls->UpdateState();
-    controls->MusicToggle->SetIsOn(true);
-    EXPECT_EQ(saves, 2);
+    // A copy of the button (a template) sounds once, by its own component.
+    engine::Node* copy = engine::Node::Instantiate(*button->node());
+    Frames(1);
+    copy->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(audio->SfxPlayCounts().at("Click"), 2);
 }
 
 } // namespace

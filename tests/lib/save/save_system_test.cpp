@@ -301,6 +301,22 @@ TEST_F(SaveSystemTest, MajorSavesKeepTheLastGoodProgressAsABackupThatADamagedFil
     EXPECT_EQ(notice->Kind, SaveNoticeKind::DamagedFileKept);
 }
 
+TEST_F(SaveSystemTest, ADamagedScoresCacheIsSetAsideWithoutTellingThePlayerTheirProgressIsGone)
+{
+    spectrel::utils::TestClock::Set(*spectrel::utils::DateTime::FromParts(2026, 12, 24, 1, 2, 3, 0, spectrel::utils::DateTimeKind::Utc));
+    ASSERT_TRUE(system.SaveSession(Session(4), true));
+    WriteSaveFile("scores.dat", "{\"p001_1\": {\"LevelId\": 7");
+    SaveNotices::Clear();
+    engine::Log::ClearCaptured();
+    EXPECT_TRUE(system.LoadAverageLevelScores().empty());
+    EXPECT_EQ(ReadSaveFile("scores.dat.damaged-20261224T010203Z"), "{\"p001_1\": {\"LevelId\": 7");
+    EXPECT_TRUE(engine::Log::CapturedContains("only averages are lost"));
+    EXPECT_FALSE(SaveNotices::Pending()) << "nothing of the player's was lost";
+    auto loaded = LoadNow();
+    ASSERT_TRUE(loaded && loaded->SessionData);
+    EXPECT_EQ(loaded->SessionData->Xp, 4);
+}
+
 TEST_F(SaveSystemTest, OversizedFilesAreRefusedUnreadAndKept)
 {
     WriteSaveFile("states.bin", std::string(engine::files::DefaultReadLimit + 1, '\0'));

@@ -1,0 +1,23 @@
+# Names the web build's files after their bytes: index.html asks for index.js?v=ID (and the game for
+# index.wasm?v=ID, index.data?v=ID), so a kept copy is never taken for another build's, and the page
+# knows each file's size for its loading bar. Run after linking: cmake -DBIN=<dir> -P web_build_id.cmake
+set(files index.js index.wasm index.data)
+set(all "")
+set(sizes "")
+foreach(f ${files})
+  file(SHA256 ${BIN}/${f} hash)
+  string(APPEND all ${hash})
+  file(SIZE ${BIN}/${f} size)
+  if(sizes)
+    string(APPEND sizes ", ")
+  endif()
+  string(APPEND sizes "\"${f}\": ${size}")
+endforeach()
+string(SHA256 id "${all}")
+string(SUBSTRING ${id} 0 16 id)
+file(READ ${BIN}/index.html html)
+string(REPLACE "@VANTOR_BUILD@" ${id} html "${html}")
+string(REPLACE "/*@VANTOR_SIZES@*/{}" "{${sizes}}" html "${html}")
+string(REPLACE "src=\"index.js\"" "src=\"index.js?v=${id}\"" html "${html}")
+file(WRITE ${BIN}/index.html "${html}")
+message(STATUS "web build ${id}")
