@@ -87,7 +87,8 @@ std::string PackedFontFor(const std::u32string& chars, bool bold)
         }
         if (c >= 0x2300) symbols = true;
     }
-    if (symbols) return bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
+    // The few symbols come in DejaVu Sans's regular weight only: its bold would cost 0.7 MB more.
+    if (symbols) return "/fonts/DejaVuSans.ttf";
     return bold ? "/fonts/Manrope-Bold.ttf" : "/fonts/Manrope-Regular.ttf";
 }
 
