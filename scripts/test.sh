@@ -1,40 +1,42 @@
 #!/usr/bin/env bash
-# Sets up, then runs every check, one step a line at the bottom: the debug build and its tests, the test
-# suites under AddressSanitizer + UndefinedBehaviorSanitizer, the release build with one headless start of
-# the game, the bounded fuzz runs, and the web build's browser check where its toolchain is present.
-# Every build of ours treats warnings as errors here.
+# Sets up, then runs every check, one step a line at the bottom: every test (units, the game's processes,
+# the walks, the windows) in one build under AddressSanitizer + UndefinedBehaviorSanitizer, the release
+# build with one headless start of the game, the bounded fuzz runs, and the web build's browser check
+# where its toolchain is present. Every build of ours treats warnings as errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=${VANTOR_JOBS:-$(nproc)}  # build and test jobs; VANTOR_JOBS overrides on a shared machine
 
-# Runs one step and says how long it took; the first failing step stops the script.
+# CPU seconds of user time spent so far by every finished child of this script (the budget CI counts).
+child_user_seconds() {
+  awk -v tick="$(getconf CLK_TCK)" '{ printf "%d", $16 / tick }' /proc/$$/stat
+}
+
+# Runs one step and says how long it took, on the clock and in CPU time; the first failing step stops the script.
 step() {
-  local started=$SECONDS
+  local started=$SECONDS cpu
+  cpu=$(child_user_seconds)
   echo "== test.sh: $1"
   "$@"
-  echo "== test.sh: $1 passed in $((SECONDS - started)) s"
+  echo "== test.sh: $1 passed in $((SECONDS - started)) s ($(($(child_user_seconds) - cpu)) CPU-s of user time)"
 }
 
-debug_tests() {
-  cmake --preset debug -DVANTOR_WERROR=ON >/dev/null
-  cmake --build --preset debug -j "$jobs"
-  ctest --preset debug -j "$jobs"
-}
-
+# One instrumented build serves as the test build: every target, every test, leaks checked.
 sanitizer_tests() {
   cmake --preset asan -DVANTOR_WERROR=ON >/dev/null
   cmake --build --preset asan -j "$jobs"
   ctest --preset asan -j "$jobs"
 }
 
-# What a player builds and starts: the release preset, then one headless run that must leave a picture.
+# What a player builds and starts: the release flags (in a tree of its own, warnings as errors), then one
+# headless run that must leave a picture.
 release_start() {
-  cmake --preset release -DVANTOR_WERROR=ON >/dev/null
-  cmake --build --preset release -j "$jobs"
+  cmake --preset release-ci >/dev/null
+  cmake --build --preset release-ci -j "$jobs"
   local dir
   dir=$(mktemp -d)
-  build/release/bin/vantor --headless --frames 60 --screenshot "$dir/release.png" --data-dir "$dir/data"
+  build/release-ci/bin/vantor --headless --frames 60 --screenshot "$dir/release.png" --data-dir "$dir/data"
   if [ "$(head -c 8 "$dir/release.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
     echo "test.sh: the release run left no PNG screenshot" >&2
     return 1
@@ -56,13 +58,13 @@ web_check() {
     return 0
   fi
   local status=0
-  VANTOR_JOBS=$jobs bash scripts/web.sh test || status=$?
+  VANTOR_JOBS=$jobs VANTOR_DESKTOP_PRESET=release-ci bash scripts/web.sh test || status=$?
   [ $status -eq 77 ] && return 0
   return $status
 }
 
-step debug_tests
 step sanitizer_tests
 step release_start
 step fuzz_runs
 step web_check
+echo "== test.sh: every step passed in $SECONDS s ($(child_user_seconds) CPU-s of user time)"

@@ -14,6 +14,8 @@ root=$PWD
 cache=${VANTOR_WEB_CACHE:-$HOME/.cache/vantor-web}
 prefix=$cache/prefix
 jobs=${VANTOR_JOBS:-$(nproc)}
+# The desktop tree that draws the content and plays the comparison (scripts/test.sh passes its release-ci).
+desktop=${VANTOR_DESKTOP_PRESET:-release}
 # emcc imports Debian's node modules (acorn); node 20 rejects the flag CMake's try-run adds by default.
 export NODE_PATH=/usr/share/nodejs
 emulator="/usr/bin/node;--no-experimental-fetch"
@@ -114,14 +116,15 @@ deps() {
 
 # The content archives and icons are drawn by the desktop tools; the web build preloads them.
 native_assets() {
-  # A release tree configured already (scripts/test.sh's, with its own options) is kept as it is.
-  [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
-  cmake --build --preset release -j "$jobs" --target content icon
+  # A tree configured already is kept as it is.
+  [ -f "build/$desktop/CMakeCache.txt" ] || cmake --preset "$desktop" >/dev/null
+  cmake --build --preset "$desktop" -j "$jobs" --target content icon
 }
 
 page() {
   native_assets
-  cmake --preset web "-DVANTOR_WEB_PREFIX=$prefix" >/dev/null
+  cmake --preset web "-DVANTOR_WEB_PREFIX=$prefix" "-DVANTOR_WEB_ASSETS=$root/build/$desktop/bin/StreamingAssets" \
+    "-DVANTOR_WEB_ICON_TOOL=$root/build/$desktop/bin/vantor-icon" >/dev/null
   cmake --build --preset web -j "$jobs"
   # Twins for browsers that take gzip (tests/web/serve.py sends them); the page itself is small.
   local f
@@ -157,8 +160,8 @@ web_test() {
   fi
   page
   shortest_text_check
-  cmake --build --preset release -j "$jobs" --target vantor # the desktop game the page is compared with
-  node --experimental-websocket "$root/tests/web/check.mjs" "$root/build/web/bin" "$root/build/release/bin/vantor"
+  cmake --build --preset "$desktop" -j "$jobs" --target vantor # the desktop game the page is compared with
+  node --experimental-websocket "$root/tests/web/check.mjs" "$root/build/web/bin" "$root/build/$desktop/bin/vantor"
 }
 
 serve() {
@@ -172,7 +175,7 @@ case ${1:-build} in
   build) build ;;
   deps) deps ;;
   serve) serve "${2:-8080}" ;;
-  check) exec node --experimental-websocket "$root/tests/web/check.mjs" "$root/build/web/bin" "$root/build/release/bin/vantor" ;;
+  check) exec node --experimental-websocket "$root/tests/web/check.mjs" "$root/build/web/bin" "$root/build/$desktop/bin/vantor" ;;
   test) web_test ;;
   *) echo "usage: scripts/web.sh [build|deps|serve [port]|check|test]" >&2; exit 2 ;;
 esac

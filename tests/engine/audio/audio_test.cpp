@@ -15,6 +15,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
+#include "tests/support/engine_state.h"
 
 namespace engine {
 namespace {
@@ -49,20 +50,17 @@ protected:
         Log::SetEchoToStderr(false);
         Log::SetCapture(true);
         Log::ClearCaptured();
-        SceneManager::Reset();
-        Time::Reset();
+        engine::testing::ResetEngineState();
         Time::fixedStep = 0.1f;
         const char* driver = std::getenv("SDL_AUDIODRIVER");
         savedDriver = driver ? std::optional<std::string>(driver) : std::nullopt;
     }
     void TearDown() override
     {
-        SceneManager::Reset();
+        engine::testing::ResetEngineState();
         AudioDevice::Close();
         if (savedDriver) setenv("SDL_AUDIODRIVER", savedDriver->c_str(), 1);
         else unsetenv("SDL_AUDIODRIVER");
-        Time::Reset();
-        Time::fixedStep = 0;
         Log::SetCapture(false);
         Log::SetEchoToStderr(true);
     }

@@ -17,6 +17,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/support/engine_state.h"
 
 namespace engine {
 namespace {
@@ -39,9 +40,7 @@ protected:
     void SetUp() override
     {
         Log::SetEchoToStderr(false);
-        SceneManager::Reset();
-        Input::Reset();
-        Time::Reset();
+        engine::testing::ResetEngineState();
         GameLoopConfig config;
         config.headless = true;
         config.width = 400;
@@ -54,9 +53,7 @@ protected:
     {
         SceneManager::Reset();
         loop.Shutdown();
-        Input::Reset();
-        Time::Reset();
-        Time::fixedStep = 0;
+        engine::testing::ResetEngineState();
         Log::SetEchoToStderr(true);
     }
 

@@ -19,6 +19,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/engine/render/headless_support.h"
+#include "tests/support/engine_state.h"
 
 using namespace engine;
 
@@ -43,10 +44,7 @@ protected:
     void TearDown() override
     {
         loop.Shutdown();
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
-        Input::Reset();
-        EventSystem::Reset();
+        engine::testing::ResetEngineState();
         Renderer::SetScreenSize(540, 960);
         Log::SetEchoToStderr(true);
     }

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/core/time.h"
+#include "tests/support/engine_state.h"
 
 using namespace engine;
 
@@ -14,12 +15,10 @@ class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Time::Reset();
-        Time::fixedStep = 0;
-        Input::Reset();
+        engine::testing::ResetEngineState();
         Input::SetWindowMetrics(540, 960, 540, 960);
     }
-    void TearDown() override { Input::Reset(); }
+    void TearDown() override { engine::testing::ResetEngineState(); }
     // A frame of `seconds` (time moves before input is applied, as in the loop's next frame).
     static void Frame(float seconds = 1.0f / 60)
     {

@@ -8,6 +8,7 @@
 #include "engine/physics2d/polygon_collider_2d.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
+#include "tests/support/engine_state.h"
 
 using namespace engine;
 
@@ -15,8 +16,8 @@ namespace {
 
 class Physics2DTest : public ::testing::Test {
 protected:
-    void SetUp() override { SceneManager::Reset(); }
-    void TearDown() override { SceneManager::Reset(); }
+    void SetUp() override { engine::testing::ResetEngineState(); }
+    void TearDown() override { engine::testing::ResetEngineState(); }
 
     static PolygonCollider2D* Make(const std::string& name, std::vector<Vector2> path, int layer = 0)
     {

@@ -39,8 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
         Renderer::Shutdown();
         Log::SetEchoToStderr(true);
     }

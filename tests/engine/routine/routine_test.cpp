@@ -91,9 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        TweenManager::KillAll();
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
     }
     void Frame(float dt = 0.125f)
     {

@@ -33,8 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
     }
     std::vector<std::string> calls; // outlives the probes, which TearDown destroys
     void Frame()

@@ -6,6 +6,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/canvas.h"
+#include "tests/support/engine_state.h"
 
 using namespace engine;
 
@@ -13,10 +14,10 @@ namespace {
 
 class RectTransformTest : public ::testing::Test {
 protected:
-    void SetUp() override { SceneManager::Reset(); }
+    void SetUp() override { engine::testing::ResetEngineState(); }
     void TearDown() override
     {
-        SceneManager::Reset();
+        engine::testing::ResetEngineState();
         Renderer::SetScreenSize(540, 960);
     }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/engine/render/headless_support.h"
+#include "tests/support/engine_state.h"
 
 namespace engine::testing {
 
@@ -26,10 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        SceneManager::Reset();
-        RoutineScheduler::Reset();
-        Input::Reset();
-        EventSystem::Reset();
+        engine::testing::ResetEngineState();
         Renderer::Shutdown();
         Renderer::SetScreenSize(540, 960);
         Log::SetEchoToStderr(true);

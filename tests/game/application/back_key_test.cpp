@@ -19,6 +19,7 @@
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/support/engine_state.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ class BackKeyTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Input::Reset();
+        engine::testing::ResetEngineState();
         engine::Platform::ClearQuitRequest();
         engine::Log::SetEchoToStderr(false);
 
@@ -86,11 +85,7 @@ protected:
     }
     void TearDown() override
     {
-        IBackKeyMenus::SetInstance(nullptr);
-        engine::TweenManager::KillAll();
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::Input::Reset();
+        engine::testing::ResetEngineState();
         engine::Platform::ClearQuitRequest();
     }
     void Frame()

@@ -14,12 +14,12 @@ protected:
     std::pair<std::shared_ptr<engine::Texture>, std::string> RunUnder(const std::string& lang)
     {
         environment = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=" + lang + " ";
-        const std::string shots = PathFor("shots_" + lang);
-        EXPECT_EQ(Play({"screenshot-tour " + shots}), 0);
+        const std::string shot = PathFor("menu_" + lang + ".png");
+        EXPECT_EQ(Play({"wait-ready 120", "wait 0.5", "tap-button MenuButton", "wait 0.6", "screenshot " + shot}), 0);
         std::ifstream in(DataDir() + "/vantor.log");
         std::stringstream log;
         log << in.rdbuf();
-        return {engine::Texture::FromFile(shots + "/game_menu.png"), log.str()};
+        return {engine::Texture::FromFile(shot), log.str()};
     }
 };
 

@@ -16,8 +16,13 @@ class Game:
         # The game's log and a failed command's reason go beside the data folder.
         os.makedirs(os.path.dirname(os.path.abspath(data_dir)), exist_ok=True)
         self.log = open(data_dir.rstrip("/") + ".stderr.log", "a")
+        env = None
+        if window and "ASAN_OPTIONS" in os.environ:
+            # Under the sanitizers a window run is checked for memory errors but not leaks: SDL unloads the
+            # display's GL driver, whose leftovers have no names left to tell them from ours.
+            env = dict(os.environ, ASAN_OPTIONS=os.environ["ASAN_OPTIONS"] + ":detect_leaks=0")
         self.proc = subprocess.Popen(self.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=self.log, text=True, bufsize=1)
+                                     stderr=self.log, text=True, bufsize=1, env=env)
 
     def send(self, line):
         self.proc.stdin.write(line + "\n")

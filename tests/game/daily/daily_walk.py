@@ -15,6 +15,7 @@ FAST = ("--fixed-dt", "0.05", "--size", "270x480")
 DAY1 = ("--now", "2027-03-10T10:00:00Z")
 DAY2 = ("--now", "2027-03-11T10:00:00Z")
 TYPES = ("Past", "Present", "Future")
+SKIPPED = 77  # the exit code ctest reports as skipped
 
 
 def check(condition, message):
@@ -68,8 +69,15 @@ def unlock(exe, work):
     calm = g.dump()["daily"]["titleButton"]
     check(calm["alpha"] == 1, "a later title does not pulse: %s" % calm)
     g.close()
-    # The window step starts from here too, while the walk goes on in this folder.
-    shutil.copytree(data, data_dir(work, "daily-unlocked"), dirs_exist_ok=True)
+    # The window step starts from here too, with the day's cards already turned (headless, at the
+    # fixed step: in a window the ceremony would play in real time), while the walk goes on in this folder.
+    turned = data_dir(work, "daily-turned")
+    shutil.rmtree(turned, ignore_errors=True)
+    shutil.copytree(data, turned)
+    g = Game(exe, turned, *FAST, *DAY1)
+    g.wait_button("DailyButton", 15)
+    turn_cards(g, open_select(g))
+    g.close()
 
 
 def open_select(g):
@@ -219,14 +227,13 @@ def window_countdown(exe, work):
     """In a window, a still board whose countdown runs sleeps between its seconds and draws each one."""
     if not shutil.which("xvfb-run"):
         print("skipped: xvfb-run is not installed")
-        return
+        sys.exit(SKIPPED)
     data = data_dir(work, "daily-window")
     shutil.rmtree(data, ignore_errors=True)
-    shutil.copytree(data_dir(work, "daily-unlocked"), data)
+    shutil.copytree(data_dir(work, "daily-turned"), data)
     g = Game(exe, data, *DAY1, size="270x480", window=True)
-    g.wait_button("DailyButton", 30)
-    turn_cards(g, open_select(g))
-    g.tap("PlayPresent")
+    g.tap("DailyButton", 30)
+    g.tap("PlayPresent", 30)  # the cards are turned: the daily opens on its games
     g.wait_for(lambda s: s["screen"] == "GameScreen", 30)
     g.board_ready()
     g.send("wait 9")  # the music that played before fades out over eight seconds

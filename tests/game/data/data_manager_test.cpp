@@ -130,8 +130,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetCapture(false);
         engine::Platform::Reset();
         std::filesystem::remove_all(folder);

@@ -37,8 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetCapture(false);
         engine::Platform::Reset();
     }

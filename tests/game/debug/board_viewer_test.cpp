@@ -23,6 +23,7 @@
 #include "lib/game/board_palette.h"
 #include "lib/game/board_tile.h"
 #include "lib/game/board_tile_collider.h"
+#include "tests/support/engine_state.h"
 
 namespace vantor::debug {
 namespace {
@@ -70,7 +71,7 @@ class BoardViewerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::SceneManager::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();
@@ -86,6 +87,7 @@ protected:
     {
         engine::SceneManager::Reset();
         loop.Shutdown();
+        engine::testing::ResetEngineState();
         engine::Log::SetCapture(false);
         engine::Log::SetEchoToStderr(true);
     }

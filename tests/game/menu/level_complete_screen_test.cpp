@@ -55,9 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::TweenManager::KillAll();
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
     }
     static void Frames(int n)
     {

@@ -103,8 +103,7 @@ protected:
             auto packs = data->GetNonTutorialPacks();
             if (!packs.empty() && !packs[0]->Levels.empty()) levelId = packs[0]->Levels[0].Id;
         }
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
         engine::Platform::Reset();
     }
 

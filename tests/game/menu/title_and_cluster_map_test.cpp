@@ -64,9 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::TweenManager::KillAll();
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetCapture(false);
         engine::Log::SetEchoToStderr(true);
     }

@@ -60,7 +60,6 @@ protected:
     }
     void TearDown() override
     {
-        engine::RoutineScheduler::Reset();
         savetest::SaveFixture::TearDown();
     }
 

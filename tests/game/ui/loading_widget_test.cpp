@@ -28,9 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
+        engine::testing::ResetEngineState();
         engine::Log::SetCapture(false);
         engine::Log::SetEchoToStderr(true);
     }

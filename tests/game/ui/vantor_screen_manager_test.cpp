@@ -50,9 +50,7 @@ protected:
     void TearDown() override
     {
         ILaunchMenus::SetInstance(nullptr);
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
+        engine::testing::ResetEngineState();
         engine::Log::SetCapture(false);
         engine::Log::SetEchoToStderr(true);
     }

@@ -39,8 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
+        engine::testing::ResetEngineState();
         engine::Platform::Reset();
         std::filesystem::remove_all(folder);
     }

@@ -17,6 +17,7 @@
 #include "lib/game/board_factory.h"
 #include "lib/game/board_tile.h"
 #include "lib/game/board_tile_collider.h"
+#include "tests/support/engine_state.h"
 
 namespace spectrel::game::testing {
 
@@ -24,7 +25,7 @@ class BoardConstructionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::SceneManager::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();
@@ -36,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::SceneManager::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetCapture(false);
         engine::Log::SetEchoToStderr(true);
     }

@@ -55,9 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::TweenManager::KillAll();
-        engine::RoutineScheduler::Reset();
-        engine::SceneManager::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(true);
     }
 

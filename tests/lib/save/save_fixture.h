@@ -21,6 +21,7 @@
 #include "lib/save/save_notices.h"
 #include "lib/settings/game_config.h"
 #include "lib/utils/date_time.h"
+#include "tests/support/engine_state.h"
 
 namespace savetest {
 
@@ -61,7 +62,7 @@ protected:
 
     void SetUpWith(std::shared_ptr<spectrel::settings::GameSettings> s)
     {
-        engine::SceneManager::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();
@@ -81,9 +82,8 @@ protected:
 
     void TearDown() override
     {
-        engine::SceneManager::Reset();
+        engine::testing::ResetEngineState();
         engine::Platform::Reset();
-        engine::files::SetWriteFailure(0);
         spectrel::save::SaveNotices::Clear();
         spectrel::utils::TestClock::Clear();
         spectrel::application::PlayGamesPlatform::SetInstance(nullptr);

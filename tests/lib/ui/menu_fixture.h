@@ -51,11 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
-        engine::Input::Reset();
-        engine::EventSystem::Reset();
+        engine::testing::ResetEngineState();
         engine::Renderer::Shutdown();
         engine::Renderer::SetScreenSize(540, 960);
         engine::Platform::Reset();

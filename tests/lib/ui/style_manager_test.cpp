@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "tests/support/engine_state.h"
 
 using namespace spectrel::ui;
 using engine::Color;
@@ -25,7 +26,7 @@ protected:
     const Color fg{0.9f, 0.9f, 0.8f, 1};
     void SetUp() override
     {
-        engine::SceneManager::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(false);
         style = Node::Create("Style")->AddComponent<StyleManager>();
         style->ColorIndex = {{ManagedColorKey::Bg, bg},
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::SceneManager::Reset();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(true);
     }
 };

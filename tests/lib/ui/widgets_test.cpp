@@ -43,9 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        engine::SceneManager::Reset();
-        engine::RoutineScheduler::Reset();
-        engine::TweenManager::KillAll();
+        engine::testing::ResetEngineState();
         engine::Log::SetEchoToStderr(true);
     }
     static void Frame()
