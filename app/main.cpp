@@ -40,15 +40,24 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     engine::Platform::SetApplicationName(vantor::application::CompanyName, vantor::application::ProductName);
     if (!options.DataDir.empty()) engine::Platform::SetPersistentDataPath(options.DataDir);
     // Two runs on one folder would overwrite each other's moves (and rotate each other's log).
-    if (!engine::Platform::LockPersistentDataPath()) {
+    std::string lockError;
+    switch (engine::Platform::LockPersistentDataPath(lockError)) {
+    case engine::Platform::LockResult::Locked: break;
+    case engine::Platform::LockResult::HeldElsewhere:
         std::fprintf(stderr, "vantor: the game is already running (data folder \"%s\")\n",
                      engine::Platform::PersistentDataPath().c_str());
         return 1;
+    case engine::Platform::LockResult::Failed:
+        // Without the lock a second game could overwrite this one's saves: better not to start.
+        std::fprintf(stderr, "vantor: %s; not starting\n", lockError.c_str());
+        return 1;
     }
     // The log of this run sits in the data folder; the previous run's is kept once, so it never grows.
-    std::string logPath = engine::Platform::Combine(engine::Platform::PersistentDataPath(), "vantor.log");
-    std::rename(logPath.c_str(), (logPath + ".previous").c_str());
-    engine::Log::SetFile(logPath);
+    if (engine::Platform::HasPersistentDataPath()) {
+        std::string logPath = engine::Platform::Combine(engine::Platform::PersistentDataPath(), "vantor.log");
+        std::rename(logPath.c_str(), (logPath + ".previous").c_str());
+        engine::Log::SetFile(logPath);
+    }
     engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
     // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable,
     // else the installed share folder.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/core/browser.h"
+#include "engine/core/log.h"
 
 namespace engine::files {
 
@@ -38,6 +39,27 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// A file and its backup ("<name>.bak") were once kept as two names of one file; saves from then
+// still load, and the next save separates them.
+bool IsBackupPair(const std::string& path, const struct stat& info)
+{
+    static const std::string suffix = ".bak";
+    const bool isBackup = path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::string other = isBackup ? path.substr(0, path.size() - suffix.size()) : path + suffix;
+    struct stat twin {};
+    return info.st_nlink == 2 && ::lstat(other.c_str(), &twin) == 0 && twin.st_dev == info.st_dev && twin.st_ino == info.st_ino;
+}
+
+// Empty when `info` (of `path`, not followed) is a file we may read, write or replace.
+std::string WhyNotOurs(const std::string& path, const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+    if (!S_ISREG(info.st_mode)) return "not a regular file";
+    if (info.st_uid != ::geteuid()) return "it belongs to another user";
+    if (info.st_nlink != 1 && !IsBackupPair(path, info)) return "it has other names (a hard link)";
+    return {};
+}
+
 } // namespace
 
 void SetWriteFailure(int error) { injectedWriteFailure = error; }
@@ -48,21 +70,13 @@ bool IsSymbolicLink(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, size_t limit)
+namespace {
+// Reads an open file to its end, refusing it once it passes `limit`; closes `fd`.
+ReadStatus ReadOpened(int fd, std::string& bytes, std::string& error, size_t limit)
 {
-    // O_NOFOLLOW: a link planted in place of a save is refused, never read through.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing; // no file, or no folder to hold one
-        error = errno == ELOOP ? std::string("it is a symbolic link") : Errno();
-        return ReadStatus::Failed;
-    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "not a regular file";
-        ::close(fd);
-        return ReadStatus::Failed;
-    }
+    ::fstat(fd, &info);
+    // The size is known before a byte is read, so a huge file costs nothing.
     if (uint64_t(info.st_size) > limit) {
         error = "larger than " + std::to_string(limit) + " bytes";
         ::close(fd);
@@ -91,6 +105,31 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
     ::close(fd);
     return ReadStatus::Ok;
 }
+} // namespace
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, size_t limit)
+{
+    const int fd = OpenOwnFile(path, O_RDONLY, error);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
+    return ReadOpened(fd, bytes, error, limit);
+}
+
+ReadStatus ReadChosenFile(const std::string& path, std::string& bytes, std::string& error, size_t limit)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        error = Errno();
+        return missing ? ReadStatus::Missing : ReadStatus::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error = "not a regular file";
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    return ReadOpened(fd, bytes, error, limit);
+}
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, bool durable)
 {
@@ -101,6 +140,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     }
     if (IsSymbolicLink(path)) {
         error = path + " is a symbolic link; not writing through it";
+        return false;
+    }
+    // Anything else planted where the file goes is kept, not replaced.
+    if (!MovePlantedAside(path)) {
+        error = "something that is not our file sits at " + path + " and could not be moved aside";
         return false;
     }
     // mkstemp creates the file exclusively (O_EXCL, mode 0600), so a link or file planted under a
@@ -155,7 +199,70 @@ int OpenForAppend(const std::string& path)
         errno = injectedWriteFailure;
         return -1;
     }
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    std::string error;
+    return OpenOwnFile(path, O_WRONLY | O_APPEND | O_CREAT, error);
+}
+
+int OpenOwnFile(const std::string& path, int flags, std::string& error)
+{
+    // O_NONBLOCK: a FIFO planted here must not hang the game; a real file ignores it until it is cleared below.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        const int why = errno;
+        error = why == ELOOP ? std::string("it is a symbolic link") : why == ENXIO ? std::string("not a regular file") : Errno();
+        errno = why;
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = Errno();
+        ::close(fd);
+        errno = EIO;
+        return -1;
+    }
+    error = WhyNotOurs(path, info);
+    if (error.empty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = Errno();
+    if (!error.empty()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+bool IsReplaceable(const std::string& path, std::string& error)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return true; // nothing there (or no folder): the write itself will say
+
+    error = WhyNotOurs(path, info);
+    return error.empty();
+}
+
+bool IsOwnFolder(const std::string& dir, std::string& why)
+{
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) != 0) {
+        why = Errno();
+        return false;
+    }
+    if (S_ISLNK(info.st_mode)) why = "it is a symbolic link";
+    else if (!S_ISDIR(info.st_mode)) why = "not a folder";
+    else if (info.st_uid != ::geteuid()) why = "it belongs to another user";
+    return why.empty();
+}
+
+bool MovePlantedAside(const std::string& path)
+{
+    std::string why;
+    if (IsReplaceable(path, why)) return true;
+    const std::string aside = MoveAside(path);
+    if (aside.empty()) {
+        Log::Error("files: " + path + " is not our file (" + why + ") and could not be moved aside: " + Errno());
+        return false;
+    }
+    Log::Warning("files: " + path + " was not our file (" + why + "); moved it to " + aside);
+    return true;
 }
 
 std::string MoveAside(const std::string& path, std::string stamp)

@@ -302,6 +302,26 @@ bool Driver::ParseLine(const std::string& raw, int number, Line& line)
 }
 
 namespace {
+// std::getline with a cap: a line longer than MaxLineBytes is skipped to its end without being
+// kept (`tooLong` set), so an endless line costs no memory.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong)
+{
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false;
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() >= Driver::MaxLineBytes) tooLong = true;
+        else line.push_back(char(c));
+    }
+    in.setstate(std::ios::eofbit);
+    return any;
+}
+
+std::string TooLong() { return "the line is longer than " + std::to_string(Driver::MaxLineBytes) + " bytes"; }
+
 Driver::Result Failed(const std::string& source, int lineNumber, int code, const std::string& message)
 {
     Driver::Result r;
@@ -333,8 +353,10 @@ Driver::Result Driver::RunScript(const std::string& text, const std::string& sou
     std::vector<Line> lines;
     std::istringstream in(text);
     int number = 0;
-    for (std::string raw; std::getline(in, raw);) {
+    bool tooLong = false;
+    for (std::string raw; ReadLine(in, raw, tooLong);) {
         Line line;
+        if (tooLong) return Failed(source, ++number, 2, TooLong());
         if (ParseLine(raw, ++number, line)) lines.push_back(std::move(line));
     }
     for (const auto& line : lines)
@@ -347,8 +369,10 @@ Driver::Result Driver::RunScript(const std::string& text, const std::string& sou
 Driver::Result Driver::RunScriptStream(std::istream& in, const std::string& source)
 {
     int number = 0;
-    for (std::string raw; std::getline(in, raw);) {
+    bool tooLong = false;
+    for (std::string raw; ReadLine(in, raw, tooLong);) {
         Line line;
+        if (tooLong) return Failed(source, ++number, 2, TooLong());
         if (!ParseLine(raw, ++number, line)) continue;
         if (auto error = CheckLine(line); !error.empty()) return Failed(source, line.number, 2, error);
         if (Result r = RunLine(line, source); r.ended) return r;

@@ -23,6 +23,8 @@ public:
     static constexpr float MaxSeconds = 3600;
     static constexpr int MaxFrames = 216000;
     static constexpr size_t MaxScriptBytes = size_t(1) << 20;
+    static constexpr size_t MaxLineBytes = size_t(64) << 10; // a line past this is refused, not read
+
 
     class Args {
     public:

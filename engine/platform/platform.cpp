@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ std::string companyName = "DefaultCompany";
 std::string productName = "Game";
 std::string overrideDataPath;
 std::string resolvedDataPath;
+bool dataPathResolved = false;
 bool dataPathWritable = true;
 int dataFolderLock = -1;
 std::string overrideStreamingPath;
@@ -46,26 +48,29 @@ std::string StripTrailingSlash(std::string path)
     return path;
 }
 
-// Creates the folder and proves a file can be written in it (through the same safe writes as the saves).
+// Creates the folder (0700: no one else may read the saves or take the lock), tightens one of ours
+// made more open by an older version, and proves a file can be written in it (through the same safe
+// writes as the saves).
 bool MakeWritableFolder(const std::string& dir, std::string& why)
 {
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) { why = ec.message(); return false; }
-    if (!fs::is_directory(dir, ec)) { why = "not a folder"; return false; }
+    fs::create_directories(fs::path(dir).parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) { why = std::strerror(errno); return false; }
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) == 0 && (info.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        Log::Warning("Platform: cannot make the data folder \"" + dir + "\" private: " + std::strerror(errno));
     return files::CanCreateFilesIn(dir, why);
 }
 
+// Empty when neither a home folder nor XDG_DATA_HOME says where the player's data goes: there is no
+// shared place to fall back to.
 std::string DefaultDataPath()
 {
     char* pref = SDL_GetPrefPath(companyName.c_str(), productName.c_str());
-    if (pref) {
-        std::string path = StripTrailingSlash(pref);
-        SDL_free(pref);
-        return path;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/" + companyName + "/" + productName;
+    if (!pref) return {};
+    std::string path = StripTrailingSlash(pref);
+    SDL_free(pref);
+    return path;
 }
 
 void ReapBrowsers()
@@ -114,9 +119,23 @@ std::string LocaleFromName(const std::string& name)
 
 const std::string& Platform::PersistentDataPath()
 {
-    if (!resolvedDataPath.empty()) return resolvedDataPath;
+    if (dataPathResolved) return resolvedDataPath;
+    dataPathResolved = true;
+    resolvedDataPath.clear();
+    dataPathWritable = false;
     std::string wanted = overrideDataPath.empty() ? DefaultDataPath() : overrideDataPath;
+    if (wanted.empty()) {
+        Log::Error("Platform: no data folder (HOME and XDG_DATA_HOME are unset, and no --data-dir): nothing will be saved");
+        return resolvedDataPath;
+    }
+    // Something already there that is a link, not a folder, or another user's is never used: it
+    // could hand us someone else's save or take our writes.
     std::string why;
+    struct stat info {};
+    if (::lstat(wanted.c_str(), &info) == 0 && !files::IsOwnFolder(wanted, why)) {
+        Log::Error("Platform: data folder \"" + wanted + "\" is refused (" + why + "): nothing will be read from it or saved");
+        return resolvedDataPath;
+    }
     // Never a shared folder instead: the player's progress stays readable where it is, and every
     // later save tries this folder again.
     dataPathWritable = MakeWritableFolder(wanted, why);
@@ -126,11 +145,13 @@ const std::string& Platform::PersistentDataPath()
     return resolvedDataPath;
 }
 
+bool Platform::HasPersistentDataPath() { return !PersistentDataPath().empty(); }
+
 void Platform::SetApplicationName(const std::string& company, const std::string& product)
 {
     companyName = company;
     productName = product;
-    resolvedDataPath.clear();
+    dataPathResolved = false;
 }
 
 bool Platform::PersistentDataPathWritable()
@@ -139,24 +160,35 @@ bool Platform::PersistentDataPathWritable()
     return dataPathWritable;
 }
 
-bool Platform::LockPersistentDataPath()
+Platform::LockResult Platform::LockPersistentDataPath(std::string& why)
 {
-    if (dataFolderLock >= 0) return true;
-    // On the folder itself: nothing is created, so there is no lock file to plant a link in place of.
-    const int fd = ::open(PersistentDataPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return true; // no folder, nothing of it to share
+    if (dataFolderLock >= 0) return LockResult::Locked;
+    const std::string& dir = PersistentDataPath();
+    if (dir.empty()) return LockResult::Locked; // nothing is saved, so nothing to share
+    // A file of our own inside the private folder: no other user can open it, let alone hold it.
+    const std::string path = Combine(dir, LockFileName);
+    const int fd = files::OpenOwnFile(path, O_RDWR | O_CREAT, why);
+    if (fd < 0) {
+        // A folder this run cannot write is only read: two readers cannot hurt each other.
+        if (!dataPathWritable) return LockResult::Locked;
+        why = "cannot open the lock " + path + ": " + why;
+        return LockResult::Failed;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return errno != EWOULDBLOCK;
+        if (error == EWOULDBLOCK) return LockResult::HeldElsewhere;
+        why = "cannot lock " + path + ": " + std::strerror(error);
+        return LockResult::Failed;
     }
     dataFolderLock = fd;
-    return true;
+    return LockResult::Locked;
 }
 
 void Platform::SetPersistentDataPath(const std::string& dir)
 {
     overrideDataPath = dir.empty() ? "" : StripTrailingSlash(dir);
-    resolvedDataPath.clear();
+    dataPathResolved = false;
     PersistentDataPath();
 }
 
@@ -252,6 +284,7 @@ void Platform::Reset()
 {
     overrideDataPath.clear();
     resolvedDataPath.clear();
+    dataPathResolved = false;
     dataPathWritable = true;
     if (dataFolderLock >= 0) ::close(dataFolderLock);
     dataFolderLock = -1;

@@ -7,16 +7,22 @@ namespace engine {
 
 class Platform {
 public:
-    // The folder for saves and settings; created on first use. SDL's per-user folder for the application's
-    // company and product names unless overridden. A folder that cannot be written is kept all the same
-    // (logged once): it is read, and saves keep trying it.
+    // The folder for saves and settings; created (0700) on first use. SDL's per-user folder for the
+    // application's company and product names unless overridden. A folder that cannot be written is
+    // kept all the same (logged once): it is read, and saves keep trying it. Empty (logged) when there
+    // is no home folder to put it in, or when what is there is a link or not the user's: the game then
+    // reads and saves nothing.
     static const std::string& PersistentDataPath();
+    static bool HasPersistentDataPath();
     // The names the default data folder is made from (the game sets its own before the first save).
     static void SetApplicationName(const std::string& company, const std::string& product);
     // False when the data folder could not be written on first use.
     static bool PersistentDataPathWritable();
-    // An advisory lock on the data folder for the rest of the run; false when another process holds it.
-    static bool LockPersistentDataPath();
+    // An advisory lock on a file in the data folder for the rest of the run. HeldElsewhere when another
+    // game holds it; Failed (with `why`) when it cannot be taken at all in a folder this run writes.
+    enum class LockResult { Locked, HeldElsewhere, Failed };
+    static LockResult LockPersistentDataPath(std::string& why);
+    static constexpr const char* LockFileName = "vantor.lock";
     // Overrides the data folder (created now). An empty path goes back to the default.
     static void SetPersistentDataPath(const std::string& dir);
 

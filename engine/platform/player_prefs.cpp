@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/file_io.h"
+#include "engine/core/json_depth.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -53,6 +54,10 @@ Store& Loaded()
     store.loaded = true;
     store.folder = folder;
     store.values = Values::object();
+    if (folder.empty()) {
+        store.refused = true; // no data folder: nothing to read, nowhere to write
+        return store;
+    }
     std::string path = FilePath(folder);
     files::RemoveStaleTemporaries(path);
     std::string text, error;
@@ -64,6 +69,13 @@ Store& Loaded()
         else MoveAside(path);
         return store;
     case files::ReadStatus::Ok: break;
+    }
+    // Settings are flat: nesting past the limit is hostile (writing it back indented would grow as
+    // its depth squared), so such a file is kept aside like a damaged one.
+    if (JsonNestingDepth(text) > MaxJsonDepth) {
+        Log::Error("PlayerPrefs: \"" + path + "\" is nested deeper than " + std::to_string(MaxJsonDepth) + " levels");
+        MoveAside(path);
+        return store;
     }
     auto parsed = Values::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
@@ -145,12 +157,21 @@ bool PlayerPrefs::Save()
     Store& store = Loaded();
     std::string path = FilePath(store.folder);
     if (store.refused) {
-        Log::Error("PlayerPrefs.Save: \"" + path + "\" is a symbolic link; the settings are not written through it");
+        Log::Error(store.folder.empty() ? std::string("PlayerPrefs.Save: there is no data folder; the settings are not kept")
+                                        : "PlayerPrefs.Save: \"" + path + "\" is a symbolic link; the settings are not written through it");
         return false;
     }
+    // One key a line, each value compact: the file stays the size of its values, however they nest.
     std::string text;
     try {
-        text = store.values.dump(2);
+        text = "{";
+        const char* separator = "\n";
+        for (auto it = store.values.begin(); it != store.values.end(); ++it) {
+            text += separator;
+            text += "  " + Values(it.key()).dump() + ": " + it.value().dump();
+            separator = ",\n";
+        }
+        text += store.values.empty() ? "}" : "\n}";
     } catch (const nlohmann::json::exception& e) {
         // Strings that are not UTF-8 cannot be written as JSON.
         Log::Error(std::string("PlayerPrefs.Save: cannot encode the settings: ") + e.what());

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -32,7 +33,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(std::shared_ptr<Texture> texture,
         Log::Error("SpriteAtlas: no texture");
         return nullptr;
     }
-    nlohmann::json doc = nlohmann::json::parse(frameJson, nullptr, false);
+    const bool tooDeep = JsonNestingDepth(frameJson) > MaxJsonDepth;
+    nlohmann::json doc = tooDeep ? nlohmann::json(nullptr) : nlohmann::json::parse(frameJson, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("frames") || !doc["frames"].is_array()) {
         Log::Error("SpriteAtlas: frame list is not {\"frames\":[...]}");
         return nullptr;

@@ -177,6 +177,7 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
         co_await data->WaitUntilReady();
     else
         Missing("DataManager");
+    if (auto* manager = sessions()) co_await manager->JudgeSavedStates();
 
     advance(4, "Scene");
     if (auto* w = widget()) engine::SceneManager::DontDestroyOnLoad(w->node());

@@ -241,7 +241,8 @@ std::pair<BoardTile*, BoardTile*> NextHomeSwap()
 }
 
 // One swap as a player who knows the answer plays it: a drag of a misplaced tile onto its place.
-// Reports "moved LEVEL MOVES SOLVED" on stdout once the move is counted, and so saved.
+// Reports "moved LEVEL MOVES SOLVED" on stdout once the move is counted and saved ("unsaved ..."
+// when the save failed).
 Driver::Outcome SwapHome(Driver& d, float seconds)
 {
     auto [from, to] = NextHomeSwap();
@@ -254,7 +255,10 @@ Driver::Outcome SwapHome(Driver& d, float seconds)
         return Driver::Outcome::Exit(1, "swap-home: the drag from " + from->node()->name + " to " + to->node()->name +
                                             " made no move (tiles too small on this window?)");
     if (manager) {
-        std::printf("moved %s %d %d\n", manager->CurrentBoardKey.c_str(), manager->LevelState.Moves,
+        // "moved" promises the move is on the disk; a failed save says so instead.
+        auto* sessions = session::SessionManager::Instance();
+        const bool saved = sessions && sessions->LastWriteSucceeded();
+        std::printf("%s %s %d %d\n", saved ? "moved" : "unsaved", manager->CurrentBoardKey.c_str(), manager->LevelState.Moves,
                     manager->LevelState.CheckComplete() ? 1 : 0);
         std::fflush(stdout);
     }

@@ -262,24 +262,38 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
         for (auto* board : cache->GetBoards())
             if (board) board->EnableBoardTileColliders(false);
 
-    if (pack->UseScores)
-        if (auto* averages = spectrel::scores::AverageScoresManager::Instance()) {
-            std::vector<std::string> ids;
-            for (auto& level : pack->Levels) ids.push_back(level.Id);
-            co_await averages->WaitForScoresForLevels(ids);
-            for (LevelListItem* item : LevelListItems)
-                if (auto* box = item->AverageScoreText ? item->AverageScoreText->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr) {
-                    const int average = averages->GetAverageScoreForLevel(item->Level->Id);
-                    box->Init(average, average > 0 && IsComplete(item->Level) &&
-                                           sessions->GetLevelScore(item->Level->Id) <= average);
-                    if (box->CanvasGroup) box->CanvasGroup->alpha = 1;
-                }
-        }
+    // The averages at hand show now; fresher ones fill in when the server answers. The list never
+    // waits for the network.
+    if (pack->UseScores) StartRoutine(FillAverages(pack));
     OnPageChanged(CurrentPage());
     if (pack->Cluster)
         if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(pack->Cluster->MusicIndex, 0, -1, -1);
     scrollSnapReady = true;
     building = false;
+}
+
+void LevelSelectScreen::ShowAverages()
+{
+    auto* averages = spectrel::scores::AverageScoresManager::Instance();
+    auto* sessions = SessionManager::Instance();
+    if (!averages || !sessions) return;
+    for (LevelListItem* item : LevelListItems)
+        if (auto* box = item->AverageScoreText ? item->AverageScoreText->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr) {
+            const int average = averages->GetAverageScoreForLevel(item->Level->Id);
+            box->Init(average, average > 0 && IsComplete(item->Level) && sessions->GetLevelScore(item->Level->Id) <= average);
+            if (box->CanvasGroup) box->CanvasGroup->alpha = 1;
+        }
+}
+
+engine::Routine LevelSelectScreen::FillAverages(data::Pack* pack)
+{
+    ShowAverages();
+    auto* averages = spectrel::scores::AverageScoresManager::Instance();
+    if (!averages) co_return;
+    std::vector<std::string> ids;
+    for (auto& level : pack->Levels) ids.push_back(level.Id);
+    co_await averages->WaitForScoresForLevels(ids);
+    ShowAverages();
 }
 
 void LevelSelectScreen::FitBoards()

@@ -90,6 +90,9 @@ protected:
 
 private:
     engine::Routine doLaunchGame(LevelListItem* item);
+    // Shows the averages known now, then again once the server has answered (or given up).
+    engine::Routine FillAverages(data::Pack* pack);
+    void ShowAverages();
     void OnPageChanged(int page);
     void FitBoards();
 

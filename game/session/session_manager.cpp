@@ -1,6 +1,9 @@
 #include "game/session/session_manager.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -9,6 +12,10 @@
 #include "engine/scene/scene_manager.h"
 #include "game/data/data_manager.h"
 #include "game/settings/vantor_game_settings.h"
+#include "lib/application/content_board_def_loader.h"
+#include "lib/application/content_manager.h"
+#include "lib/data/board_def.h"
+#include "lib/game/board_cache.h"
 #include "lib/save/save_codec.h"
 #include "lib/save/save_notices.h"
 #include "lib/settings/game_config.h"
@@ -105,9 +112,14 @@ void SessionManager::onSessionLoaded()
 {
     engine::Log::Info("Player session loaded");
     LevelStates = SaveSystem->LoadLevelStates();
-    if (!engine::Platform::PersistentDataPathWritable())
+    if (!engine::Platform::HasPersistentDataPath())
+        spectrel::save::SaveNotices::Post(spectrel::save::SaveNoticeKind::NoDataFolder);
+    else if (!engine::Platform::PersistentDataPathWritable())
         spectrel::save::SaveNotices::Post(spectrel::save::SaveNoticeKind::DataFolderReadOnly);
-    recordUnrecordedSolves();
+    // Judged against the campaign once it is loaded: at start-up the application waits for that
+    // after loading the catalogue; a later reload (the cloud copy) is judged at once.
+    if (auto* catalogue = data::DataManager::Instance(); !catalogue) recordUnrecordedSolves();
+    else if (catalogue->IsReady) StartRoutine(JudgeSavedStates());
     PlayerSession->SessionStartTime = DateTime::Now();
     lastPlayTimeMark = DateTime::UtcNow();
     const int second = DateTime::UtcNow().Second();
@@ -118,13 +130,82 @@ void SessionManager::onSessionLoaded()
     engine::Log::Info("Player session ready=true");
 }
 
+namespace {
+// Whether `state` arranges exactly the movable tiles of `def`: the same tile types, each a
+// permutation of as many places as the board has movable tiles of that type.
+bool FitsDefinition(const spectrel::session::LevelState& state, const spectrel::data::BoardDef& def)
+{
+    std::map<std::string, size_t> movable;
+    for (const auto& tile : def.Tiles)
+        if (!tile.Locked) ++movable[tile.Shape];
+    size_t types = 0;
+    for (const auto& [type, list] : state.TileStates) {
+        auto it = movable.find(type);
+        if (it == movable.end() || it->second != list.size()) return false;
+        std::vector<bool> seen(list.size(), false);
+        for (int32_t place : list) {
+            if (place < 0 || size_t(place) >= list.size() || seen[size_t(place)]) return false;
+            seen[size_t(place)] = true;
+        }
+        ++types;
+    }
+    return types == movable.size();
+}
+} // namespace
+
+engine::Routine SessionManager::JudgeSavedStates()
+{
+    auto* catalogue = data::DataManager::Instance();
+    if (!catalogue || !PlayerSession) co_return;
+    std::vector<std::string> ids;
+    for (const auto& [id, state] : LevelStates) ids.push_back(id);
+    bool dropped = false;
+    std::set<std::string> notCounted;
+    // Before the menus exist there is no board cache: the definitions come from the content itself.
+    spectrel::application::ContentBoardDefLoader contentBoards;
+    for (const std::string& id : ids) {
+        auto found = LevelStates.find(id);
+        if (found == LevelStates.end()) continue;
+        const data::Level* level = catalogue->GetLevel(id);
+        const data::Cluster* cluster = level && level->Pack ? level->Pack->Cluster : nullptr;
+        std::string why;
+        if (!level) {
+            // Kept for a content update that brings the level back, but no solve of a level that is not there.
+            engine::Log::Warning("SessionManager: the saved state of " + id + " is for no level of the campaign; it is kept, not counted");
+            notCounted.insert(id);
+            continue;
+        }
+        if (cluster && !IsClusterOpened(*cluster) && !IsClusterRequirementMet(*cluster))
+            why = "is for a level in a cluster the player cannot open";
+        // A state that would count as a solve must be one of its board: the file could say anything.
+        auto* cache = spectrel::game::BoardCache::Instance();
+        spectrel::game::IBoardDefLoader* boards = cache && cache->Loader ? cache->Loader
+                                                  : spectrel::application::ContentManager::Instance() ? &contentBoards
+                                                                                                      : nullptr;
+        if (why.empty() && found->second.Moves > 0 && found->second.CheckComplete() && boards) {
+            std::shared_ptr<spectrel::data::BoardDef> def;
+            co_await boards->LoadBoardDef(level->BoardAssetName,
+                                                 [&def](std::shared_ptr<spectrel::data::BoardDef> loaded) { def = std::move(loaded); });
+            found = LevelStates.find(id);
+            if (found == LevelStates.end()) continue;
+            if (!def || !FitsDefinition(found->second, *def)) why = "does not fit its board";
+        }
+        if (why.empty()) continue;
+        engine::Log::Warning("SessionManager: the saved state of " + id + " " + why + "; it is dropped");
+        LevelStates.erase(id);
+        dropped = true;
+    }
+    if (dropped) SaveLevelStates();
+    recordUnrecordedSolves(notCounted);
+}
+
 // A solved arrangement with moves is a solve whose record may not have reached the disk (the game
 // ended between the last move's save and the progress save): record it, as often as it is found.
-void SessionManager::recordUnrecordedSolves()
+void SessionManager::recordUnrecordedSolves(const std::set<std::string>& notCounted)
 {
     std::vector<std::string> solved;
     for (const auto& [id, state] : LevelStates)
-        if (state.Moves > 0 && !state.TileStates.empty() && state.CheckComplete()) solved.push_back(id);
+        if (state.Moves > 0 && !state.TileStates.empty() && state.CheckComplete() && !notCounted.count(id)) solved.push_back(id);
     if (solved.empty()) return;
     for (const auto& id : solved) {
         data::Level level;
@@ -154,6 +235,7 @@ bool SessionManager::SaveNow()
         if (now.Ticks > lastPlayTimeMark.Ticks) PlayerSession->TotalPlayTime += now - lastPlayTimeMark;
         lastPlayTimeMark = now;
         written = SaveSystem->SaveSession(PlayerSession, willMajorSave);
+        lastWriteSucceeded = written;
         if (!written) engine::Log::Error("SessionManager: the session could not be written; the previous save is kept");
     }
     willSave = false;
@@ -199,7 +281,8 @@ void SessionManager::RemoveLevelState(const std::string& levelId)
 bool SessionManager::SaveLevelStates()
 {
     if (!SaveSystem) SaveSystem = std::make_unique<spectrel::save::SaveSystem<VantorPlayerSession>>();
-    return SaveSystem->SaveLevelStates(LevelStates);
+    lastWriteSucceeded = SaveSystem->SaveLevelStates(LevelStates);
+    return lastWriteSucceeded;
 }
 
 spectrel::save::AverageScoreTable SessionManager::LoadLevelScores()

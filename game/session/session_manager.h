@@ -3,6 +3,7 @@
 // and writes it back at most once per frame.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,17 @@ public:
     bool SaveNow();
     bool IsSavePending() const { return willSave; }
     bool IsMajorSavePending() const { return willMajorSave; }
+    // Whether the latest write of the progress or the level states reached the disk.
+    bool LastWriteSucceeded() const { return lastWriteSucceeded; }
 
     void ResetPlayerSession();
     void ClearPlayerSession();
 
     const spectrel::session::LevelState* GetLevelState(const std::string& id) const;
+    // Drops saved states for levels the player cannot open, and solved ones that are no arrangement
+    // of their board (logged); keeps those of levels the campaign no longer has without counting
+    // them; then records the solves left.
+    engine::Routine JudgeSavedStates();
     void SaveLevelState(const std::string& id, const spectrel::session::LevelState& levelState);
     void RemoveLevelState(const std::string& levelId);
     bool SaveLevelStates();
@@ -83,11 +90,12 @@ private:
     spectrel::save::AverageScoreTable levelScores;
     bool willSave = false;
     bool willMajorSave = false;
+    bool lastWriteSucceeded = true;
     spectrel::utils::DateTime lastPlayTimeMark; // UTC: load time, then the time of the previous save
     int loadGeneration = 0;                      // a reload ignores the answer of an earlier load
 
     void onSessionLoaded();
-    void recordUnrecordedSolves();
+    void recordUnrecordedSolves(const std::set<std::string>& notCounted = {});
     const PlayerLevelScore* findScore(const std::string& levelId) const;
 };
 

@@ -36,6 +36,7 @@ const char* KeyOf(SaveNoticeKind kind)
 {
     switch (kind) {
     case SaveNoticeKind::DataFolderReadOnly: return "notice_data_folder_read_only";
+    case SaveNoticeKind::NoDataFolder: return "notice_no_data_folder";
     case SaveNoticeKind::SaveFailed: return "notice_save_failed";
     case SaveNoticeKind::DamagedFileKept: return "notice_save_damaged_kept";
     case SaveNoticeKind::BackupLoaded: return "notice_save_backup_loaded";

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/content/archive.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -54,6 +55,10 @@ std::optional<Json> ReadJsonAsset(engine::Archive& archive, const std::string& t
     if (!engine::Archive::IsSafeEntryName(entry) || !archive.Exists(entry)) return std::nullopt;
     auto text = archive.ReadText(entry);
     if (!text) return std::nullopt;
+    if (engine::JsonNestingDepth(*text) > engine::MaxJsonDepth) {
+        engine::Log::Warning("ContentManager: " + entry + " is nested deeper than " + std::to_string(engine::MaxJsonDepth) + " levels");
+        return std::nullopt;
+    }
     Json json = Json::parse(*text, nullptr, false);
     if (json.is_discarded()) {
         engine::Log::Warning("ContentManager: " + entry + " is not valid JSON");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "lib/save/local_store.h"
 #include "lib/save/save_codec.h"
@@ -111,6 +112,9 @@ public:
             return;
         }
         const std::string path = SlotPath(folder, filename);
+        // Temporaries of a write that a kill cut short.
+        engine::files::RemoveStaleTemporaries(path);
+        engine::files::RemoveStaleTemporaries(path + ".meta");
         for (const std::string& copy : ConflictCopies(folder, filename)) {
             std::string original, unmerged, error;
             save::ReadWholeFile(path, original, error);

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_io.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "lib/data/board_def_dto.h"
 
@@ -370,6 +372,10 @@ std::optional<BoardDef> BoardDefAsset::Read(const std::string& json, const std::
                            std::to_string(MaxDefinitionBytes));
         return std::nullopt;
     }
+    if (engine::JsonNestingDepth(json) > engine::MaxJsonDepth) {
+        engine::Log::Error(prefix + "bad JSON: nested deeper than " + std::to_string(engine::MaxJsonDepth) + " levels");
+        return std::nullopt;
+    }
     Json root;
     try {
         root = Json::parse(json);
@@ -406,17 +412,15 @@ std::string BoardDefAsset::Write(const BoardDef& def)
 
 std::optional<BoardDef> BoardDefAsset::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::Log::Error("BoardDefAsset: cannot open " + path);
+    std::string text, error;
+    if (engine::files::ReadChosenFile(path, text, error, MaxDefinitionBytes) != engine::files::ReadStatus::Ok) {
+        engine::Log::Error("BoardDefAsset: cannot open " + path + (error.empty() ? "" : " (" + error + ")"));
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     std::string stem = path;
     if (size_t slash = stem.find_last_of("/\\"); slash != std::string::npos) stem = stem.substr(slash + 1);
     if (size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem = stem.substr(0, dot);
-    return Read(buffer.str(), stem);
+    return Read(text, stem);
 }
 
 bool BoardDefAsset::Save(const BoardDef& def, const std::string& path)

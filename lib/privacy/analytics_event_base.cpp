@@ -49,6 +49,7 @@ void LocalFileAnalyticsService::Flush()
     std::string bytes;
     for (const std::string& line : pending) bytes += line + '\n';
     pending.clear();
+    if (!engine::Platform::HasPersistentDataPath()) return; // nowhere to keep them
     // Opened the way the log is: never through a link.
     const int fd = engine::files::OpenForAppend(FilePath());
     if (fd < 0) throw std::runtime_error("cannot append to " + FilePath() + ": " + std::strerror(errno));

@@ -60,10 +60,32 @@ namespace {
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 } // namespace
 
+bool LocalStore::UsableFolder(bool creating) const
+{
+    if (folder.empty()) return false; // no data folder at all: the platform has said so
+    if (creating) {
+        std::error_code ec;
+        fs::create_directories(fs::path(folder).parent_path(), ec);
+        ::mkdir(folder.c_str(), 0700);
+    }
+    std::string why;
+    if (engine::files::IsOwnFolder(folder, why)) return true;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return false; // not there: the save's own failure says why
+    if (!Blocked().count(folder)) {
+        Blocked().insert(folder);
+        engine::Log::Error("SaveSystem: the save folder " + folder + " is refused (" + why + "); nothing is read from it or saved in it");
+    }
+    SaveNotices::Post(SaveNoticeKind::SaveFailed, folder);
+    return false;
+}
+
 bool LocalStore::Load(const std::string& name, Encoding encoding, const std::function<void(const Json&)>& read) const
 {
+    if (!UsableFolder(false)) return false;
     const std::string path = PathOf(name, encoding);
     engine::files::RemoveStaleTemporaries(path);
+    if (KeepsBackup(name)) engine::files::RemoveStaleTemporaries(path + BackupSuffix);
     auto readFile = [&read, encoding](const std::string& file, std::string& error) {
         std::string bytes;
         const ReadStatus status = ReadWholeFile(file, bytes, error);
@@ -101,12 +123,21 @@ bool LocalStore::Load(const std::string& name, Encoding encoding, const std::fun
         return false;
     }
     engine::Log::Error("SaveSystem: could not read " + path + " (" + error + "); moved it to " + aside);
-    const std::string backup = path + BackupSuffix;
-    std::string backupError;
-    if (KeepsBackup(name) && readFile(backup, backupError) == ReadStatus::Ok) {
-        engine::Log::Warning("SaveSystem: loaded the backup " + backup + " instead");
-        SaveNotices::Post(SaveNoticeKind::BackupLoaded, FileName(aside));
-        return true;
+    if (KeepsBackup(name)) {
+        const std::string backup = path + BackupSuffix;
+        std::string backupError;
+        const ReadStatus backupStatus = readFile(backup, backupError);
+        if (backupStatus == ReadStatus::Ok) {
+            engine::Log::Warning("SaveSystem: loaded the backup " + backup + " instead");
+            SaveNotices::Post(SaveNoticeKind::BackupLoaded, FileName(aside));
+            return true;
+        }
+        // A damaged backup is evidence too: kept aside, so the next major save cannot replace it.
+        if (backupStatus == ReadStatus::Failed) {
+            const std::string backupAside = engine::files::IsSymbolicLink(backup) ? std::string() : MoveAside(backup);
+            engine::Log::Error("SaveSystem: could not read the backup " + backup + " either (" + backupError + ")" +
+                               (backupAside.empty() ? std::string("; left where it is") : "; moved it to " + backupAside));
+        }
     }
     SaveNotices::Post(SaveNoticeKind::DamagedFileKept, FileName(aside));
     return false;
@@ -122,22 +153,18 @@ bool LocalStore::Save(const std::string& name, Encoding encoding, const std::str
         SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
         return false;
     };
+    if (folder.empty()) return failed("SaveSystem: not writing " + name + ": there is no data folder");
     if (Blocked().count(path) != 0) return failed("SaveSystem: not writing " + path + ": it holds data that could not be read");
+    if (!UsableFolder(true)) return failed("SaveSystem: not writing " + path + ": the save folder is refused");
+    // The file now on the disk was read or written by this run, so it is good: a major save keeps a
+    // copy of it as the backup. A copy, not a second name: a file with two names is refused on reading.
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return failed("SaveSystem: cannot create the folder " + folder + ": " + ec.message());
-    // The file now on the disk was read or written by this run, so it is good: a major save keeps it
-    // as the backup. A hard link swaps the backup in one rename and leaves the file itself in place.
     if (durable && KeepsBackup(name) && fs::is_regular_file(fs::symlink_status(path, ec))) {
         const std::string backup = path + BackupSuffix;
-        const std::string linkTemp = backup + ".new";
-        ::unlink(linkTemp.c_str());
-        if (::link(path.c_str(), linkTemp.c_str()) != 0 || ::rename(linkTemp.c_str(), backup.c_str()) != 0) {
-            ::unlink(linkTemp.c_str());
-            std::string current, error;
-            if (ReadWholeFile(path, current, error) != ReadStatus::Ok || !WriteFileAtomically(backup, current, error))
-                engine::Log::Warning("SaveSystem: cannot keep the backup " + backup + ": " + error);
-        }
+        std::string current, error;
+        if (!engine::files::MovePlantedAside(backup) || ReadWholeFile(path, current, error) != ReadStatus::Ok ||
+            !WriteFileAtomically(backup, current, error, durable))
+            engine::Log::Warning("SaveSystem: cannot keep the backup " + backup + ": " + error);
     }
     std::string error;
     if (!WriteFileAtomically(path, bytes, error, durable)) return failed("SaveSystem: save failed, the previous file is kept: " + error);

@@ -40,6 +40,10 @@ public:
 
 private:
     std::string folder;
+
+    // The folder exists (made 0700 when `creating`), is a real folder and is the player's; a refused
+    // one is logged and noticed.
+    bool UsableFolder(bool creating) const;
 };
 
 // Whole-file helpers shared by every file the save system touches (capped reads, atomic writes,

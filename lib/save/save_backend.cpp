@@ -16,7 +16,13 @@ bool LocalIndented() { return application::ActivePlatformKey() == application::P
 
 bool CloudSaveEnabled() { return settings::GameConfigManager::CurrentOrDefault()->UseCloudSave; }
 
-std::string DefaultSaveLocation() { return engine::Platform::Combine(engine::Platform::PersistentDataPath(), "SaveFiles"); }
+// Empty without a data folder: the store then reads and writes nothing (never a folder relative to
+// wherever the game was started).
+std::string DefaultSaveLocation()
+{
+    const std::string& data = engine::Platform::PersistentDataPath();
+    return data.empty() ? std::string() : engine::Platform::Combine(data, "SaveFiles");
+}
 
 LevelStateTable LoadLevelStatesFrom(const LocalStore& store)
 {

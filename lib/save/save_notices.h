@@ -9,6 +9,7 @@ namespace spectrel::save {
 
 enum class SaveNoticeKind {
     DataFolderReadOnly, // the data folder cannot be written: progress is read, not kept
+    NoDataFolder,       // no data folder the game may use (no home folder, or a refused one): nothing is kept
     SaveFailed,         // a save could not be written (disk full, a link in the way)
     DamagedFileKept,    // a save could not be read; it was kept aside under File
     BackupLoaded,       // the progress could not be read; the backup was loaded, the damaged file kept as File

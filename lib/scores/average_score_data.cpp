@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_depth.h"
+
 namespace spectrel::scores {
 
 namespace {
@@ -61,6 +63,7 @@ std::optional<AverageScoreData> FromTree(const Json& tree)
 
 std::optional<Json> ParseTree(std::string_view text)
 {
+    if (engine::JsonNestingDepth(text) > engine::MaxJsonDepth) return std::nullopt;
     Json tree = Json::parse(text.begin(), text.end(), nullptr, false);
     if (tree.is_discarded()) return std::nullopt;
     return tree;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
 
@@ -36,6 +37,7 @@ void CachedAverageScoresService::Init(const save::AverageScoreTable&)
 {
     Scores.clear();
     try {
+        if (engine::JsonNestingDepth(ScoresJSON) > engine::MaxJsonDepth) throw nlohmann::json::other_error::create(501, "nested too deeply", nullptr);
         auto tree = nlohmann::json::parse(ScoresJSON);
         for (const auto& entry : tree.at("entries"))
             // The first of two entries with the same id is kept.

@@ -121,7 +121,9 @@ TEST_F(PlatformTest, PrefsRoundTripThroughTheFile)
 
 TEST_F(PlatformTest, DamagedPrefsAreMovedAsideNotOverwritten)
 {
-    for (const std::string damaged : {"{\"IsFullScreen\": 1", "[1, 2]", "", "\xff\xfe garbage"}) {
+    // Nesting past the limit counts as damage: read, it would be written back at its depth squared.
+    const std::string deep = "{\"IsFullScreen\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+    for (const std::string& damaged : {std::string("{\"IsFullScreen\": 1"), std::string("[1, 2]"), std::string(), std::string("\xff\xfe garbage"), deep}) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(PrefsPath(), std::ios::binary) << damaged;
@@ -142,6 +144,20 @@ TEST_F(PlatformTest, DamagedPrefsAreMovedAsideNotOverwritten)
         EXPECT_EQ(PlayerPrefs::GetInt("IsFullScreen", 9), 0);
         EXPECT_EQ(ReadFile(aside[0]), damaged);
     }
+}
+
+TEST_F(PlatformTest, NestedSettingsAreWrittenBackAtTheirOwnSize)
+{
+    const std::string nested = std::string(60, '[') + std::string(60, ']');
+    std::ofstream(PrefsPath()) << "{\"Deep\": " << nested << "}";
+    PlayerPrefs::Reload();
+    PlayerPrefs::SetInt("IsFullScreen", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string written = ReadFile(PrefsPath());
+    EXPECT_NE(written.find(nested), std::string::npos) << written;
+    EXPECT_LT(written.size(), nested.size() + 64) << written;
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("IsFullScreen"), 1);
 }
 
 TEST_F(PlatformTest, PrefsFollowTheDataFolder)

@@ -84,6 +84,7 @@ inline std::vector<Swap> SolvingSwaps(const Json& dump)
 class LevelPlayFixture : public ::testing::Test {
 protected:
     static inline std::string levelId;
+    static inline std::string lockedLevelId; // the last level of a cluster a new player cannot open
 
     // The first level of the first pack that is not a tutorial, read from the generated catalogue.
     static void SetUpTestSuite()
@@ -102,6 +103,8 @@ protected:
         if (data->IsReady) {
             auto packs = data->GetNonTutorialPacks();
             if (!packs.empty() && !packs[0]->Levels.empty()) levelId = packs[0]->Levels[0].Id;
+            for (auto* pack : packs)
+                if (pack->Cluster && pack->Cluster->XpRequired > 0 && !pack->Levels.empty()) lockedLevelId = pack->Levels.back().Id;
         }
         engine::testing::ResetEngineState();
         engine::Platform::Reset();

@@ -168,15 +168,51 @@ TEST_F(SaveFaultsTest, AnUnwritableDataFolderIsReadSaidOnceAndNeverSwappedForASh
 
 TEST_F(SaveFaultsTest, ASecondInstanceOnTheSameFolderSaysTheGameIsRunning)
 {
-    fs::create_directories(DataDir());
-    const int held = ::open(DataDir().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(held, 0);
+    ASSERT_EQ(Run({"quit"}), 0) << errors;
+    const std::string lock = (fs::path(DataDir()) / "vantor.lock").string();
+    const int held = ::open(lock.c_str(), O_RDWR);
+    ASSERT_GE(held, 0) << "the lock is a file of the data folder";
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    fs::remove(fs::path(DataDir()) / "vantor.log");
     EXPECT_EQ(Run({"quit"}), 1);
     EXPECT_NE(errors.find("already running"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(fs::path(DataDir()) / "vantor.log")) << "the running game's log is not touched";
     ::close(held);
     EXPECT_EQ(Run({"quit"}), 0) << errors;
+}
+
+TEST_F(SaveFaultsTest, TheLockIsThePlayersOwnOrTheGameDoesNotStart)
+{
+    // An older game left the folder open to everyone: it is made private, and so is the lock.
+    fs::create_directories(DataDir());
+    fs::permissions(DataDir(), fs::perms::all);
+    ASSERT_EQ(Run({"quit"}), 0) << errors;
+    EXPECT_EQ(fs::status(DataDir()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(fs::path(DataDir()) / "vantor.lock").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // A lock that cannot be taken, though the folder can be written (a link planted in its place):
+    // a clear message and no game, never a run without the lock.
+    const fs::path lock = fs::path(DataDir()) / "vantor.lock";
+    fs::remove(lock);
+    std::ofstream(folder / "elsewhere") << "";
+    fs::create_symlink(folder / "elsewhere", lock);
+    EXPECT_EQ(Run({"quit"}), 1);
+    EXPECT_NE(errors.find("cannot open the lock"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("not starting"), std::string::npos) << errors;
+
+    // A folder the player can write but not read (0300): the lock is still taken, so a second game
+    // on it stops.
+    fs::remove(lock);
+    fs::permissions(DataDir(), fs::perms::owner_write | fs::perms::owner_exec);
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const int second = Run({"quit"});
+    ::close(held);
+    fs::permissions(DataDir(), fs::perms::owner_all);
+    EXPECT_EQ(second, 1) << errors;
+    EXPECT_NE(errors.find("already running"), std::string::npos) << errors;
 }
 
 } // namespace

@@ -125,17 +125,25 @@ TEST_F(SessionManagerTest, ASolveStillOnlyInTheLevelStatesIsRecordedAtTheNextSta
     inProgress.Moves = 2;
     fresh.TileStates["sq"] = {0, 1, 2}; // a board that starts solved (debug setting) has made no move
     sessions->SaveLevelState("p1-0", solved);
-    sessions->SaveLevelState("p1-1", inProgress);
-    sessions->SaveLevelState("p2-0", fresh);
+    sessions->SaveLevelState("p0-1", inProgress);
+    sessions->SaveLevelState("p0-0", fresh);
+    // Solved states no player could have made: a level of a cluster still locked, and a level the
+    // campaign does not have.
+    sessions->SaveLevelState("p4-0", solved);
+    sessions->SaveLevelState("p9-9", solved);
 
     InitSession();
     EXPECT_EQ(sessions->PlayerSession->Xp, 1);
     EXPECT_EQ(sessions->GetLevelScore("p1-0"), 6);
     EXPECT_EQ(sessions->GetLevelState("p1-0"), nullptr);
-    EXPECT_NE(sessions->GetLevelState("p1-1"), nullptr);
-    EXPECT_NE(sessions->GetLevelState("p2-0"), nullptr);
-    EXPECT_FALSE(sessions->IsLevelComplete("p2-0"));
+    EXPECT_NE(sessions->GetLevelState("p0-1"), nullptr);
+    EXPECT_NE(sessions->GetLevelState("p0-0"), nullptr);
+    EXPECT_FALSE(sessions->IsLevelComplete("p0-0"));
     EXPECT_TRUE(engine::Log::CapturedContains("p1-0 was solved in 6 moves before the game ended; recording the solve"));
+    for (const char* impossible : {"p4-0", "p9-9"}) EXPECT_FALSE(sessions->IsLevelComplete(impossible)) << impossible;
+    EXPECT_EQ(sessions->GetLevelState("p4-0"), nullptr) << "dropped";
+    EXPECT_NE(sessions->GetLevelState("p9-9"), nullptr) << "kept for a content update that brings the level back";
+    EXPECT_TRUE(engine::Log::CapturedContains("the saved state of p4-0 is for a level in a cluster the player cannot open; it is dropped"));
 
     // Written at once: a third start finds it recorded, and records nothing twice.
     InitSession();
