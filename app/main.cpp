@@ -108,6 +108,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         return 1;
     }
     if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
+    engine::FontLibrary::SetPreferredFamily(vantor::application::InterfaceTypeface);
     engine::ApplicationEvents::Install(loop);
     engine::AudioDevice::Open(options.Headless);
     if (!options.AudioOut.empty() && !engine::AudioDevice::StartRecording(options.AudioOut)) {

@@ -42,6 +42,7 @@
 #include "lib/game/board_cache.h"
 #include "lib/game/board_factory.h"
 #include "lib/game/board_input_manager.h"
+#include "lib/game/board_keyboard_play.h"
 #include "lib/game/game_manager.h"
 #include "lib/game/game_timer.h"
 #include "lib/game/tutorial_animator.h"
@@ -206,6 +207,7 @@ void BuildMenuScene()
     Node* gameNode = Node::Create("GameManager");
     auto* input = gameNode->AddComponent<spectrel::game::BoardInputManager>();
     input->Camera = camera;
+    gameNode->AddComponent<spectrel::game::BoardKeyboardPlay>()->Input = input;
     auto* manager = gameNode->AddComponent<spectrel::game::GameManager>();
     manager->BoardContainer = boards;
     manager->BoardInputManager = input;

@@ -64,4 +64,9 @@ void VantorKeyboardAndAndroidButtonHandler::HandleEscapePressed()
         menus->ShowQuitPopup();
 }
 
+void VantorKeyboardAndAndroidButtonHandler::HandleFullScreenPressed()
+{
+    if (auto* app = ApplicationManager::Instance()) app->SetFullScreen(!ApplicationManager::IsFullScreen());
+}
+
 } // namespace vantor::application

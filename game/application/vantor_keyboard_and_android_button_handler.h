@@ -34,6 +34,8 @@ public:
     void HandleAndroidBackPressed() override;
     // Without menus the application quits; otherwise the menu's quit popup is shown.
     void HandleEscapePressed() override;
+    // Switches full screen as the options' switch does (and remembers it the same way).
+    void HandleFullScreenPressed() override;
 };
 
 } // namespace vantor::application

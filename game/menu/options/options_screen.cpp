@@ -25,6 +25,7 @@
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/privacy/consent_manager.h"
 #include "lib/settings/game_config.h"
+#include "lib/ui/fit_width.h"
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/style_manager.h"
@@ -66,8 +67,8 @@ engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vecto
 // A row: the switch's name on the left, the switch on the right.
 GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std::string& key, float y)
 {
-    AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-200, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
-    engine::Button* button = AddButtonAt(name, parent, {260, 100}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
+    AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-170, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
+    engine::Button* button = AddButtonAt(name, parent, {260, 110}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
     auto* toggle = button->node()->AddComponent<GraphicSwapToggle>();
     toggle->Image = button->node()->GetComponent<engine::Image>();
     toggle->Caption = button->node()->GetComponentInChildren<engine::Label>(true);
@@ -81,7 +82,13 @@ GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std
 
 void GraphicSwapToggle::show(bool on)
 {
-    if (Image) Image->color = StyleManager::ThemeColor(on ? ManagedColorKey::Hilite : ManagedColorKey::Deco);
+    // On is the accent, off the muted fill, as the full-screen switch's two buttons: the fill goes
+    // through the button's own tint, so the colour is not tinted twice (on came out dark teal).
+    if (Image) {
+        const ManagedColorKey fill = on ? ManagedColorKey::Hilite : ManagedColorKey::Deco;
+        UiFactory::Style(Image->node(), fill);
+        Image->SetTintImmediate(StyleManager::ThemeColor(fill));
+    }
     if (Caption) {
         if (auto* localised = Caption->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
             localised->SetKey(on ? "options_on" : "options_off");
@@ -484,8 +491,12 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->OptionsContent = options;
     screen->OptionsCanvasGroup = UiFactory::Group(options);
     Node* page = UiFactory::Anchored("Page", options, {0.5f, 0.5f}, {1000, 1800});
+    // The rows span 900 units; a narrow phone shrinks the page only as far as keeps switches 44 pt.
+    auto* fit = page->AddComponent<spectrel::ui::FitScale>();
+    fit->Width = 900;
+    fit->Margin = 20;
     AddFittedText(page, "Title", {0.5f, 1}, {900, 130}, {0, -20}, 90, ManagedColorKey::Hilite, "options_title");
-    AddButtonAt("CloseButton", page, {160, 110}, {-400, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
+    AddButtonAt("CloseButton", page, {160, 110}, {-370, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
         ->onClick.Add([screen] { screen->Close(); });
 
     auto* audio = root->AddComponent<AudioControls>();
@@ -504,13 +515,13 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->ShowScoresToggle->OnToggle = [screen](bool) { screen->ToggleScores(); };
 
     Node* full = UiFactory::Anchored("FullScreenToggle", page, {0.5f, 1}, {1000, 110}, {0, -550});
-    AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-200, 0}, 52, ManagedColorKey::Fg, "options_full_screen",
+    AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-170, 0}, 52, ManagedColorKey::Fg, "options_full_screen",
             engine::TextAnchor::MiddleLeft);
     auto* fullToggle = full->AddComponent<FullScreenToggle>();
     screen->FullScreen = fullToggle;
-    fullToggle->OnButton = UiFactory::AddButton("FullScreenOnButton", full, {260, 100}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_off");
+    fullToggle->OnButton = UiFactory::AddButton("FullScreenOnButton", full, {260, 110}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_off");
     UiFactory::Rect(fullToggle->OnButton->node())->SetAnchoredPosition({290, 0});
-    fullToggle->OffButton = UiFactory::AddButton("FullScreenOffButton", full, {260, 100}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
+    fullToggle->OffButton = UiFactory::AddButton("FullScreenOffButton", full, {260, 110}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
     UiFactory::Rect(fullToggle->OffButton->node())->SetAnchoredPosition({290, 0});
     fullToggle->OnButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
     fullToggle->OffButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
@@ -518,11 +529,13 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     AddFittedText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, 48, ManagedColorKey::Hilite, "options_cloud_title");
     screen->CloudInfo = AddFittedText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, 36, ManagedColorKey::Fg);
     screen->SignInToGpgsButton =
-        AddButtonAt("SignInButton", page, {440, 100}, {0, -900}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_sign_in")->node();
+        AddButtonAt("SignInButton", page, {440, 110}, {0, -900}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_sign_in")->node();
     screen->SignInToGpgsButton->GetComponent<engine::Button>()->onClick.Add([screen] { screen->SignInToGPGS(); });
 
     auto pageButton = [&](const std::string& name, const std::string& key, engine::Vector2 at, std::function<void()> click) {
-        engine::Button* b = AddButtonAt(name, page, {440, 110}, at, ManagedColorKey::Deco, ManagedColorKey::Fg, key);
+        engine::Button* b = AddButtonAt(name, page, {420, 110}, at, ManagedColorKey::Deco, ManagedColorKey::Fg, key);
+        // A long caption ("ПОЛИТИКА КОНФИДЕНЦИАЛЬНОСТИ") takes two lines rather than shrinking to half size.
+        if (auto* caption = b->node()->GetComponentInChildren<engine::Label>(true)) caption->enableWordWrapping = true;
         b->onClick.Add(std::move(click));
         return b->node();
     };
@@ -535,7 +548,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     for (const char* network : {"twitter", "facebook", "instagram"}) {
         std::string name = network;
         name[0] = char(name[0] - 'a' + 'A');
-        engine::Button* b = AddButtonAt(name + "Button", page, {290, 100}, {float(i - 1) * 310, -1380}, ManagedColorKey::Deco,
+        engine::Button* b = AddButtonAt(name + "Button", page, {280, 110}, {float(i - 1) * 300, -1380}, ManagedColorKey::Deco,
                                         ManagedColorKey::Fg, "");
         if (auto* caption = b->node()->GetComponentInChildren<engine::Label>(true)) caption->SetText(name);
         b->onClick.Add([screen, network] { screen->OpenSocial(network); });
@@ -543,7 +556,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
         ++i;
     }
     screen->QuitButton = pageButton("QuitButton", "options_quit", {0, -1520}, [screen] { screen->Quit(); });
-    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Deco);
+    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Fg);
 
     // Credits page: the list scrolls over a background that moves slower, behind it, both inside the
     // page's view.
