@@ -13,6 +13,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
+#include "engine/core/project_version.h"
 #include "engine/core/random.h"
 #include "engine/driver/driver.h"
 #include "engine/driver/options.h"
@@ -107,6 +108,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         return 1;
     }
     if (!loop.Init(config)) return 1; // the loop has said why (no display: try --headless)
+    engine::FontLibrary::SetPreferredFamily(vantor::application::InterfaceTypeface);
     engine::ApplicationEvents::Install(loop);
     engine::AudioDevice::Open(options.Headless);
     if (!options.AudioOut.empty() && !engine::AudioDevice::StartRecording(options.AudioOut)) {
@@ -202,12 +204,20 @@ int main(int argc, char** argv)
     vantor::debug::BoardViewerOptions boardViewer;
     vantor::debug::AddBoardViewerOptions(commandLine, boardViewer);
     bool demo = false;
+    bool version = false;
+    commandLine.AddFlag("--version", "print the game's version and exit", &version);
     commandLine.AddFlag("--demo", "show the engine demo scene instead of the game", &demo);
     vantor::application::BootOptions boot;
     vantor::application::AddBootOptions(commandLine, boot);
     vantor::debug::LevelRunnerOptions levelRunner;
     vantor::debug::AddLevelRunnerOptions(commandLine, levelRunner);
     engine::CommandLine::Result parsed = commandLine.Parse(argc, argv);
+    // In a page, options come from its address: one the game cannot read is said on the page, and the
+    // game starts without the address's options rather than not at all.
+    if (const int fromAddress = engine::browser::AddressArgumentCount(); !parsed.ok && fromAddress > 0 && fromAddress < argc) {
+        engine::browser::ShowPageNotice(parsed.message + " \u2014 the game starts without the options of the address.");
+        parsed = commandLine.Parse(argc - fromAddress, argv);
+    }
     if (!parsed.ok) {
         std::fprintf(stderr, "%s\n", parsed.message.c_str());
         return parsed.exitCode;
@@ -218,6 +228,10 @@ int main(int argc, char** argv)
     }
     if (options.Help) {
         std::fputs(commandLine.Help().c_str(), stdout);
+        return 0;
+    }
+    if (version) {
+        std::printf("vantor %s\n", engine::ProjectVersion);
         return 0;
     }
     return Run(options, boardViewer, levelRunner, demo, boot);

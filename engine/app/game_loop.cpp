@@ -76,8 +76,18 @@ bool GameLoop::Init(const GameLoopConfig& cfg)
             Shutdown();
             return false;
         }
-        window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                  config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+        // The first window, or one remembered from a larger display, fits the display's usable area
+        // (a 540 x 960 window on a 768-pixel laptop would put its top above the screen); --size is
+        // taken as given.
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = config.width, h = config.height;
+        SDL_Rect usable{};
+        if (!config.sizeGiven && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            FitWindowInside(w, h, usable.w, usable.h);
+            x = usable.x + (usable.w - w) / 2;
+            y = usable.y + std::max(0, (usable.h - h) / 2);
+        }
+        window = SDL_CreateWindow(config.title.c_str(), x, y, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
         if (!window) {
             Log::Error(std::string("GameLoop: no display available (") + SDL_GetError() + "); run with --headless");
             Shutdown();
@@ -95,6 +105,18 @@ bool GameLoop::Init(const GameLoopConfig& cfg)
     current = this;
     lastCounter = SDL_GetPerformanceCounter();
     return true;
+}
+
+void GameLoop::FitWindowInside(int& width, int& height, int usableWidth, int usableHeight)
+{
+    // Room for the title bar and a little air: a window flush with the panels looks cramped.
+    constexpr int frame = 64;
+    const int roomW = usableWidth - frame / 2, roomH = usableHeight - frame;
+    if (width <= 0 || height <= 0 || roomW <= 0 || roomH <= 0) return;
+    if (width <= roomW && height <= roomH) return;
+    const double scale = std::min(double(roomW) / width, double(roomH) / height);
+    width = std::max(1, int(width * scale));
+    height = std::max(1, int(height * scale));
 }
 
 void GameLoop::UpdateMetrics()

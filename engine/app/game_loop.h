@@ -61,6 +61,9 @@ public:
 
     // The loop that is running (nullptr before Init / after Shutdown); lets others ask it to quit.
     static GameLoop* Current();
+    // Shrinks a window size, shape kept, until it and its title bar fit a display's usable area (the
+    // display without its panels); a size that fits already is left as it is.
+    static void FitWindowInside(int& width, int& height, int usableWidth, int usableHeight);
 
     // Called for every SDL event before the loop's own handling (application focus/pause/quit hooks).
     std::function<void(const SDL_Event&)> onSdlEvent;

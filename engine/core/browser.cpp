@@ -7,6 +7,8 @@ void PersistDataFolder() {}
 bool OpenUrl(const std::string&) { return false; }
 std::string PackedFontFor(const std::u32string&, bool) { return {}; }
 int FontsArrived() { return 0; }
+int AddressArgumentCount() { return 0; }
+void ShowPageNotice(const std::string&) {}
 bool SetFullScreen(bool) { return false; }
 bool IsFullScreen() { return false; }
 

@@ -38,4 +38,9 @@ bool IsFullScreen();
 // Goes up each time a fetched font arrives (always 0 outside a browser): text is laid out again.
 int FontsArrived();
 
+// How many of the program's arguments came from the page's address (they come last); 0 elsewhere.
+int AddressArgumentCount();
+// A line the player reads on the page itself, above the game, for a few seconds; nothing elsewhere.
+void ShowPageNotice(const std::string& text);
+
 } // namespace engine::browser

@@ -78,15 +78,31 @@ bool OpenUrl(const std::string& url)
 
 std::string PackedFontFor(const std::u32string& chars, bool bold)
 {
-    for (char32_t c : chars)
+    bool symbols = false; // the typeface stops before the symbol blocks (a heart, say)
+    for (char32_t c : chars) {
         if (c >= 0x2E80) {
             if (CjkFontReady()) return CjkFont;
+            symbols = true;
             break;
         }
-    return bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
+        if (c >= 0x2300) symbols = true;
+    }
+    // The few symbols come in DejaVu Sans's regular weight only: its bold would cost 0.7 MB more.
+    if (symbols) return "/fonts/DejaVuSans.ttf";
+    return bold ? "/fonts/Manrope-Bold.ttf" : "/fonts/Manrope-Regular.ttf";
 }
 
 int FontsArrived() { return fontsArrived; }
+
+int AddressArgumentCount()
+{
+    return EM_ASM_INT({ return Module.addressArgumentCount || 0; });
+}
+
+void ShowPageNotice(const std::string& text)
+{
+    EM_ASM({ if (Module.showNotice) Module.showNotice(UTF8ToString($0)); }, text.c_str());
+}
 
 bool SetFullScreen(bool on)
 {

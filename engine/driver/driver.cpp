@@ -170,15 +170,33 @@ bool Driver::Pinch(float cx, float cy, float factor, float seconds)
     return Step();
 }
 
+namespace {
+// "alt+return": the keys of a chord, held in order; none when one name is unknown.
+std::vector<KeyCode> ChordKeys(const std::string& name)
+{
+    std::vector<KeyCode> keys;
+    std::string lower;
+    for (char c : name + "+") {
+        if (c != '+') {
+            lower += char(std::tolower(static_cast<unsigned char>(c)));
+            continue;
+        }
+        const KeyCode key = lower == "back" ? KeyCode::Escape : Input::KeyFromName(lower);
+        if (key == KeyCode::None) return {};
+        keys.push_back(key);
+        lower.clear();
+    }
+    return keys;
+}
+} // namespace
+
 bool Driver::Key(const std::string& name)
 {
-    std::string lower;
-    for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
-    KeyCode key = lower == "back" ? KeyCode::Escape : Input::KeyFromName(lower);
-    if (key == KeyCode::None) return false;
-    Input::InjectKey(key, true);
+    const std::vector<KeyCode> keys = ChordKeys(name);
+    if (keys.empty()) return false;
+    for (KeyCode key : keys) Input::InjectKey(key, true);
     if (!Step()) return false;
-    Input::InjectKey(key, false);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) Input::InjectKey(*key, false);
     Step();
     return true;
 }
@@ -227,10 +245,7 @@ void Driver::RegisterBuiltIns()
         return ran(d.Pinch(a.Number(0), a.Number(1), a.Number(2), a.Number(3)));
     });
     RegisterCommand("key", {A::Word}, [](Driver& d, const Args& a) {
-        std::string lower;
-        for (char c : a.Word(0)) lower += char(std::tolower(static_cast<unsigned char>(c)));
-        if (lower != "back" && Input::KeyFromName(lower) == KeyCode::None)
-            return Outcome::BadArgument("unknown key \"" + a.Word(0) + "\"");
+        if (ChordKeys(a.Word(0)).empty()) return Outcome::BadArgument("unknown key \"" + a.Word(0) + "\"");
         return d.Key(a.Word(0)) ? Outcome::Continue() : Outcome::Exit(0);
     });
     RegisterCommand("screenshot", {A::Word}, [](Driver& d, const Args& a) {

@@ -263,6 +263,8 @@ bool Input::IsStill()
            none(s.keyUp);
 }
 
+bool Input::TouchScreenPresent() { return SDL_GetNumTouchDevices() > 0; }
+
 bool Input::HasTouch(int fingerId)
 {
     for (const Touch& t : S().touches)

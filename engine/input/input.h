@@ -72,6 +72,8 @@ public:
     static KeyCode KeyFromName(const std::string& name);
     // True while a touch is down whose id is this finger id.
     static bool HasTouch(int fingerId);
+    // The machine has a touch screen (or pad) that SDL reports.
+    static bool TouchScreenPresent();
     // Nothing queued, touched, held or pinching: the next frame brings no input of its own.
     static bool IsStill();
 

@@ -38,6 +38,7 @@ struct RenderBatch {
     std::vector<Run> runs;
     Rect clip{0, 0, -1, -1};
     int targetWidth = 0, targetHeight = 0;
+    uint64_t pass = 0; // counts scene submissions: what was submitted in the latest one is what shows
     // When set, Flush folds everything it would draw into this value (to tell an unchanged frame).
     uint64_t* digest = nullptr;
 

@@ -58,6 +58,7 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr, int hiddenBefo
     // Without rasterising, the batches are built and dropped (Flush with no renderer only clears).
     SDL_Renderer* sdl = rasterise ? s.sdl : nullptr;
     s.batch.digest = digest;
+    ++s.batch.pass;
     const int size[2] = {s.width, s.height};
     if (digest) {
         *digest = MixDigest(DigestSeed, size, sizeof size);
@@ -293,6 +294,7 @@ bool Renderer::DrawFrame()
 void Renderer::RedrawNextFrame() { S().presentedValid = false; }
 uint64_t Renderer::FramesDrawn() { return S().framesDrawn; }
 uint64_t Renderer::FramesUnchanged() { return S().framesUnchanged; }
+uint64_t Renderer::ScenePass() { return S().batch.pass; }
 
 bool Renderer::SaveScreenshot(const std::string& path)
 {

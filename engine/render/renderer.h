@@ -44,6 +44,8 @@ public:
     // Frames drawn, and window frames left undrawn because nothing on screen changed, since start.
     static uint64_t FramesDrawn();
     static uint64_t FramesUnchanged();
+    // The latest scene submission; elements record it when they submit, so a dump can tell what shows.
+    static uint64_t ScenePass();
     // Builds every batch of a frame without handing it to SDL (benchmarks measure submission alone).
     static void SubmitFrameOnly();
 

@@ -19,6 +19,7 @@ struct Library {
     bool ttfReady = false;
     bool ttfFailed = false;
     std::string overridePath;
+    std::string family;
     std::map<std::string, FontFile> byBlocks;            // key: the text's Unicode blocks + weight
     std::map<std::pair<FontFile, int>, TTF_Font*> open;  // (file, pixel size)
     std::set<std::string> reported;                      // failures already logged
@@ -82,7 +83,7 @@ FontFile FileFor(const std::string& utf8, bool bold)
     if (it != l.byBlocks.end()) return it->second;
     // Cover the whole blocks the text touches, so later texts in the same script reuse the answer.
     std::u32string probe = chars;
-    FontFile f = LookupFont(probe, bold);
+    FontFile f = LookupFont(probe, bold, l.family);
     l.byBlocks[key] = f;
     return f;
 }
@@ -118,6 +119,12 @@ std::string FontLibrary::FontPathFor(const std::string& utf8, bool bold) { retur
 void FontLibrary::SetOverride(const std::string& path)
 {
     L().overridePath = path;
+}
+
+void FontLibrary::SetPreferredFamily(const std::string& family)
+{
+    L().family = family;
+    L().byBlocks.clear();
 }
 
 void FontLibrary::CloseAll()

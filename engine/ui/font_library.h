@@ -14,6 +14,8 @@ public:
     static TTF_Font* FontFor(const std::string& utf8, int pixelSize, bool bold);
     // Fixed font file for every text (tests); empty goes back to fontconfig.
     static void SetOverride(const std::string& path);
+    // The typeface texts use where it covers their characters (the system's sans-serif elsewhere).
+    static void SetPreferredFamily(const std::string& family);
     // Path of the font fontconfig picks for the text (empty when none).
     static std::string FontPathFor(const std::string& utf8, bool bold);
     static void CloseAll();

@@ -10,12 +10,14 @@ namespace {
 bool fontconfigReady = false;
 }
 
-FontFile LookupFont(const std::u32string& chars, bool bold)
+FontFile LookupFont(const std::u32string& chars, bool bold, const std::string& family)
 {
     FontFile out;
     if (!FcInit()) return out;
     fontconfigReady = true;
     FcPattern* pat = FcPatternCreate();
+    // The preferred family first; fonts that cover what it lacks (CJK) follow from sans-serif.
+    if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcCharSet* need = FcCharSetCreate();

@@ -12,7 +12,8 @@ struct FontFile {
 };
 
 // The font covering every character of the text (else the one missing fewest); an empty path when none.
-FontFile LookupFont(const std::u32string& chars, bool bold);
+// Fonts of `family` come first when they cover the text; an empty family means the system's sans-serif.
+FontFile LookupFont(const std::u32string& chars, bool bold, const std::string& family);
 // Lets go of the lookup's own tables; a later lookup sets them up again.
 void ReleaseFontLookup();
 

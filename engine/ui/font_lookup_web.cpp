@@ -4,7 +4,11 @@
 
 namespace engine {
 
-FontFile LookupFont(const std::u32string& chars, bool bold) { return {browser::PackedFontFor(chars, bold), 0}; }
+// The page packs its own typeface; the family is the desktop's choice of the same.
+FontFile LookupFont(const std::u32string& chars, bool bold, const std::string&)
+{
+    return {browser::PackedFontFor(chars, bold), 0};
+}
 
 void ReleaseFontLookup() {}
 

@@ -220,6 +220,31 @@ void Label::SubmitUI(RenderBatch& batch, float groupAlpha)
     float x = hs == 0 ? r.xMin() : hs == 1 ? r.center().x - tw * 0.5f : r.xMax() - tw;
     float y = vs == 0 ? r.yMax() - th : vs == 1 ? r.center().y - th * 0.5f : r.yMin();
     SubmitQuad(batch, cached.get(), c, Rect(x, y, tw, th), Rect(0, 0, 1, 1));
+    RecordShown(batch, c, Rect(x, y, tw, th));
+}
+
+void Label::RecordShown(const RenderBatch& batch, Color c, Rect local)
+{
+    const Matrix4x4 m = node()->localToWorldMatrix();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vector2 corner : {Vector2{local.xMin(), local.yMin()}, Vector2{local.xMax(), local.yMax()},
+                           Vector2{local.xMin(), local.yMax()}, Vector2{local.xMax(), local.yMin()}}) {
+        const Vector3 w = m.MultiplyPoint3x4({corner.x, corner.y, 0});
+        const float wy = float(batch.targetHeight) - w.y;
+        x0 = std::min(x0, w.x), x1 = std::max(x1, w.x), y0 = std::min(y0, wy), y1 = std::max(y1, wy);
+    }
+    // A scroll view's mask cuts texts as they scroll by; only the window's edge cutting one is a fault.
+    const Rect window(0, 0, float(batch.targetWidth), float(batch.targetHeight));
+    const Rect within = batch.clip.width >= 0 ? batch.clip : window;
+    // Half a pixel of slack: a text laid out flush with an edge is not cut.
+    shown.clipped = x0 < window.xMin() - 0.5f || y0 < window.yMin() - 0.5f || x1 > window.xMax() + 0.5f ||
+                    y1 > window.yMax() + 0.5f;
+    shown.window = Rect::MinMaxRect(x0, y0, x1, y1);
+    shown.pixelSize = int(std::lround(resolvedSize * rasterScale));
+    shown.color = c;
+    // A text scrolled wholly out of view is submitted but does not show.
+    const bool outside = x1 <= within.xMin() || y1 <= within.yMin() || x0 >= within.xMax() || y0 >= within.yMax();
+    shown.pass = outside ? 0 : batch.pass;
 }
 
 } // namespace engine

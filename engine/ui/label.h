@@ -49,6 +49,18 @@ public:
     void SubmitUI(RenderBatch& batch, float groupAlpha) override;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Label>(*this); }
 
+    // Where the text last showed: its drawn extent in window pixels (origin top-left), the pixel size,
+    // the colour as drawn (group alpha included), whether the window's edge cuts some of it off, and
+    // the scene pass it was submitted in (Renderer::ScenePass: equal to the latest while it shows).
+    struct Shown {
+        Rect window;
+        int pixelSize = 0;
+        Color color;
+        bool clipped = false;
+        uint64_t pass = 0;
+    };
+    const Shown& LastShown() const { return shown; }
+
     // Number of times the text was rasterised (tests check the cache).
     int RenderCount() const { return renderCount; }
 
@@ -58,6 +70,7 @@ public:
 private:
     // Rasterises for `unitsToPx` target pixels per canvas unit into a rect of `rectSize` units.
     void Rebuild(float unitsToPx, Vector2 rectSize);
+    void RecordShown(const RenderBatch& batch, Color c, Rect local);
     std::shared_ptr<Texture> cached;
     // What the cached texture was made from. The pixel size is a whole number, so a label whose
     // scale is animated (a pulsing button) is redrawn only when the size crosses a whole pixel.
@@ -70,6 +83,7 @@ private:
     float rasterScale = 1; // texture pixels per canvas unit
     float resolvedSize = 0;
     int renderCount = 0;
+    Shown shown;
 };
 
 } // namespace engine

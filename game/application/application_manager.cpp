@@ -4,6 +4,7 @@
 
 #include "engine/app/game_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/project_version.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/player_prefs.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/scene_manager.h"
 #include "game/data/data_manager.h"
 #include "game/session/session_manager.h"
+#include "game/settings/vantor_game_settings.h"
 #include "lib/application/android_immersive_mode_utility.h"
 #include "lib/application/content_manager.h"
 #include "lib/application/safe_area.h"
@@ -110,6 +112,7 @@ void ApplicationManager::Init()
 
     engine::Log::Info("---Spectrel---");
     engine::Log::Info("Started at " + LocalTimeText());
+    engine::Log::Info(std::string("Vantor ") + engine::ProjectVersion);
 
     if (node() != nullptr) engine::SceneManager::DontDestroyOnLoad(node());
     ApplyDisplayMode();
@@ -271,13 +274,54 @@ bool ApplicationManager::IsFullScreen() { return engine::PlayerPrefs::GetInt(IsF
 
 void ApplicationManager::OpenURL(const std::string& url, const std::string& analyticsId, const std::string& eventName)
 {
+    if (url.empty()) {
+        engine::Log::Info("ApplicationManager.OpenURL: no address set" + (eventName.empty() ? "" : " (" + eventName + " " + analyticsId + ")"));
+        return;
+    }
     engine::Log::Info("ApplicationManager.OpenURL " + url + (eventName.empty() ? "" : " (" + eventName + " " + analyticsId + ")"));
     if (!engine::Platform::OpenURL(url)) engine::Log::Warning("ApplicationManager.OpenURL: no browser could open " + url);
 }
 
-void ApplicationManager::OpenPrivacyPolicy() { OpenURL(PrivacyPolicyUrl, "", ""); }
+const char* ApplicationManager::LinkKey(Link link)
+{
+    switch (link) {
+    case Link::PrivacyPolicyUrl: return "PrivacyPolicyUrl";
+    case Link::TosUrl: return "TosUrl";
+    case Link::FaqUrl: return "FaqUrl";
+    case Link::TwitterUrl: return "TwitterUrl";
+    case Link::FacebookUrl: return "FacebookUrl";
+    case Link::InstagramUrl: break;
+    }
+    return "InstagramUrl";
+}
 
-void ApplicationManager::OpenTOS() { OpenURL(TosUrl, "", ""); }
+std::string ApplicationManager::LinkUrl(Link link)
+{
+    std::string url = engine::PlayerPrefs::GetString(LinkKey(link));
+    if (url.empty()) {
+        auto settings = std::dynamic_pointer_cast<settings::VantorGameSettings>(spectrel::settings::GameConfigManager::CurrentOrDefault());
+        if (settings) {
+            switch (link) {
+            case Link::PrivacyPolicyUrl: url = settings->PrivacyPolicyUrl; break;
+            case Link::TosUrl: url = settings->TosUrl; break;
+            case Link::FaqUrl: url = settings->FaqUrl; break;
+            case Link::TwitterUrl: url = settings->TwitterUrl; break;
+            case Link::FacebookUrl: url = settings->FacebookUrl; break;
+            case Link::InstagramUrl: url = settings->InstagramUrl; break;
+            }
+        }
+    }
+    // Only web pages: a file or program named here must not be opened at a player's tap.
+    if (!url.empty() && url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+        engine::Log::Warning(std::string("ApplicationManager: the ") + LinkKey(link) + " setting is not a web address; its button is hidden");
+        return "";
+    }
+    return url;
+}
+
+void ApplicationManager::OpenPrivacyPolicy() { OpenURL(LinkUrl(Link::PrivacyPolicyUrl), "", ""); }
+
+void ApplicationManager::OpenTOS() { OpenURL(LinkUrl(Link::TosUrl), "", ""); }
 
 void ApplicationManager::OnApplicationFocus(bool focused)
 {

@@ -30,12 +30,11 @@ public:
     spectrel::application::PlatformKey PlatformKey = spectrel::application::PlatformKey::Unspecified;
     bool IsReady = false; // the loading sequence has finished
 
-    static inline std::string PrivacyPolicyUrl = "https://vantor.example/privacy";
-    static inline std::string TosUrl = "https://vantor.example/terms";
-    static inline std::string FacebookUrl = "https://www.facebook.com/vantorgame";
-    static inline std::string InstagramUrl = "https://www.instagram.com/vantorgame";
-    static inline std::string TwitterUrl = "https://twitter.com/vantorgame";
-    static inline std::string FaqUrl = "https://vantor.example/help";
+    // The addresses the game links to, each from the settings store key of its name or else the
+    // settings record's field; empty when neither gives a web address (http or https).
+    enum class Link { PrivacyPolicyUrl, TosUrl, FaqUrl, TwitterUrl, FacebookUrl, InstagramUrl };
+    static const char* LinkKey(Link link);
+    static std::string LinkUrl(Link link);
 
     // Starts the menu scene loading; tests replace it. Empty: the scene manager's asynchronous load.
     std::function<std::shared_ptr<engine::AsyncOperation>(int buildIndex)> SceneLoader;

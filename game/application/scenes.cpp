@@ -42,9 +42,12 @@
 #include "lib/game/board_cache.h"
 #include "lib/game/board_factory.h"
 #include "lib/game/board_input_manager.h"
+#include "lib/game/board_keyboard_play.h"
 #include "lib/game/game_manager.h"
 #include "lib/game/game_timer.h"
 #include "lib/game/tutorial_animator.h"
+#include "engine/core/project_version.h"
+#include "game/data/credits.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/save/cloud_save_manager.h"
 #include "lib/scores/average_scores_manager.h"
@@ -129,7 +132,7 @@ void AddBootOptions(engine::CommandLine& commandLine, BootOptions& options)
 std::shared_ptr<spectrel::settings::GameConfig> MakeGameConfig(const BootOptions& options)
 {
     auto config = std::make_shared<spectrel::settings::GameConfig>();
-    config->SetVersion("1.0.0");
+    config->SetVersion(engine::ProjectVersion);
 
     config->GameSettingsEditor = DesktopSettings(options);
     config->GameSettingsDesktop = DesktopSettings(options);
@@ -148,11 +151,7 @@ namespace {
 // The average table shipped with the content; without it every average is unknown (-1).
 std::string BuiltInAverageScores()
 {
-    std::string path = engine::Platform::Combine(engine::Platform::StreamingAssetsPath(), "gamecontent");
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) path += ".zip";
-    auto archive = engine::Archive::Open(path); // logs a missing or damaged archive
-    auto text = archive ? archive->ReadText("TextAsset/AverageScores.json") : std::nullopt;
+    auto text = data::ReadGameContentText("TextAsset/AverageScores.json");
     return text ? *text : R"({"entries":[]})";
 }
 } // namespace
@@ -208,6 +207,7 @@ void BuildMenuScene()
     Node* gameNode = Node::Create("GameManager");
     auto* input = gameNode->AddComponent<spectrel::game::BoardInputManager>();
     input->Camera = camera;
+    gameNode->AddComponent<spectrel::game::BoardKeyboardPlay>()->Input = input;
     auto* manager = gameNode->AddComponent<spectrel::game::GameManager>();
     manager->BoardContainer = boards;
     manager->BoardInputManager = input;

@@ -42,4 +42,9 @@ void VantorKeyboardAndAndroidButtonHandler::HandleEscapePressed()
         engine::Platform::Quit();
 }
 
+void VantorKeyboardAndAndroidButtonHandler::HandleFullScreenPressed()
+{
+    if (auto* app = ApplicationManager::Instance()) app->SetFullScreen(!ApplicationManager::IsFullScreen());
+}
+
 } // namespace vantor::application

@@ -14,6 +14,8 @@ public:
     void HandleAndroidBackPressed() override;
     // Without a quit question the application quits; otherwise the question is asked.
     void HandleEscapePressed() override;
+    // Switches full screen as the options' switch does (and remembers it the same way).
+    void HandleFullScreenPressed() override;
 
     // "Leave Vantor?", set by the menus when they are built.
     std::function<void()> AskToQuit;

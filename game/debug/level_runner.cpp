@@ -1,5 +1,6 @@
 #include "game/debug/level_runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -36,6 +38,7 @@
 #include "game/game/main_game_helper.h"
 #include "game/menu/game_screen/game_menu_popup.h"
 #include "game/menu/game_screen/game_screen.h"
+#include "lib/game/tutorial_animator.h"
 #include "game/menu/i_menu_manager.h"
 #include "game/menu/level_complete/level_complete_moves_indicator.h"
 #include "game/menu/level_complete/level_complete_screen.h"
@@ -49,6 +52,7 @@
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
 #include "lib/game/board_input_manager.h"
+#include "lib/game/board_keyboard_play.h"
 #include "lib/game/board_tile.h"
 #include "lib/game/board_tile_collider.h"
 #include "lib/game/game_manager.h"
@@ -85,6 +89,76 @@ bool IsShowingTappable(const Node* node)
     for (const Node* under = hit ? hit->node() : nullptr; under; under = under->parent())
         if (under == node) return true;
     return false;
+}
+
+// Where a node comes in drawing order: its top-level canvas's place among the canvases, then the
+// sibling indices down from the root.
+std::vector<int> DrawOrderKey(const Node* node)
+{
+    std::vector<int> path;
+    const Node* canvasNode = nullptr;
+    for (const Node* n = node; n; n = n->parent()) {
+        if (n->GetComponent<engine::Canvas>()) canvasNode = n;
+        if (n->parent()) {
+            path.push_back(n->GetSiblingIndex());
+        } else {
+            const auto& roots = engine::SceneManager::Roots();
+            for (size_t i = 0; i < roots.size(); ++i)
+                if (roots[i].get() == n) path.push_back(int(i));
+        }
+    }
+    std::reverse(path.begin(), path.end());
+    int canvasPlace = -1;
+    const auto canvases = engine::Canvas::ActiveCanvases();
+    for (size_t i = 0; i < canvases.size(); ++i)
+        if (canvases[i]->node() == canvasNode) canvasPlace = int(i);
+    path.insert(path.begin(), canvasPlace);
+    return path;
+}
+
+// Whether something drawn later that takes touches (an opaque screen, a popup's dimming) lies over the
+// text's centre: the text is drawn but a player does not see it as it is.
+bool IsCovered(const Node* textNode, const engine::Rect& window)
+{
+    const engine::Vector2 centre{window.x + window.width / 2, float(engine::Screen::height()) - (window.y + window.height / 2)};
+    const engine::Graphic* hit = engine::EventSystem::RaycastTopmost(centre);
+    if (!hit) return false;
+    for (const Node* n = textNode; n; n = n->parent())
+        if (n == hit->node()) return false; // the text's own button or panel
+    return DrawOrderKey(hit->node()) > DrawOrderKey(textNode);
+}
+
+void CollectTexts(const Node* root, uint64_t pass, nlohmann::ordered_json& out)
+{
+    if (!root || !root->activeInHierarchy()) return;
+    if (const auto* label = root->GetComponent<engine::Label>()) {
+        const engine::Label::Shown& shown = label->LastShown();
+        if (shown.pass == pass && label->IsEnabled()) {
+            char colour[10];
+            auto byte = [](float v) { return unsigned(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+            std::snprintf(colour, sizeof colour, "#%02x%02x%02x%02x", byte(shown.color.r), byte(shown.color.g),
+                          byte(shown.color.b), byte(shown.color.a));
+            out.push_back({{"text", label->DisplayText()},
+                           {"name", root->name},
+                           {"x", shown.window.x},
+                           {"y", shown.window.y},
+                           {"w", shown.window.width},
+                           {"h", shown.window.height},
+                           {"size", shown.pixelSize},
+                           {"color", colour},
+                           {"clipped", shown.clipped},
+                           {"covered", IsCovered(root, shown.window)}});
+        }
+    }
+    for (const auto& child : root->children()) CollectTexts(child.get(), pass, out);
+}
+
+// Every text the latest frame showed, in drawing order.
+nlohmann::ordered_json ShowingTexts()
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& root : engine::SceneManager::Roots()) CollectTexts(root.get(), engine::Renderer::ScenePass(), out);
+    return out;
 }
 
 void CollectTappable(Node* root, std::vector<Node*>& out)
@@ -307,6 +381,14 @@ nlohmann::ordered_json LevelRunner::Dump()
     const data::Level* level = catalogue ? catalogue->GetLevel(id) : nullptr;
     out["perfect"] = level ? level->PerfectScore : (manager && manager->CurrentBoard ? manager->CurrentBoard->PerfectScore : -1);
     out["secret"] = level && level->IsSecret;
+    // The tutorial's words and picture as the player sees them.
+    if (auto* screen = GameScreen(); screen && screen->TutorialAnimator && screen->node()->activeInHierarchy()) {
+        auto* animator = screen->TutorialAnimator;
+        const bool said = animator->Tooltip && animator->Tooltip->node()->activeInHierarchy() && animator->Tooltip->alpha > 0;
+        const bool hand = animator->HandFader && animator->HandFader->alpha > 0 && animator->CurrentHandIcon();
+        out["tutorial"] = {{"text", said && animator->TooltipText ? animator->TooltipText->text : std::string()},
+                           {"hand", hand ? animator->CurrentHandIcon()->name : std::string()}};
+    }
     out["ready"] = IsReady();
     out["busy"] = Menus() ? Menus()->IsBusy() : false; // a screen change or animation holds the input
     // Title boards lit at the moment: the title's backdrop is animating.
@@ -341,9 +423,11 @@ nlohmann::ordered_json LevelRunner::Dump()
     nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
     for (Node* node : ShowingTappable()) {
         const engine::Vector2 p = ElementWindowPoint(node);
-        buttons.push_back({{"name", node->name}, {"x", p.x}, {"y", p.y}});
+        const engine::Rect r = node->GetComponent<engine::RectTransform>()->worldRect();
+        buttons.push_back({{"name", node->name}, {"x", p.x}, {"y", p.y}, {"w", r.width}, {"h", r.height}});
     }
     out["buttons"] = std::move(buttons);
+    out["texts"] = ShowingTexts();
     if (auto* complete = LevelCompleteScreen(); complete && complete->node()->activeInHierarchy()) {
         const auto& data = complete->Data();
         out["levelComplete"] = {{"outcome", int(complete->Outcome())},
@@ -371,6 +455,8 @@ nlohmann::ordered_json LevelRunner::Dump()
                              {"y", p.y}});
         }
     out["tiles"] = std::move(tiles);
+    const auto* keys = manager ? manager->node()->GetComponent<spectrel::game::BoardKeyboardPlay>() : nullptr;
+    out["focus"] = keys ? keys->FocusName() : std::string();
     out["framesDrawn"] = engine::Renderer::FramesDrawn();
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     out["framesSlept"] = engine::GameLoop::Current() ? engine::GameLoop::Current()->FramesSlept() : 0;

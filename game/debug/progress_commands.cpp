@@ -13,6 +13,8 @@
 #include "game/menu/menu_manager.h"
 #include "game/menu/options/options_screen.h"
 #include "game/menu/title/title_screen.h"
+#include "game/menu/options/reading_page.h"
+#include "game/application/application_manager.h"
 #include "game/session/session_manager.h"
 #include "lib/game/game_manager.h"
 #include "lib/game/game_timer.h"
@@ -76,6 +78,13 @@ nlohmann::ordered_json OptionsDump()
     if (!screen) return out;
     out["open"] = screen->IsOpen();
     out["credits"] = screen->CreditsContent && screen->CreditsContent->activeInHierarchy();
+    out["help"] = screen->HelpShown();
+    // The lines of the page showing (credits or help), as the player reads them.
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const auto* page : {screen->CreditsPage, screen->HelpPage})
+        if (page && page->node()->activeInHierarchy() && page->Content)
+            for (const auto* label : page->Content->GetComponentsInChildren<engine::Label>(false)) lines.push_back(label->text);
+    out["pageLines"] = lines;
     out["version"] = screen->VersionInfo ? screen->VersionInfo->text : "";
     out["cloud"] = screen->CloudInfo ? screen->CloudInfo->text : "";
     if (screen->Audio && screen->Audio->MusicToggle) out["music"] = screen->Audio->MusicToggle->IsOn();

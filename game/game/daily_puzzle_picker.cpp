@@ -108,9 +108,20 @@ void DailyPuzzlePicker::Pick()
     }
     engine::Log::Info("Current cluster = " + current->Id);
 
+    // Past goes round the solved levels: every level not yet a Past puzzle comes before any that was,
+    // and among those the least recently picked comes first. (Weighting by best score alone picked the
+    // same perfectly solved level every day.) Ahead of that, levels the player can still improve on,
+    // then levels no daily has used yet.
+    const auto& pastOrder = sessions->PlayerSession->DailyPuzzleState.PreviousPastLevels;
     for (const auto* level : solved) {
-        int32_t weight = sessions->GetLevelScore(level->Id) > level->PerfectScore ? 0 : -20;
-        if (wasDaily(level->Id)) weight -= 10;
+        auto it = std::find(pastOrder.begin(), pastOrder.end(), level->Id);
+        int32_t weight;
+        if (it == pastOrder.end()) {
+            weight = sessions->GetLevelScore(level->Id) > level->PerfectScore ? 0 : -2;
+            if (wasDaily(level->Id)) weight -= 1;
+        } else {
+            weight = -4 - int32_t(it - pastOrder.begin());
+        }
         PastCandidates.push_back({level->Id, weight});
     }
 
@@ -141,9 +152,17 @@ void DailyPuzzlePicker::Pick()
     for (size_t i = 0; i < session::AllDailyPuzzleTypes.size(); ++i)
         PickedPacks[session::AllDailyPuzzleTypes[i]] = i < packPool.size() ? std::optional<std::string>(packPool[i]->Id) : std::nullopt;
 
-    PickedLevels[DailyPuzzleType::Past] = PickBest(PastCandidates);
-    PickedLevels[DailyPuzzleType::Present] = PickBest(PresentCandidates);
-    PickedLevels[DailyPuzzleType::Future] = PickBest(FutureCandidates);
+    // One level per type a day: each pick leaves out the levels already picked today.
+    std::vector<std::string> today;
+    auto pickNew = [&today](std::vector<WeightedItem> list) {
+        std::erase_if(list, [&today](const WeightedItem& item) { return std::find(today.begin(), today.end(), item.Id) != today.end(); });
+        auto id = PickBest(std::move(list));
+        if (id) today.push_back(*id);
+        return id;
+    };
+    PickedLevels[DailyPuzzleType::Past] = pickNew(PastCandidates);
+    PickedLevels[DailyPuzzleType::Present] = pickNew(PresentCandidates);
+    PickedLevels[DailyPuzzleType::Future] = pickNew(FutureCandidates);
 }
 
 } // namespace vantor::game

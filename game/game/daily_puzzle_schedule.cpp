@@ -13,8 +13,9 @@ void DailyPuzzleSchedule::StartNewSessionIfExpired()
     if (sessions == nullptr || sessions->PlayerSession == nullptr) return;
     auto& state = sessions->PlayerSession->DailyPuzzleState;
     if (!state.SessionIsActive) return;
-    const int64_t days = (DateTime::Today() - state.SessionStartDate).Days();
-    if (days < 1) return;
+    // Any other day ends it: a session dated after today comes from a clock that was set forward and
+    // then corrected, and waiting for its date would freeze the puzzles until then.
+    if (!state.IsForAnotherDay(DateTime::Today())) return;
     state.EndSession();
     sessions->Save(true);
     StartSession();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/log.h"
 #include "game/data/data_manager.h"
@@ -51,6 +52,10 @@ void DailyPuzzleState::SetLevelId(DailyPuzzleType type, const std::optional<std:
     engine::Log::Info("DailyPuzzleState: Level for " + ToString(type) + " = " + levelId.value_or(""));
     if (levelId && std::find(PreviousDailyLevels.begin(), PreviousDailyLevels.end(), *levelId) == PreviousDailyLevels.end())
         PreviousDailyLevels.push_back(*levelId);
+    if (levelId && type == DailyPuzzleType::Past) {
+        std::erase(PreviousPastLevels, *levelId);
+        PreviousPastLevels.push_back(*levelId);
+    }
 }
 
 std::optional<std::string> DailyPuzzleState::GetLevelId(DailyPuzzleType type) const
@@ -82,6 +87,11 @@ void DailyPuzzleState::StartSession(spectrel::utils::DateTime startDate)
     ComplimentIndices[DailyPuzzleType::Past] = numbers[0];
     ComplimentIndices[DailyPuzzleType::Present] = numbers[1];
     ComplimentIndices[DailyPuzzleType::Future] = numbers[2];
+}
+
+bool DailyPuzzleState::IsForAnotherDay(spectrel::utils::DateTime today) const
+{
+    return SessionStartDate.Date().Ticks != today.Date().Ticks;
 }
 
 void DailyPuzzleState::EndSession()
@@ -122,6 +132,23 @@ void ReadTypeMap(const Json* source, engine::OrderedMap<DailyPuzzleType, V>& map
         if (auto type = DailyPuzzleTypeFromString(it.key())) map[*type] = read(it.value());
 }
 
+std::string SessionDayText(const spectrel::utils::DateTime& date)
+{
+    if (date.Ticks == 0) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year(), date.Month(), date.Day());
+    return text;
+}
+
+// "yyyy-MM-dd" as local midnight; none for anything else.
+std::optional<spectrel::utils::DateTime> ParseSessionDay(const std::string& text)
+{
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    return spectrel::utils::DateTime::FromParts(y, m, d, 0, 0, 0, 0, spectrel::utils::DateTimeKind::Local);
+}
+
 } // namespace
 
 void DailyPuzzleState::WriteFields(spectrel::save::RecordWriter& w) const
@@ -137,6 +164,8 @@ void DailyPuzzleState::WriteFields(spectrel::save::RecordWriter& w) const
     w.Int("CurrentPage", CurrentPage);
     w.Bool("HasSeenADivination", HasSeenADivination);
     w.StringList("PreviousDailyLevels", PreviousDailyLevels);
+    w.StringList("PreviousPastLevels", PreviousPastLevels);
+    w.String("SessionDay", std::string_view(SessionDayText(SessionStartDate)));
 }
 
 void DailyPuzzleState::ReadFields(const spectrel::save::RecordReader& r)
@@ -153,6 +182,13 @@ void DailyPuzzleState::ReadFields(const spectrel::save::RecordReader& r)
     r.Int("CurrentPage", CurrentPage);
     r.Bool("HasSeenADivination", HasSeenADivination);
     r.StringList("PreviousDailyLevels", PreviousDailyLevels);
+    r.StringList("PreviousPastLevels", PreviousPastLevels);
+    // The calendar day wins over the instant: an instant read in another zone can fall on another day.
+    // Files without it read the instant as the local day.
+    std::optional<std::string> day;
+    r.String("SessionDay", day);
+    if (auto parsed = day ? ParseSessionDay(*day) : std::nullopt) SessionStartDate = *parsed;
+    else if (SessionStartDate.Ticks != 0) SessionStartDate = SessionStartDate.Date();
 }
 
 } // namespace vantor::session

@@ -24,7 +24,9 @@ std::optional<DailyPuzzleType> DailyPuzzleTypeFromString(const std::string& text
 
 class DailyPuzzleState {
 public:
-    spectrel::utils::DateTime SessionStartDate; // local midnight of the day the session started
+    // Local midnight of the session's calendar day; saved as that date too, so another time zone
+    // reads back the same day.
+    spectrel::utils::DateTime SessionStartDate;
     bool SessionIsActive = false;
     bool HasRevealedDivination = false;
     engine::OrderedMap<DailyPuzzleType, std::optional<std::string>> PackIds;
@@ -34,6 +36,7 @@ public:
     int32_t CurrentPage = 0;
     bool HasSeenADivination = false;
     std::vector<std::string> PreviousDailyLevels; // every level ever picked, first pick order, no duplicates
+    std::vector<std::string> PreviousPastLevels;  // levels picked as Past, least recently picked first
 
     void SetPackId(DailyPuzzleType type, const std::optional<std::string>& packId);
     std::optional<std::string> GetPackId(DailyPuzzleType type) const;
@@ -43,6 +46,8 @@ public:
     bool IsComplete(DailyPuzzleType type) const;
     bool IsAvailable(DailyPuzzleType type) const;
     void StartSession(spectrel::utils::DateTime startDate);
+    // The session belongs to another calendar day than `today` (earlier, or later after a clock correction).
+    bool IsForAnotherDay(spectrel::utils::DateTime today) const;
     void EndSession();
     bool AllAvailablePuzzlesComplete() const;
 

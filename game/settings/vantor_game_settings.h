@@ -28,6 +28,9 @@ public:
     bool HasHelpButton = true;
     bool HasQuitButton = false;
     bool HasPrivacyPolicy = true;
+    // Where the privacy policy, terms, online help and social buttons lead; the settings store's key of
+    // the same name wins. No defaults: a button without an address is not shown.
+    std::string PrivacyPolicyUrl, TosUrl, FaqUrl, TwitterUrl, FacebookUrl, InstagramUrl;
     int ConsentDebugGeography = 0; // the consent service's debug-geography value; 0 is its first one
     std::vector<DebugDevice> ConsentDebugDevices;
 

@@ -89,11 +89,13 @@ Json TutorialDefToJson(const data::TutorialDef& tutorial)
     Json orders = Json::array();
     for (const auto& order : tutorial.TileOrders)
         orders.push_back(Json{{"ShapeGroup", order.ShapeGroup}, {"Ordering", order.Ordering}});
-    return Json{{"LevelId", tutorial.LevelId},
-                {"TutorialType", int(tutorial.TutorialType)},
-                {"TileOrders", orders},
-                {"TutorialTileSwapFirst", SwapToJson(tutorial.TutorialTileSwapFirst)},
-                {"TutorialTileSwapSecond", SwapToJson(tutorial.TutorialTileSwapSecond)}};
+    Json json{{"LevelId", tutorial.LevelId},
+              {"TutorialType", int(tutorial.TutorialType)},
+              {"TileOrders", orders},
+              {"TutorialTileSwapFirst", SwapToJson(tutorial.TutorialTileSwapFirst)},
+              {"TutorialTileSwapSecond", SwapToJson(tutorial.TutorialTileSwapSecond)}};
+    if (tutorial.ExplainsLockedTiles) json["ExplainsLockedTiles"] = true;
+    return json;
 }
 
 data::TutorialDef TutorialDefFromJson(const Json& json)
@@ -111,6 +113,7 @@ data::TutorialDef TutorialDefFromJson(const Json& json)
         }
     if (auto it = json.find("TutorialTileSwapFirst"); it != json.end()) tutorial.TutorialTileSwapFirst = SwapFromJson(*it);
     if (auto it = json.find("TutorialTileSwapSecond"); it != json.end()) tutorial.TutorialTileSwapSecond = SwapFromJson(*it);
+    if (auto it = json.find("ExplainsLockedTiles"); it != json.end() && it->is_boolean()) tutorial.ExplainsLockedTiles = it->get<bool>();
     return tutorial;
 }
 

@@ -6,7 +6,11 @@ namespace spectrel::application {
 
 void KeyboardAndAndroidButtonHandler::Update()
 {
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) HandleAndroidBackPressed();
+    using engine::Input;
+    using engine::KeyCode;
+    if (Input::GetKeyDown(KeyCode::Escape)) HandleAndroidBackPressed();
+    const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
+    if (Input::GetKeyDown(KeyCode::F11) || (alt && Input::GetKeyDown(KeyCode::Return))) HandleFullScreenPressed();
 }
 
 } // namespace spectrel::application

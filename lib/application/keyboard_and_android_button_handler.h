@@ -1,5 +1,6 @@
 #pragma once
-// Watches for the back key (the Android back button arrives as Escape) and hands it to the game's rule.
+// Watches for the back key (the Android back button arrives as Escape) and the full-screen keys, and
+// hands them to the game's rule.
 #include "engine/scene/singleton_component.h"
 
 namespace spectrel::application {
@@ -8,6 +9,8 @@ class KeyboardAndAndroidButtonHandler : public engine::SingletonComponent<Keyboa
 public:
     virtual void HandleAndroidBackPressed() {}
     virtual void HandleEscapePressed() {}
+    // F11 or Alt+Enter, the desktop's keys for full screen.
+    virtual void HandleFullScreenPressed() {}
 
 protected:
     void Update() override;

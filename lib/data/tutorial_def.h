@@ -32,6 +32,11 @@ struct TutorialDef {
     std::vector<OrderWrapper> TileOrders;
     TutorialTileSwap TutorialTileSwapFirst;
     TutorialTileSwap TutorialTileSwapSecond; // looked up in the first swap's ShapeGroup
+    bool ExplainsLockedTiles = false;        // the first pinned tiles a player meets: say what the pin means
 };
+
+// Swaps the hand performs for the player: the level's perfect score leaves them out, and they are
+// not counted as the player's moves.
+inline int32_t DemonstratedSwaps(TutorialType type) { return type == TutorialType::PinchZoom ? 0 : 1; }
 
 } // namespace spectrel::data

@@ -91,7 +91,7 @@ void GameManager::SwapTiles(BoardTile* tile1, BoardTile* tile2)
     }
     SwapItemsInList(list, tile1->SolvedPositionIndex, tile2->SolvedPositionIndex);
     std::swap(tile1->CurrentPositionIndex, tile2->CurrentPositionIndex);
-    AddMoves(1);
+    if (CountMoves) AddMoves(1);
     SaveBoardState();
     if (GameHelper) GameHelper->HandleMove();
 }

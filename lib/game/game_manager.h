@@ -34,6 +34,8 @@ public:
     session::LevelState LevelState;
     game::GameTimer* GameTimer = nullptr;
     IGameHelper* GameHelper = nullptr;
+    // Off while a tutorial's hand swaps for the player: the swap happens, the count stays.
+    bool CountMoves = true;
 
     // Makes key's board current with `state` (a fresh one when none) and saves it through the strategy.
     // False, with the error logged, when the board is not in the cache; then nothing past the key

@@ -30,7 +30,41 @@ using engine::Vector3;
 
 namespace {
 
+// The hand's swaps are not the player's: moves go uncounted while it plays, and count again however
+// the demonstration ends (a routine stopped half-way included).
+class UncountedMoves {
+public:
+    UncountedMoves() : manager(GameManager::Instance())
+    {
+        if (manager) manager->CountMoves = false;
+    }
+    ~UncountedMoves()
+    {
+        if (manager) manager->CountMoves = true;
+    }
+    UncountedMoves(const UncountedMoves&) = delete;
+    UncountedMoves& operator=(const UncountedMoves&) = delete;
+
+private:
+    GameManager* manager;
+};
+
+const char* InstructionKey(data::TutorialType type, bool mouse)
+{
+    switch (type) {
+    case data::TutorialType::TapSwap: return "tutorial_tap_swap";
+    case data::TutorialType::PinchZoom: return mouse ? "tutorial_pinch_zoom_mouse" : "tutorial_pinch_zoom";
+    case data::TutorialType::DragSwap: break;
+    }
+    return "tutorial_drag_swap";
+}
+
 } // namespace
+
+// A mouse player zooms with Ctrl and the wheel: show them a mouse, not two fingers.
+engine::Node* TutorialAnimator::PinchIcon(engine::Node* fingers) const { return UsesMouseHints() && MouseIcon ? MouseIcon : fingers; }
+
+bool TutorialAnimator::UsesMouseHints() const { return PointerIsMouse.value_or(!engine::Input::TouchScreenPresent()); }
 
 void TutorialAnimator::Start()
 {
@@ -146,6 +180,11 @@ bool TutorialAnimator::GetTutorialPair(const data::TutorialDef& tutorialDef, Boa
 engine::Routine TutorialAnimator::PlayTutorial(data::TutorialDef tutorialDef)
 {
     BlockInput(true);
+    UncountedMoves uncounted;
+    const bool pinch = tutorialDef.TutorialType == data::TutorialType::PinchZoom;
+    const bool pinchAllowed = settings::GameConfigManager::CurrentOrDefault()->AllowPinchZoom;
+    // The instruction stays up after the hand has gone, until the level is left.
+    if (!pinch || pinchAllowed) ShowTutorialText(InstructionKey(tutorialDef.TutorialType, UsesMouseHints()), nullptr);
     switch (tutorialDef.TutorialType) {
     case data::TutorialType::PinchZoom:
         if (settings::GameConfigManager::CurrentOrDefault()->AllowPinchZoom)
@@ -160,6 +199,17 @@ engine::Routine TutorialAnimator::PlayTutorial(data::TutorialDef tutorialDef)
         co_await DoDragSwapTutorial(tutorialDef);
         break;
     }
+    if (tutorialDef.ExplainsLockedTiles) {
+        co_await HideTutorialText();
+        ShowTutorialText("tutorial_locked_tiles", nullptr);
+    }
+}
+
+void TutorialAnimator::ClearTutorialText()
+{
+    if (!Tooltip) return;
+    Tooltip->alpha = 0;
+    Tooltip->node()->SetActive(false);
 }
 
 engine::Routine TutorialAnimator::DoDragSwapTutorial(data::TutorialDef tutorialDef)
@@ -349,7 +399,7 @@ engine::Routine TutorialAnimator::DoPinchZoomTutorial()
 
     auto playPinchAnim = [this](bool forwards) {
         return [this, forwards] {
-            if (!PinchAnim) return;
+            if (!PinchAnim || UsesMouseHints()) return;
             // The frames play on the icon now shown: opening on zoom-in, closing on zoom-out.
             if (handImage) PinchAnim->TargetImage = handImage;
             PinchAnim->Play(0.55f, forwards);
@@ -358,7 +408,7 @@ engine::Routine TutorialAnimator::DoPinchZoomTutorial()
     Sequence sequence = Sequence::Create().SetTarget(this);
     sequence.AppendInterval(0.5f)
         .AppendCallback([this] {
-            SetHandIcon(ZoomInIcon);
+            SetHandIcon(PinchIcon(ZoomInIcon));
             ShowHandImage(true);
         })
         .Append(CreateHandFadeSequence(true, false))
@@ -371,7 +421,7 @@ engine::Routine TutorialAnimator::DoPinchZoomTutorial()
         .Append(CreateHandFadeSequence(false, false))
         .AppendInterval(0.5f)
         .AppendCallback([this] {
-            SetHandIcon(TwoFingerDragIcon);
+            SetHandIcon(PinchIcon(TwoFingerDragIcon));
             ShowHandImage(true);
         })
         .Append(CreateHandFadeSequence(true, true))
@@ -384,7 +434,7 @@ engine::Routine TutorialAnimator::DoPinchZoomTutorial()
         .Append(CreateHandFadeSequence(false, true))
         .AppendInterval(0.5f)
         .AppendCallback([this] {
-            SetHandIcon(ZoomOutIcon);
+            SetHandIcon(PinchIcon(ZoomOutIcon));
             ShowHandImage(true);
         })
         .Append(CreateHandFadeSequence(true, false))

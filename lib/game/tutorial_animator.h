@@ -1,7 +1,9 @@
 #pragma once
 // Teaches the gestures by performing them: a hand moves over the board while synthetic touches go
-// into the board input, so the tiles really move and the move really counts. Also plays hints.
+// into the board input, so the tiles really move (the hand's swaps are not counted as the player's),
+// and says in words what it shows. Also plays hints, whose swaps do count.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/math.h"
@@ -47,6 +49,9 @@ public:
     engine::Node* ZoomInIcon = nullptr;
     engine::Node* ZoomOutIcon = nullptr;
     engine::Node* TwoFingerDragIcon = nullptr;
+    engine::Node* MouseIcon = nullptr; // the pinch demonstration's picture for a mouse player
+    // Whether the player points with a mouse; none asks the platform (no touch screen: a mouse).
+    std::optional<bool> PointerIsMouse;
     ui::SimpleAnim* PinchAnim = nullptr; // frame animation of a pinching hand
 
     // Plays the tutorial of the definition's kind and ends when it is over.
@@ -55,6 +60,9 @@ public:
     engine::Routine DoHint();
     void ShowTutorialText(const std::string& textId, std::shared_ptr<engine::Sprite> iconSprite);
     engine::Routine HideTutorialText();
+    // Takes the instruction away at once (another level begins).
+    void ClearTutorialText();
+    bool UsesMouseHints() const;
 
     engine::Node* CurrentHandIcon() const { return handIcon; }
 
@@ -65,6 +73,7 @@ private:
     using Touch = engine::Touch;
 
     void SetHandIcon(engine::Node* icon);
+    engine::Node* PinchIcon(engine::Node* fingers) const;
     engine::Routine DoDragSwapTutorial(data::TutorialDef tutorialDef);
     engine::Routine DoTapSwapTutorial(data::TutorialDef tutorialDef);
     engine::Routine DoPinchZoomTutorial();

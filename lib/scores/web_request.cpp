@@ -11,6 +11,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "engine/core/project_version.h"
 #include "engine/core/time.h"
 
 namespace spectrel::scores {
@@ -179,6 +180,12 @@ WebRequest::~WebRequest()
     curl_slist_free_all(impl->headers);
 }
 
+const std::string& UserAgent()
+{
+    static const std::string agent = std::string("Vantor/") + engine::ProjectVersion;
+    return agent;
+}
+
 std::shared_ptr<WebRequest> WebRequest::Start(Method method, const std::string& url, std::string sendBody,
                                               std::vector<std::string> headers, const BackendlessConfig& config)
 {
@@ -199,6 +206,7 @@ std::shared_ptr<WebRequest> WebRequest::Start(Method method, const std::string& 
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent().c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
     // The peer is always checked; a self-hosted server brings its own CA file.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -9,6 +9,10 @@
 
 namespace spectrel::scores {
 
+// How the scores client names itself to the server: "Vantor/" and the game's version. (A browser
+// sends its own; pages may not set this header.)
+const std::string& UserAgent();
+
 class WebRequest {
 public:
     enum class Method { Get, Post };

@@ -20,4 +20,20 @@ protected:
     void LateUpdate() override { Fit(); }
 };
 
+// Shrinks an element laid out for a fixed width (a page of rows, a line of counts) uniformly, never
+// growing it, so all of it stays inside a narrower parent, and the canvas, with a margin on each side.
+class FitScale : public engine::CloneableComponent<FitScale> {
+public:
+    float Width = 1000; // the width the element was laid out for
+    float Margin = 30;
+
+    // Scale for a parent this wide.
+    float ScaleFor(float parentWidth) const;
+    void Fit();
+
+protected:
+    void OnEnable() override { Fit(); }
+    void LateUpdate() override { Fit(); }
+};
+
 } // namespace spectrel::ui

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "lib/ui/base_screen.h"
 #include "lib/ui/generic_popup.h"
@@ -78,6 +79,15 @@ void PopupManager::Show(const std::string& titleId, const std::string& bodyId)
 {
     if (GenericPopup* popup = MakeGenericPopup()) {
         popup->Init(titleId, bodyId);
+        Show(popup);
+    }
+}
+
+void PopupManager::ShowWithBodyText(const std::string& titleId, const std::string& bodyText)
+{
+    if (GenericPopup* popup = MakeGenericPopup()) {
+        popup->Init(titleId, std::string());
+        if (popup->Body) popup->Body->SetText(bodyText);
         Show(popup);
     }
 }

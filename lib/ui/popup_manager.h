@@ -37,6 +37,8 @@ public:
     void Show(const std::string& titleId, const std::string& bodyId, Action confirmAction, Action cancelAction);
     void Show(const std::string& titleId, const std::string& bodyId, Action continueAction);
     void Show(const std::string& titleId, const std::string& bodyId);
+    // A continue popup whose body is already written out (localised, with its numbers filled in).
+    void ShowWithBodyText(const std::string& titleId, const std::string& bodyText);
     void Close(Action callback);
     // Ends in the first frame with no popup shown.
     engine::Routine WaitForClose();

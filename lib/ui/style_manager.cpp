@@ -62,6 +62,7 @@ std::vector<ManagedColorSetting> StyleManager::DefaultColorIndex()
         {ManagedColorKey::Invisible, Color(1, 1, 1, 0)},
         {ManagedColorKey::Dim, Color::FromBytes(8, 9, 12, 200)},
         {ManagedColorKey::InvisibleBlack, Color(0, 0, 0, 0)},
+        {ManagedColorKey::Muted, Color::FromBytes(150, 156, 170)},
     };
 }
 

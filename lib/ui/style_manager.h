@@ -20,6 +20,7 @@ enum class ManagedColorKey {
     Invisible = 8,
     Dim = 9,
     InvisibleBlack = 10,
+    Muted = 11, // secondary text: quieter than Fg, still readable on Bg
 };
 
 struct ManagedColorSetting {

@@ -151,6 +151,19 @@ TEST_F(GeneratedContentTest, TutorialsTeachEveryGestureOnBoardsTheyFit) {
         }
     }
     EXPECT_EQ(taught.size(), 3u);
+    // The pin is explained once, on the first level in campaign order that has pinned tiles.
+    std::vector<std::string> explaining;
+    for (const auto& [levelId, tutorial] : tutorials)
+        if (tutorial->ExplainsLockedTiles) explaining.push_back(levelId);
+    std::string firstPinned;
+    for (const LevelRef& ref : levels) {
+        const auto board = Board(ref.Level->BoardAssetName);
+        if (board && std::any_of(board->Tiles.begin(), board->Tiles.end(), [](const auto& t) { return t.Locked; })) {
+            firstPinned = ref.Level->Id;
+            break;
+        }
+    }
+    EXPECT_EQ(explaining, std::vector<std::string>{firstPinned});
     for (const auto& [levelId, tutorial] : tutorials)
         EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [&](const LevelRef& r) { return r.Level->Id == levelId; }))
             << "tutorial for unknown level " << levelId;
@@ -234,7 +247,11 @@ TEST_F(GeneratedContentTest, EveryBoardBuildsThroughTheBoardCacheAndEveryMovable
         for (const spectrel::data::Palette* forced : looks) {
             spectrel::game::Board* board = cache->CreateAndRegister(level.Id, &*def, nullptr, false, forced);
             ASSERT_NE(board, nullptr);
-            EXPECT_EQ(board->PerfectScore, level.PerfectScore);
+            // A tutorial's perfect score is what is left to the player after the hand's swap.
+            const auto tutorial = tutorials.find(level.Id);
+            const int demonstrated =
+                tutorial == tutorials.end() ? 0 : spectrel::data::DemonstratedSwaps(tutorial->second->TutorialType);
+            EXPECT_EQ(board->PerfectScore - demonstrated, level.PerfectScore);
             EXPECT_GE(level.PerfectScore, 1);
             const auto& built = board->BoardTiles();
             ASSERT_EQ(built.size(), def->Tiles.size());

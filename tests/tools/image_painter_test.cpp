@@ -138,9 +138,9 @@ TEST(HandIconTest, HandsShowTheirFingersWithAWhiteFillAndADarkRim) {
     std::set<std::string> names;
     for (const auto& [name, image] : PaintHandIcons(64)) names.insert(name);
     for (const char* name : {vantor::data::HandOneFinger, vantor::data::HandZoomIn, vantor::data::HandZoomOut,
-                             vantor::data::HandTwoFingerDrag})
+                             vantor::data::HandTwoFingerDrag, vantor::data::MouseWithWheel})
         EXPECT_TRUE(names.count(name)) << name;
-    EXPECT_EQ(names.size(), 4u + vantor::data::HandPinchFrames);
+    EXPECT_EQ(names.size(), 5u + vantor::data::HandPinchFrames);
 }
 
 } // namespace

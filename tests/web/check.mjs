@@ -231,6 +231,26 @@ async function chinese(url) {
     }
 }
 
+// Addresses the game cannot use: the page says so and the game starts all the same.
+async function badAddresses(url) {
+    const browser = await launchChromium({ width, height });
+    try {
+        for (const [query, said] of [["?foo=1", "--foo"], ["?help", "?help"]]) {
+            const page = await browser.openPage({ width, height });
+            await page.navigate(url + query);
+            await page.waitFor(`(document.getElementById("notice") || {}).textContent?.includes(${JSON.stringify(said)})`, 30000,
+                               `a notice on the page for ${query}`);
+            await page.waitFor(`typeof Module !== "undefined" && Module.calledRun`, 30000, `the game to start after ${query}`);
+            await sleep(3000);
+            if (!page.console.some((l) => l.includes("Player session ready=true"))) fail(`the game did not start after ${query}`);
+            await page.close();
+        }
+        step("addresses the game cannot read are said on the page, and the game starts without them");
+    } finally {
+        browser.close();
+    }
+}
+
 async function main() {
     const reference = desktopReference();
     step("desktop reference ready");
@@ -333,6 +353,7 @@ async function main() {
         if (!manifest.url || manifest.errors.length)
             fail(`the manifest was not accepted: ${manifest.errors.map((e) => e.message).join("; ") || "none found"}`);
         const chineseConsole = await chinese(url);
+        await badAddresses(url);
         await fullScreenOnItsTap(browser, url, desktopButtons());
         await proxy.close();
         for (const s of servers) await new Promise((resolve) => { s.once("exit", resolve); s.kill(); });

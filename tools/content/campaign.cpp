@@ -74,6 +74,10 @@ TutorialDef MakeTutorial(const std::string& levelId, TutorialType type, const Bo
     return tutorial;
 }
 
+bool HasLockedTile(const BoardDef& board) {
+    return std::any_of(board.Tiles.begin(), board.Tiles.end(), [](const auto& tile) { return tile.Locked; });
+}
+
 struct BoardResult {
     Tiling Tiles;
     Palette Colours;
@@ -285,6 +289,7 @@ Campaign GenerateCampaign(uint64_t seed, const std::vector<ThemePalette>& themes
     tutorial.ImageId = "cl-tutorial";
     tutorial.IsAvailableForDivination = false;
     tutorial.MusicIndex = 0;
+    bool lockedTilesExplained = false;
     for (const TutorialPackPlan& plan : TutorialPlans()) {
         vantor::data::Pack pack;
         pack.Id = plan.Id;
@@ -311,7 +316,9 @@ Campaign GenerateCampaign(uint64_t seed, const std::vector<ThemePalette>& themes
             content.Tiles = board.Tiles;
             content.Distances = board.Distances;
             content.Tutorial = MakeTutorial(id, plan.Type, content.Board);
+            if (!lockedTilesExplained && HasLockedTile(content.Board)) content.Tutorial->ExplainsLockedTiles = lockedTilesExplained = true;
             pack.Levels.push_back(MakeLevelRecord(id, asset, content.Board, lp.Kind));
+            pack.Levels.back().PerfectScore -= spectrel::data::DemonstratedSwaps(plan.Type);
             campaign.Levels.push_back(std::move(content));
         }
         tutorial.Packs.push_back(pack);
@@ -580,9 +587,12 @@ std::vector<std::string> CheckCampaign(const Campaign& campaign) {
                 }
                 const BoardDef& board = it->second->Board;
                 if (level.BoardAssetName != board.name) problems.push_back("level " + level.Id + " names the wrong board");
-                if (level.PerfectScore != board.CalculatePerfectScore())
+                // A tutorial's demonstrated swap is not the player's to make.
+                const int expected = board.CalculatePerfectScore() -
+                                     (it->second->Tutorial ? spectrel::data::DemonstratedSwaps(it->second->Tutorial->TutorialType) : 0);
+                if (level.PerfectScore != expected)
                     problems.push_back("level " + level.Id + ": perfect score " + std::to_string(level.PerfectScore) +
-                                       " differs from the board's " + std::to_string(board.CalculatePerfectScore()));
+                                       " differs from the board's " + std::to_string(expected));
                 if (level.PerfectScore < 1) problems.push_back("level " + level.Id + " has nothing to solve");
                 if (level.PaletteIndex >= 0 && (!it->second->ForcedPalette || it->second->ForcedPalette->Id != level.BoardPaletteName))
                     problems.push_back("level " + level.Id + " forces a palette that does not exist");

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content/archive_writer.h"
+#include "game/data/credits.h"
 #include "lib/application/content_assets.h"
 #include "lib/data/board_def_asset.h"
 #include "tools/content/campaign.h"
@@ -223,6 +226,16 @@ GeneratorReport GenerateContent(const GeneratorOptions& options) {
             report.Problems.push_back("texts: theme palette " + std::to_string(i) + " is for \"" + (*themes)[i].Title +
                                       "\", not \"" + texts->PackThemes[i].Title[CountryCode::enUK] + "\"");
     if (!report.Problems.empty()) return report;
+    // The credits are one list; a fault in it stops the build like any other content fault.
+    std::string credits;
+    {
+        std::ifstream in(options.TextsFolder + "/credits.json", std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        credits = buffer.str();
+        if (!vantor::data::ParseCredits(credits, &error)) report.Problems.push_back("texts: credits.json: " + error);
+    }
+    if (!report.Problems.empty()) return report;
     const Campaign campaign = GenerateCampaign(options.Seed, *themes);
     report.Problems = CheckCampaign(campaign);
     AddCampaignTexts(*texts, campaign, report.Problems);
@@ -234,7 +247,8 @@ GeneratorReport GenerateContent(const GeneratorOptions& options) {
     const std::string gamePath = (std::filesystem::path(options.OutFolder) / "gamecontent.zip").string();
     const std::string textPath = (std::filesystem::path(options.OutFolder) / "localisation.zip").string();
 
-    const engine::ArchiveWriter game = GameContentArchive(campaign);
+    engine::ArchiveWriter game = GameContentArchive(campaign);
+    game.AddText(vantor::data::CreditsEntry, credits);
     engine::ArchiveWriter localisation;
     for (CountryCode code : spectrel::localisation::AllCountryCodes())
         localisation.AddText("LocalisedText/" + spectrel::localisation::ToString(code) + ".json",

@@ -266,6 +266,25 @@ Image PaintHandIcon(HandPose pose, double spread, int size) {
     return PaintHandPicture(hand, size, marks);
 }
 
+// A mouse seen from above: white with a dark rim like the hands, the buttons' seam and wheel dark.
+Image PaintMouseIcon(int size) {
+    Image image(size, size);
+    const Capsule body{{0, -0.22}, {0, 0.18}, 0.42};
+    auto inBody = [&](double x, double y, double grow) { return SegmentDistance(x, y, body.a, body.b) <= body.r + grow; };
+    const engine::Color dark{0.12f, 0.12f, 0.14f, 0.9f};
+    RasteriseOnto(image, [&](double x, double y) { return inBody(x, y, 0.07); }, dark);
+    RasteriseOnto(image, [&](double x, double y) { return inBody(x, y, 0); }, engine::Color::white());
+    const std::vector<Capsule> lines = {{{-0.42, 0.12}, {0.42, 0.12}, 0.025}, // the buttons' edge
+                                        {{0, 0.12}, {0, 0.6}, 0.025},         // the seam between them
+                                        {{0, 0.22}, {0, 0.4}, 0.07}};         // the wheel
+    RasteriseOnto(image, [&](double x, double y) {
+        for (const Capsule& c : lines)
+            if (SegmentDistance(x, y, c.a, c.b) <= c.r) return true;
+        return false;
+    }, dark);
+    return image;
+}
+
 std::vector<std::pair<std::string, Image>> PaintHandIcons(int size) {
     namespace hands = vantor::data;
     std::vector<std::pair<std::string, Image>> icons;
@@ -273,6 +292,7 @@ std::vector<std::pair<std::string, Image>> PaintHandIcons(int size) {
     icons.push_back({hands::HandZoomIn, PaintHandIcon(HandPose::Pinch, 0, size)});
     icons.push_back({hands::HandZoomOut, PaintHandIcon(HandPose::Pinch, 1, size)});
     icons.push_back({hands::HandTwoFingerDrag, PaintHandIcon(HandPose::TwoFingerDrag, 0, size)});
+    icons.push_back({hands::MouseWithWheel, PaintMouseIcon(size)});
     for (int i = 0; i < hands::HandPinchFrames; ++i)
         icons.push_back({hands::HandPinchFrame(i), PaintHandIcon(HandPose::Pinch, double(i) / (hands::HandPinchFrames - 1), size)});
     return icons;

@@ -128,6 +128,7 @@ engine::Routine GameScreen::LoadHandPictures()
     give(animator->ZoomInIcon, data::HandZoomIn);
     give(animator->ZoomOutIcon, data::HandZoomOut);
     give(animator->TwoFingerDragIcon, data::HandTwoFingerDrag);
+    give(animator->MouseIcon, data::MouseWithWheel);
     if (animator->PinchAnim) {
         animator->PinchAnim->Sprites.clear();
         for (int i = 0; i < data::HandPinchFrames; ++i)
@@ -163,6 +164,7 @@ void GameScreen::PlayLevel(GameScreenOptions options)
     if (TutorialAnimator) {
         if (!TutorialAnimator->Canvas) TutorialAnimator->Canvas = node()->GetComponentInParent<engine::Canvas>();
         if (!TutorialAnimator->BoardInputManager) TutorialAnimator->BoardInputManager = BoardInputManager();
+        TutorialAnimator->ClearTutorialText();
     }
     SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
     SetShown(LevelCompleteRushButton, false);

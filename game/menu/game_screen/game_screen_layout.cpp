@@ -91,6 +91,7 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
     animator->ZoomInIcon = icon("ZoomIn");
     animator->ZoomOutIcon = icon("ZoomOut");
     animator->TwoFingerDragIcon = icon("TwoFingerDrag");
+    animator->MouseIcon = icon("Mouse");
     animator->PinchAnim = hand->AddComponent<spectrel::ui::SimpleAnim>();
 }
 

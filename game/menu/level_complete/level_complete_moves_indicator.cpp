@@ -33,7 +33,7 @@ void LevelCompleteMovesIndicator::Init(int value, bool isApplied)
     applied = isApplied;
     if (fade.Valid()) fade.Kill();
     if (CanvasGroup) CanvasGroup->alpha = 0;
-    const ManagedColorKey key = isApplied ? ManagedColorKey::Fg : ManagedColorKey::Deco;
+    const ManagedColorKey key = isApplied ? ManagedColorKey::Fg : ManagedColorKey::Muted;
     Recolour(Title, key);
     Recolour(Value, key);
     Recolour(Icon, key);

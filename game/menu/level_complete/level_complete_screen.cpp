@@ -24,6 +24,7 @@
 #include "lib/ui/pulse_button.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/style_manager.h"
+#include "lib/ui/fit_width.h"
 #include "lib/ui/ui_factory.h"
 
 namespace vantor::menu {
@@ -239,6 +240,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     // Title and experience at the top.
     Node* top = UiFactory::Anchored("TopPanel", content, {0.5f, 1}, {1000, 520}, {0, -140});
     screen->TopPanel = UiFactory::Group(top);
+    top->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
     Node* title = UiFactory::Anchored("Title", top, {0.5f, 1}, {1000, 150});
     engine::Label* titleLabel = UiFactory::AddLabel(title, ManagedColorKey::Fg, 110);
     titleLabel->upperCase = true;
@@ -268,6 +270,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     // Three counts and the compliment in the middle.
     Node* scores = UiFactory::Anchored("ScoresPanel", content, {0.5f, 0.5f}, {1000, 640}, {0, -80});
     screen->ScoresPanel = UiFactory::Group(scores);
+    scores->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
     screen->Moves = LevelCompleteMovesIndicator::Build("Moves", scores, "level_complete_moves", 320);
     screen->MovesAverage = LevelCompleteMovesIndicator::Build("MovesAverage", scores, "level_complete_average", 320);
     screen->MovesPerfect = LevelCompleteMovesIndicator::Build("MovesPerfect", scores, "level_complete_perfect", 320);
@@ -283,6 +286,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
 
     Node* tutorial = UiFactory::Anchored("TutorialPanel", content, {0.5f, 0.5f}, {1000, 640}, {0, -80});
     screen->TutorialPanel = UiFactory::Group(tutorial);
+    tutorial->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
     screen->MovesTutorial = LevelCompleteMovesIndicator::Build("MovesTutorial", tutorial, "level_complete_moves", 400);
     UiFactory::Rect(screen->MovesTutorial->node())->SetAnchoredPosition({0, row});
     Node* tutorialCompliment = UiFactory::Anchored("ComplimentTutorialText", tutorial, {0.5f, 0}, {900, 220}, {0, 20});

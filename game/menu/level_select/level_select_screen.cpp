@@ -1,6 +1,7 @@
 #include "game/menu/level_select/level_select_screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
@@ -29,6 +30,7 @@
 #include "lib/ui/menu_header.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/simple_scroll_snap.h"
+#include "lib/ui/fit_width.h"
 #include "lib/ui/ui_factory.h"
 
 namespace vantor::menu {
@@ -163,6 +165,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
         rect->sizeDelta = {PageWidth, 0};
         rect->SetAnchoredPosition({PageWidth * float(page), 0});
         UiFactory::AddImage(pageNode, ManagedColorKey::Invisible);
+        UiFactory::Group(pageNode); // fades the texts of a page peeking in from the side
         auto* item = pageNode->AddComponent<LevelListItem>();
         item->Screen = this;
         item->Button = UiFactory::MakeButton(pageNode);
@@ -189,6 +192,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
 
         Node* scores = UiFactory::Anchored("ScoresContainer", pageNode, {0.5f, 0}, {960, 240}, {0, 60});
         item->ScoresContainer = scores;
+        scores->AddComponent<spectrel::ui::FitScale>()->Width = 960;
         auto* player = LevelCompleteMovesIndicator::Build("PlayerScore", scores, "level_complete_moves", 300);
         auto* average = LevelCompleteMovesIndicator::Build("AverageScore", scores, "level_complete_average", 300);
         auto* perfect = LevelCompleteMovesIndicator::Build("PerfectScore", scores, "level_complete_perfect", 300);
@@ -203,18 +207,28 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
 
         if (ToggleContainer) {
             Node* toggleNode = UiFactory::Anchored("Toggle" + std::to_string(page + 1), ToggleContainer, {0.5f, 0.5f},
-                                                   {90, 90}, {(float(page) - float(n - 1) / 2) * 110, 0});
+                                                   {110, 110}, {(float(page) - float(n - 1) / 2) * 120, 0});
             UiFactory::AddImage(toggleNode, ManagedColorKey::Invisible);
             Node* toggleText = UiFactory::Stretch("Text", toggleNode);
-            engine::Label* number = UiFactory::AddLabel(toggleText, IsComplete(level) ? ManagedColorKey::Fg : ManagedColorKey::Deco, 48);
+            const ManagedColorKey restKey = IsComplete(level) ? ManagedColorKey::Fg : ManagedColorKey::Muted;
+            engine::Label* number = UiFactory::AddLabel(toggleText, restKey, 48);
             number->SetText(std::to_string(page + 1));
             number->raycastTarget = false;
+            // The page showing is marked by the accent and a dot under its number, not by weight alone.
+            Node* markNode = UiFactory::Anchored("Marker", toggleNode, {0.5f, 0}, {14, 14}, {0, 4});
+            engine::Image* mark = UiFactory::AddImage(markNode, ManagedColorKey::Hilite);
+            mark->sprite = DiscSprite();
+            mark->raycastTarget = false;
+            markNode->SetActive(false);
             auto* toggle = toggleNode->AddComponent<engine::Toggle>();
             toggle->transition = engine::Transition::None;
             toggle->SetGroup(ToggleContainer->GetComponent<engine::ToggleGroup>());
             toggle->SetIsOnWithoutNotify(false);
-            toggle->onValueChanged.Add([this, page, number](bool on) {
+            toggle->onValueChanged.Add([this, page, number, markNode, restKey](bool on) {
                 number->bold = on;
+                UiFactory::Style(number->node(), on ? ManagedColorKey::Hilite : restKey);
+                number->color = spectrel::ui::StyleManager::ThemeColor(on ? ManagedColorKey::Hilite : restKey);
+                markNode->SetActive(on);
                 if (on && ScrollSnap) ScrollSnap->ScrollTo(page, false);
             });
             if (ScrollSnap) ScrollSnap->Toggles.push_back(toggle);
@@ -310,6 +324,19 @@ void LevelSelectScreen::LateUpdate()
         cache->BoardContainer->SetLocalPosition({dx, 0, 0});
     }
     if (CurrentPage() != _lastPage) OnPageChanged(CurrentPage());
+    // A wide window shows the neighbouring pages' boards; their titles and scores, cut by the window's
+    // edge, fade out with the page's distance from the middle.
+    const engine::Rect list = LevelListContent->node()->parent()->GetComponent<engine::RectTransform>()->worldRect();
+    for (LevelListItem* item : LevelListItems) {
+        auto* group = item->node()->GetComponent<engine::CanvasGroup>();
+        const engine::Rect page = item->node()->GetComponent<engine::RectTransform>()->worldRect();
+        if (!group || page.width <= 0) continue;
+        const float away = std::fabs(page.center().x - list.center().x) / page.width;
+        const float alpha = std::clamp(1.0f - away * 1.6f, 0.0f, 1.0f);
+        if (group->alpha == alpha) continue;
+        group->alpha = alpha;
+        Node::MarkChanged(); // a still window draws the fade too
+    }
 }
 
 void LevelSelectScreen::OnPageChanged(int page)

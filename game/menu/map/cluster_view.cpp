@@ -184,9 +184,19 @@ engine::Routine PackIcon::CompleteAnimation()
 
 void ClusterXpWidget::Init(data::Cluster* cluster, bool isPendingOpen)
 {
-    if (Label) Label->SetText(std::to_string(cluster->XpRequired));
-    const ManagedColorKey key = isPendingOpen ? ManagedColorKey::Hilite : ManagedColorKey::Dim;
-    if (Heart) Heart->color = Theme(key);
+    // A locked heart is a quiet grey with light digits; one ready to open is the accent with dark
+    // digits: both keep the number readable.
+    const ManagedColorKey heartKey = isPendingOpen ? ManagedColorKey::Hilite : ManagedColorKey::Deco;
+    const ManagedColorKey digitsKey = isPendingOpen ? ManagedColorKey::Bg : ManagedColorKey::Fg;
+    if (Label) {
+        Label->SetText(std::to_string(cluster->XpRequired));
+        UiFactory::Style(Label->node(), digitsKey);
+        Label->color = Theme(digitsKey);
+    }
+    if (Heart) {
+        UiFactory::Style(Heart->node(), heartKey);
+        Heart->color = Theme(heartKey);
+    }
     if (!PulseImage) return;
     PulseImage->node()->SetActive(isPendingOpen);
     if (!isPendingOpen) return;
@@ -407,6 +417,24 @@ void ClusterViewInputManager::Update()
 
 // --- ClusterView
 
+namespace {
+int NormalPackCount(const data::Cluster& cluster)
+{
+    int count = 0;
+    for (const auto& pack : cluster.Packs)
+        if (!pack.IsBoss) ++count;
+    return count;
+}
+} // namespace
+
+float ClusterView::RingRadiusFor(int normalCount) const
+{
+    const float guide = ClusterGuide.x * 0.5f - IconSize * 0.6f;
+    // Neighbours on a ring of n are 2 r sin(pi / n) apart.
+    if (normalCount < 2) return guide;
+    return std::max(guide, PackSpacing / (2 * std::sin(float(M_PI) / float(normalCount))));
+}
+
 ClusterState ClusterView::StateOf(const data::Cluster& cluster)
 {
     auto* sessions = SessionManager::Instance();
@@ -421,7 +449,7 @@ ClusterGraphic* ClusterView::MakeGraphic(data::Cluster* cluster, ClusterState st
 {
     Node* root = UiFactory::Anchored(cluster->Id, ClusterContainer, {0.5f, 0.5f}, ClusterGuide, {0, y});
     auto* graphic = root->AddComponent<ClusterGraphic>();
-    graphic->Radius = ClusterGuide.x * 0.5f - IconSize * 0.6f;
+    graphic->Radius = RingRadiusFor(NormalPackCount(*cluster));
     Node* picture = UiFactory::Anchored("Picture", root, {0.5f, 0.5f}, ClusterGuide * 0.78f);
     graphic->Picture = UiFactory::AddImage(picture, ManagedColorKey::Deco);
     graphic->Picture->raycastTarget = false;
@@ -475,12 +503,15 @@ void ClusterView::ShowScrollView(data::Pack* packToShow)
     float y = 0, first = 0, last = 0;
     bool any = false;
     for (const auto& cluster : catalogue->GetClusters()) {
+        // A grown ring takes its extra room on both sides, so it never reaches its neighbours.
+        const float grown = RingRadiusFor(NormalPackCount(*cluster)) - RingRadiusFor(0);
+        if (any) y += grown;
         MakeGraphic(cluster.get(), StateOf(*cluster), y);
         ClusterPositions[cluster->Id] = y;
         if (!any) first = y;
         last = y;
         any = true;
-        y += ClusterGuide.y + ClusterMargin;
+        y += ClusterGuide.y + ClusterMargin + grown;
     }
     float initial = first;
     if (packToShow && ClusterPositions.count(packToShow->ClusterId)) initial = ClusterPositions[packToShow->ClusterId];

@@ -126,6 +126,11 @@ public:
     ClusterViewInputManager* Input = nullptr;
     engine::Vector2 ClusterGuide{900, 900};
     float ClusterMargin = 260;
+    // Centre to centre on a ring: an icon, its progress ring and its "c/n" label, with air between.
+    static constexpr float PackSpacing = 190;
+    // The ring's radius for a cluster of this many normal packs: the guide's, or larger so that
+    // neighbouring icons keep PackSpacing apart (a 16-pack cluster needs about 480 units).
+    float RingRadiusFor(int normalCount) const;
     std::map<std::string, ClusterGraphic*> ClusterGraphics;
     std::map<std::string, float> ClusterPositions;
 

@@ -1,5 +1,8 @@
 #include "game/menu/map/pack_select_screen.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/scene/node.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween.h"
@@ -176,10 +179,22 @@ void PackSelectScreen::ClickCluster(data::Cluster* cluster)
     if (ClusterView->Input->IsInputEnabled) ClusterAction(cluster);
 }
 
-void PackSelectScreen::ClickLockedCluster(data::Cluster*)
+void PackSelectScreen::ClickLockedCluster(data::Cluster* cluster)
 {
-    if (auto* popups = spectrel::ui::PopupManager::Instance())
+    auto* popups = spectrel::ui::PopupManager::Instance();
+    if (!popups) return;
+    auto* texts = spectrel::localisation::LocalisationManager::Instance();
+    auto* sessions = SessionManager::Instance();
+    if (!cluster || !texts || !sessions || !sessions->PlayerSession) {
         popups->Show("menu_cluster_locked_title", "menu_cluster_locked_body", nullptr);
+        return;
+    }
+    // Says how many hearts are still missing, so the player knows how far the place is.
+    const int missing = std::max(1, cluster->XpRequired - sessions->PlayerSession->Xp);
+    std::string more = texts->GetValueByKey(missing == 1 ? "menu_cluster_locked_more_one" : "menu_cluster_locked_more");
+    if (const size_t at = more.find("{0}"); at != std::string::npos) more.replace(at, 3, std::to_string(missing));
+    popups->ShowWithBodyText("menu_cluster_locked_title",
+                             texts->GetValueByKey("menu_cluster_locked_body") + "\n\n" + more);
 }
 
 engine::Routine PackSelectScreen::ShowPackCompletedAnimation(data::Pack* pack)

@@ -1,6 +1,8 @@
 #include "game/menu/options/options_screen.h"
 
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
+#include "engine/core/project_version.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/node.h"
 #include "engine/tween/tween.h"
@@ -11,8 +13,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "game/application/application_manager.h"
+#include "game/data/credits.h"
 #include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
+#include "game/menu/options/reading_page.h"
 #include "game/session/session_manager.h"
 #include "game/settings/vantor_game_settings.h"
 #include "lib/audio/audio_manager.h"
@@ -20,6 +24,7 @@
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/privacy/consent_manager.h"
 #include "lib/settings/game_config.h"
+#include "lib/ui/fit_width.h"
 #include "lib/ui/input_block.h"
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/screen_manager.h"
@@ -62,8 +67,8 @@ engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vecto
 // A row: the switch's name on the left, the switch on the right.
 GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std::string& key, float y)
 {
-    AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-200, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
-    engine::Button* button = AddButtonAt(name, parent, {260, 100}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
+    AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-170, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
+    engine::Button* button = AddButtonAt(name, parent, {260, 110}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
     auto* toggle = button->node()->AddComponent<GraphicSwapToggle>();
     toggle->Image = button->node()->GetComponent<engine::Image>();
     toggle->Caption = button->node()->GetComponentInChildren<engine::Label>(true);
@@ -77,7 +82,13 @@ GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std
 
 void GraphicSwapToggle::show(bool on)
 {
-    if (Image) Image->color = StyleManager::ThemeColor(on ? ManagedColorKey::Hilite : ManagedColorKey::Deco);
+    // On is the accent, off the muted fill, as the full-screen switch's two buttons: the fill goes
+    // through the button's own tint, so the colour is not tinted twice (on came out dark teal).
+    if (Image) {
+        const ManagedColorKey fill = on ? ManagedColorKey::Hilite : ManagedColorKey::Deco;
+        UiFactory::Style(Image->node(), fill);
+        Image->SetTintImmediate(StyleManager::ThemeColor(fill));
+    }
     if (Caption) {
         if (auto* localised = Caption->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
             localised->SetKey(on ? "options_on" : "options_off");
@@ -184,13 +195,19 @@ void PrivacyPopup::Init(std::function<void()> done)
 {
     callback = std::move(done);
     const bool consent = spectrel::privacy::ConsentManager::ShouldShowConsentOption();
+    using Link = application::ApplicationManager::Link;
+    if (PolicyButton) PolicyButton->SetActive(!application::ApplicationManager::LinkUrl(Link::PrivacyPolicyUrl).empty());
+    if (TermsButton) TermsButton->SetActive(!application::ApplicationManager::LinkUrl(Link::TosUrl).empty());
     if (ConsentButton) ConsentButton->SetActive(consent);
     if (ConsentDivider) ConsentDivider->SetActive(consent);
 }
 
-void PrivacyPopup::ClickPolicy() { OpenURL(application::ApplicationManager::PrivacyPolicyUrl, "", ""); }
+void PrivacyPopup::ClickPolicy()
+{
+    OpenURL(application::ApplicationManager::LinkUrl(application::ApplicationManager::Link::PrivacyPolicyUrl), "", "");
+}
 
-void PrivacyPopup::ClickTOS() { OpenURL(application::ApplicationManager::TosUrl, "", ""); }
+void PrivacyPopup::ClickTOS() { OpenURL(application::ApplicationManager::LinkUrl(application::ApplicationManager::Link::TosUrl), "", ""); }
 
 void PrivacyPopup::ClickConsent()
 {
@@ -221,10 +238,13 @@ PrivacyPopup* PrivacyPopup::Build(Node* parent)
     UiFactory::AddImage(accent, ManagedColorKey::Hilite);
     AddFittedText(card, "Title", {0.5f, 1}, {740, 110}, {0, -60}, 56, ManagedColorKey::Fg, "popup_privacy_title");
     AddFittedText(card, "Body", {0.5f, 1}, {740, 300}, {0, -190}, 38, ManagedColorKey::Fg, "privacy_local_body");
-    AddButtonAt("PolicyButton", card, {600, 110}, {0, -540}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_privacy")
-        ->onClick.Add([popup] { popup->ClickPolicy(); });
-    AddButtonAt("TermsButton", card, {600, 110}, {0, -670}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_terms")
-        ->onClick.Add([popup] { popup->ClickTOS(); });
+    engine::Button* policy =
+        AddButtonAt("PolicyButton", card, {600, 110}, {0, -540}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_privacy");
+    policy->onClick.Add([popup] { popup->ClickPolicy(); });
+    popup->PolicyButton = policy->node();
+    engine::Button* terms = AddButtonAt("TermsButton", card, {600, 110}, {0, -670}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_terms");
+    terms->onClick.Add([popup] { popup->ClickTOS(); });
+    popup->TermsButton = terms->node();
     popup->ConsentDivider = UiFactory::Anchored("ConsentDivider", card, {0.5f, 1}, {120, 3}, {0, -745});
     UiFactory::AddImage(popup->ConsentDivider, ManagedColorKey::Deco);
     engine::Button* consent =
@@ -238,6 +258,38 @@ PrivacyPopup* PrivacyPopup::Build(Node* parent)
 
 // ---------------------------------------------------------------- options screen
 
+namespace {
+
+// The shipped list, each section under its heading; an unreadable list is logged and shows the thanks alone.
+std::vector<ReadingLine> CreditsLines()
+{
+    std::vector<ReadingLine> lines = {{LocalText("credits_body"), false}};
+    std::string error;
+    const auto text = data::ReadGameContentText(data::CreditsEntry);
+    const auto sections = text ? data::ParseCredits(*text, &error) : std::nullopt;
+    if (!sections) {
+        Log::Warning("OptionsScreen: no credits list (" + (text ? error : std::string(data::CreditsEntry) + " is missing") + ")");
+        return lines;
+    }
+    for (const auto& section : *sections) {
+        lines.push_back({LocalText("credits_" + section.Id), true});
+        for (const auto& item : section.Items) lines.push_back({item.Name + " \u2014 " + item.Detail, false});
+    }
+    return lines;
+}
+
+std::vector<ReadingLine> HelpLines()
+{
+    std::vector<ReadingLine> lines;
+    for (const char* topic : {"play", "hearts", "daily"}) {
+        lines.push_back({LocalText(std::string("help_") + topic + "_title"), true});
+        lines.push_back({LocalText(std::string("help_") + topic + "_body"), false});
+    }
+    return lines;
+}
+
+} // namespace
+
 std::string OptionsScreen::CloudFolder()
 {
     auto settings = spectrel::settings::GameConfigManager::CurrentOrDefault();
@@ -248,14 +300,16 @@ void OptionsScreen::Show()
 {
     spectrel::privacy::AnalyticsEventBase::Instance().ScreenVisit("Options", "");
     Log::Info("OptionsScreen.show");
-    std::string version = "1.0.0";
+    std::string version = engine::ProjectVersion;
     if (auto* config = spectrel::settings::GameConfigManager::Instance())
         if (auto v = config->Version()) version = *v;
     if (VersionInfo) VersionInfo->SetText("v" + version);
     BaseScreen::Show();
     if (OptionsContent) OptionsContent->SetActive(true);
     if (CreditsContent) CreditsContent->SetActive(false);
+    if (HelpPage) HelpPage->node()->SetActive(false);
     open = true;
+    showLinks();
     auto settings = Settings();
     if (PrivacyPolicyButton) PrivacyPolicyButton->SetActive(!settings || settings->HasPrivacyPolicy);
     if (HelpButton) HelpButton->SetActive(!settings || settings->HasHelpButton);
@@ -264,8 +318,10 @@ void OptionsScreen::Show()
     if (ShowScoresToggle) ShowScoresToggle->SetIsOn(!(sessions && sessions->PlayerSession && sessions->PlayerSession->ScoresHidden));
     const std::string folder = CloudFolder();
     // Desktop: a cloud folder in use is the signed-in state.
-    if (SignInToGpgsButton) SignInToGpgsButton->SetActive(folder.empty());
-    if (CloudInfo) CloudInfo->SetText(folder.empty() ? LocalText("options_cloud_none") : LocalText("options_cloud_in_use") + "\n" + folder);
+    if (SignInToGpgsButton) SignInToGpgsButton->SetActive(folder.empty() && !engine::browser::InBrowser);
+    // In a browser the progress lives in the browser's storage; there is no folder to choose.
+    const char* none = engine::browser::InBrowser ? "options_cloud_browser" : "options_cloud_none";
+    if (CloudInfo) CloudInfo->SetText(folder.empty() ? LocalText(none) : LocalText("options_cloud_in_use") + "\n" + folder);
     if (Audio) Audio->UpdateState();
     if (FullScreen) FullScreen->Refresh();
     StartRoutine(fadeIn());
@@ -274,8 +330,8 @@ void OptionsScreen::Show()
 engine::Routine OptionsScreen::fadeIn()
 {
     // Taps during the fade would reach a page still invisible; they wait for it.
-    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
-    for (auto* group : {MainCanvasGroup, OptionsCanvasGroup, CreditsCanvasGroup})
+    if (InputBlocker) InputBlocker->SetActive(true);
+    for (auto* group : {MainCanvasGroup, OptionsCanvasGroup, CreditsCanvasGroup, HelpPage ? HelpPage->Group : nullptr})
         if (group) group->alpha = 0;
     co_await MainCanvasGroup->Fade(1, 0.3f);
     co_await OptionsCanvasGroup->Fade(1, 0.3f);
@@ -299,34 +355,67 @@ engine::Routine OptionsScreen::fadeOut()
 {
     spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     OptionsCanvasGroup->Fade(0, 0.3f);
+    if (HelpPage) HelpPage->Group->Fade(0, 0.3f);
     co_await CreditsCanvasGroup->Fade(0, 0.3f);
     co_await MainCanvasGroup->Fade(0, 0.3f);
     Hide();
 }
 
-void OptionsScreen::OpenCredits() { StartRoutine(openCredits()); }
-
-engine::Routine OptionsScreen::openCredits()
+void OptionsScreen::OpenCredits()
 {
-    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
-    if (CreditsScrollRect) CreditsScrollRect->SetVerticalNormalizedPosition(1);
     OnCreditsScroll();
-    if (CreditsContent) CreditsContent->SetActive(true);
-    if (CreditsCanvasGroup) CreditsCanvasGroup->alpha = 0;
-    co_await OptionsCanvasGroup->Fade(0, 0.3f);
-    if (OptionsContent) OptionsContent->SetActive(false);
-    co_await CreditsCanvasGroup->Fade(1, 0.3f);
+    StartRoutine(openPage(CreditsPage));
 }
 
-void OptionsScreen::CloseCredits() { StartRoutine(closeCredits()); }
+void OptionsScreen::CloseCredits() { StartRoutine(closePage(CreditsPage)); }
 
-engine::Routine OptionsScreen::closeCredits()
+void OptionsScreen::OpenHelp() { StartRoutine(openPage(HelpPage)); }
+
+void OptionsScreen::CloseHelp() { StartRoutine(closePage(HelpPage)); }
+
+bool OptionsScreen::HelpShown() const { return HelpPage && HelpPage->node()->activeInHierarchy(); }
+
+engine::Routine OptionsScreen::openPage(ReadingPage* page)
 {
-    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
-    co_await CreditsCanvasGroup->Fade(0, 0.3f);
-    if (CreditsContent) CreditsContent->SetActive(false);
+    if (!page) co_return;
+    if (InputBlocker) InputBlocker->SetActive(true);
+    if (page->Scroll) page->Scroll->SetVerticalNormalizedPosition(1);
+    page->node()->SetActive(true);
+    page->Group->alpha = 0;
+    co_await OptionsCanvasGroup->Fade(0, 0.3f);
+    if (OptionsContent) OptionsContent->SetActive(false);
+    co_await page->Group->Fade(1, 0.3f);
+    if (InputBlocker) InputBlocker->SetActive(false);
+}
+
+engine::Routine OptionsScreen::closePage(ReadingPage* page)
+{
+    if (!page) co_return;
+    if (InputBlocker) InputBlocker->SetActive(true);
+    co_await page->Group->Fade(0, 0.3f);
+    page->node()->SetActive(false);
     if (OptionsContent) OptionsContent->SetActive(true);
     co_await OptionsCanvasGroup->Fade(1, 0.3f);
+}
+
+// A link button shows only with an address to go to; the follow line only with one of its buttons.
+void OptionsScreen::showLinks()
+{
+    using application::ApplicationManager;
+    bool anySocial = false;
+    for (const auto& [network, button] : SocialButtons) {
+        const auto link = network == "twitter" ? ApplicationManager::Link::TwitterUrl
+                          : network == "facebook" ? ApplicationManager::Link::FacebookUrl
+                                                  : ApplicationManager::Link::InstagramUrl;
+        const bool shown = !ApplicationManager::LinkUrl(link).empty();
+        button->SetActive(shown);
+        anySocial |= shown;
+    }
+    if (FollowLabel) FollowLabel->SetActive(anySocial);
+    if (HelpPage) {
+        if (ApplicationManager::LinkUrl(ApplicationManager::Link::FaqUrl).empty()) HelpPage->SetLink("", nullptr);
+        else HelpPage->SetLink("help_online", [this] { OpenFAQ(); });
+    }
 }
 
 void OptionsScreen::OnCreditsScroll()
@@ -335,15 +424,20 @@ void OptionsScreen::OnCreditsScroll()
     UiFactory::Rect(CreditsParallaxBg)->SetAnchoredPosition({0, CreditsScrollRect->verticalNormalizedPosition() * -2000 - 1000});
 }
 
-void OptionsScreen::OpenFAQ() { OpenURL(application::ApplicationManager::FaqUrl, "FAQ", "OpenURL"); }
+void OptionsScreen::OpenFAQ()
+{
+    OpenURL(application::ApplicationManager::LinkUrl(application::ApplicationManager::Link::FaqUrl), "FAQ", "OpenURL");
+}
 
 void OptionsScreen::OpenSocial(const std::string& network)
 {
-    std::string url;
-    if (network == "twitter") url = application::ApplicationManager::TwitterUrl;
-    else if (network == "facebook") url = application::ApplicationManager::FacebookUrl;
-    else if (network == "instagram") url = application::ApplicationManager::InstagramUrl;
+    using Link = application::ApplicationManager::Link;
+    Link link;
+    if (network == "twitter") link = Link::TwitterUrl;
+    else if (network == "facebook") link = Link::FacebookUrl;
+    else if (network == "instagram") link = Link::InstagramUrl;
     else return;
+    const std::string url = application::ApplicationManager::LinkUrl(link);
     OpenURL(url, network, "OpenSocial");
 }
 
@@ -375,7 +469,8 @@ void OptionsScreen::ResetProgress()
 // The desktop's cloud is a folder chosen at start; without one, the popup says how to choose it.
 void OptionsScreen::SignInToGPGS()
 {
-    if (!CloudFolder().empty()) return;
+    // A browser keeps the progress in its own storage: there is no folder to point the game at.
+    if (!CloudFolder().empty() || engine::browser::InBrowser) return;
     Log::Info("OptionsScreen, SignInToGPGS: Did not sign in to social");
     if (auto* popups = Popups()) popups->Show("popup_cloud_none_title", "popup_cloud_none_body");
 }
@@ -406,8 +501,12 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->OptionsContent = options;
     screen->OptionsCanvasGroup = UiFactory::Group(options);
     Node* page = UiFactory::Anchored("Page", options, {0.5f, 0.5f}, {1000, 1800});
+    // The rows span 900 units; a narrow phone shrinks the page only as far as keeps switches 44 pt.
+    auto* fit = page->AddComponent<spectrel::ui::FitScale>();
+    fit->Width = 900;
+    fit->Margin = 20;
     AddFittedText(page, "Title", {0.5f, 1}, {900, 130}, {0, -20}, 90, ManagedColorKey::Hilite, "options_title");
-    AddButtonAt("CloseButton", page, {160, 110}, {-400, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
+    AddButtonAt("CloseButton", page, {160, 110}, {-370, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
         ->onClick.Add([screen] { screen->Close(); });
 
     auto* audio = root->AddComponent<AudioControls>();
@@ -426,13 +525,13 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->ShowScoresToggle->OnToggle = [screen](bool) { screen->ToggleScores(); };
 
     Node* full = UiFactory::Anchored("FullScreenToggle", page, {0.5f, 1}, {1000, 110}, {0, -550});
-    AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-200, 0}, 52, ManagedColorKey::Fg, "options_full_screen",
+    AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-170, 0}, 52, ManagedColorKey::Fg, "options_full_screen",
             engine::TextAnchor::MiddleLeft);
     auto* fullToggle = full->AddComponent<FullScreenToggle>();
     screen->FullScreen = fullToggle;
-    fullToggle->OnButton = UiFactory::AddButton("FullScreenOnButton", full, {260, 100}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_off");
+    fullToggle->OnButton = UiFactory::AddButton("FullScreenOnButton", full, {260, 110}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_off");
     UiFactory::Rect(fullToggle->OnButton->node())->SetAnchoredPosition({290, 0});
-    fullToggle->OffButton = UiFactory::AddButton("FullScreenOffButton", full, {260, 100}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
+    fullToggle->OffButton = UiFactory::AddButton("FullScreenOffButton", full, {260, 110}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
     UiFactory::Rect(fullToggle->OffButton->node())->SetAnchoredPosition({290, 0});
     fullToggle->OnButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
     fullToggle->OffButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
@@ -440,37 +539,43 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     AddFittedText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, 48, ManagedColorKey::Hilite, "options_cloud_title");
     screen->CloudInfo = AddFittedText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, 36, ManagedColorKey::Fg);
     screen->SignInToGpgsButton =
-        AddButtonAt("SignInButton", page, {440, 100}, {0, -900}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_sign_in")->node();
+        AddButtonAt("SignInButton", page, {440, 110}, {0, -900}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_sign_in")->node();
     screen->SignInToGpgsButton->GetComponent<engine::Button>()->onClick.Add([screen] { screen->SignInToGPGS(); });
 
     auto pageButton = [&](const std::string& name, const std::string& key, engine::Vector2 at, std::function<void()> click) {
-        engine::Button* b = AddButtonAt(name, page, {440, 110}, at, ManagedColorKey::Deco, ManagedColorKey::Fg, key);
+        engine::Button* b = AddButtonAt(name, page, {420, 110}, at, ManagedColorKey::Deco, ManagedColorKey::Fg, key);
+        // A long caption ("ПОЛИТИКА КОНФИДЕНЦИАЛЬНОСТИ") takes two lines rather than shrinking to half size.
+        if (auto* caption = b->node()->GetComponentInChildren<engine::Label>(true)) caption->enableWordWrapping = true;
         b->onClick.Add(std::move(click));
         return b->node();
     };
     pageButton("CreditsButton", "options_credits", {-235, -1030}, [screen] { screen->OpenCredits(); });
-    screen->HelpButton = pageButton("HelpButton", "options_help", {235, -1030}, [screen] { screen->OpenFAQ(); });
+    screen->HelpButton = pageButton("HelpButton", "options_help", {235, -1030}, [screen] { screen->OpenHelp(); });
     screen->PrivacyPolicyButton = pageButton("PrivacyPolicyButton", "options_privacy", {-235, -1160}, [screen] { screen->OpenPrivacy(); });
     pageButton("ResetButton", "options_reset", {235, -1160}, [screen] { screen->ResetProgress(); });
-    AddFittedText(page, "FollowLabel", {0.5f, 1}, {900, 80}, {0, -1280}, 44, ManagedColorKey::Fg, "options_follow");
+    screen->FollowLabel = AddFittedText(page, "FollowLabel", {0.5f, 1}, {900, 80}, {0, -1280}, 44, ManagedColorKey::Fg, "options_follow")->node();
     int i = 0;
     for (const char* network : {"twitter", "facebook", "instagram"}) {
         std::string name = network;
         name[0] = char(name[0] - 'a' + 'A');
-        engine::Button* b = AddButtonAt(name + "Button", page, {290, 100}, {float(i - 1) * 310, -1380}, ManagedColorKey::Deco,
+        engine::Button* b = AddButtonAt(name + "Button", page, {280, 110}, {float(i - 1) * 300, -1380}, ManagedColorKey::Deco,
                                         ManagedColorKey::Fg, "");
         if (auto* caption = b->node()->GetComponentInChildren<engine::Label>(true)) caption->SetText(name);
         b->onClick.Add([screen, network] { screen->OpenSocial(network); });
+        screen->SocialButtons.push_back({network, b->node()});
         ++i;
     }
     screen->QuitButton = pageButton("QuitButton", "options_quit", {0, -1520}, [screen] { screen->Quit(); });
-    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Deco);
+    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Fg);
 
-    // Credits page: the text scrolls over a background that moves slower, behind it.
-    Node* credits = UiFactory::Stretch("CreditsContent", root);
-    screen->CreditsContent = credits;
-    screen->CreditsCanvasGroup = UiFactory::Group(credits);
-    Node* parallax = UiFactory::Anchored("CreditsParallaxBg", credits, {0.5f, 0.5f}, {1400, 4000});
+    // Credits page: the list scrolls over a background that moves slower, behind it, both inside the
+    // page's view.
+    ReadingPage* creditsPage = ReadingPage::Build(root, "CreditsContent", "credits_title", [screen] { screen->CloseCredits(); });
+    screen->CreditsPage = creditsPage;
+    screen->CreditsContent = creditsPage->node();
+    screen->CreditsCanvasGroup = creditsPage->Group;
+    screen->CreditsScrollRect = creditsPage->Scroll;
+    Node* parallax = UiFactory::Anchored("CreditsParallaxBg", creditsPage->Backdrop, {0.5f, 0.5f}, {1400, 4000});
     engine::Image* bg = UiFactory::AddImage(parallax, ManagedColorKey::Deco);
     bg->color.a = 0.25f;
     bg->raycastTarget = false;
@@ -479,22 +584,12 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
                 {float((d * 370) % 1100) - 550, 1800 - float(d) * 320})
             ->color.a = 0.35f;
     }
-    Node* view = UiFactory::Anchored("CreditsScroll", credits, {0.5f, 0.5f}, {1000, 1500}, {0, -60});
-    UiFactory::AddImage(view, ManagedColorKey::Bg)->color.a = 0;
-    auto* scroll = view->AddComponent<engine::ScrollRect>();
-    scroll->horizontal = false;
-    Node* content = UiFactory::Anchored("Content", view, {0.5f, 1}, {1000, 2400});
-    UiFactory::Rect(content)->pivot = {0.5f, 1};
-    scroll->content = UiFactory::Rect(content);
-    AddFittedText(content, "CreditsTitle", {0.5f, 1}, {900, 140}, {0, -40}, 80, ManagedColorKey::Hilite, "credits_title");
-    AddFittedText(content, "CreditsBody", {0.5f, 1}, {900, 900}, {0, -220}, 48, ManagedColorKey::Fg, "credits_body");
-    screen->CreditsScrollRect = scroll;
-    scroll->onValueChanged.Add([screen](engine::Vector2) { screen->OnCreditsScroll(); });
-    engine::Button* back = UiFactory::AddButton("CreditsBackButton", credits, {400, 120}, ManagedColorKey::Hilite,
-                                                ManagedColorKey::Bg, "menu_back");
-    UiFactory::Place(back->node(), {0.5f, 0}, {0, 110});
-    back->onClick.Add([screen] { screen->CloseCredits(); });
-    credits->SetActive(false);
+    screen->CreditsParallaxBg = parallax;
+    creditsPage->SetLines(CreditsLines());
+    creditsPage->Scroll->onValueChanged.Add([screen](engine::Vector2) { screen->OnCreditsScroll(); });
+
+    screen->HelpPage = ReadingPage::Build(root, "HelpContent", "options_help", [screen] { screen->CloseHelp(); });
+    screen->HelpPage->SetLines(HelpLines());
 
     Node* blocker = UiFactory::Stretch("InputBlocker", root);
     UiFactory::AddImage(blocker, ManagedColorKey::Bg)->color.a = 0;

@@ -4,6 +4,8 @@
 // privacy popup.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/browser.h"
 #include "engine/routine/routine.h"
@@ -25,6 +27,8 @@ class AudioManager;
 }
 
 namespace vantor::menu::options {
+
+class ReadingPage;
 
 // A switch shown by one of two looks; a click flips it and raises OnToggle with the new value.
 class GraphicSwapToggle : public engine::Component {
@@ -89,6 +93,8 @@ public:
 
 class PrivacyPopup : public spectrel::ui::Popup {
 public:
+    engine::Node* PolicyButton = nullptr; // shown when a privacy policy address is set
+    engine::Node* TermsButton = nullptr;  // shown when a terms address is set
     engine::Node* ConsentButton = nullptr;
     engine::Node* ConsentDivider = nullptr;
     void Init(std::function<void()> callback);
@@ -122,6 +128,10 @@ public:
     engine::Label* CloudInfo = nullptr;
     engine::ScrollRect* CreditsScrollRect = nullptr;
     engine::Node* CreditsParallaxBg = nullptr;
+    ReadingPage* CreditsPage = nullptr;
+    ReadingPage* HelpPage = nullptr; // how to play, in the player's language
+    engine::Node* FollowLabel = nullptr;
+    std::vector<std::pair<std::string, engine::Node*>> SocialButtons; // by network; shown when its address is set
     AudioControls* Audio = nullptr;
     FullScreenToggle* FullScreen = nullptr;
     // Made for OpenPrivacy; none: the privacy popup is built on the spot.
@@ -136,6 +146,10 @@ public:
     void CloseCredits();
     void OnCreditsScroll();
     void OpenFAQ();
+    void OpenHelp();
+    void CloseHelp();
+    // Whether the help page is showing.
+    bool HelpShown() const;
     void OpenSocial(const std::string& network);
     void OpenPrivacy();
     void ResetProgress();
@@ -152,8 +166,9 @@ public:
 private:
     engine::Routine fadeIn();
     engine::Routine fadeOut();
-    engine::Routine openCredits();
-    engine::Routine closeCredits();
+    engine::Routine openPage(ReadingPage* page);
+    engine::Routine closePage(ReadingPage* page);
+    void showLinks();
     bool open = false;
 };
 

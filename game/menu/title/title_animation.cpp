@@ -18,7 +18,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "game/menu/menu_widgets.h"
-#include "game/menu/title_outline.h"
+#include "game/menu/title/title_outline.h"
 #include "lib/application/content_assets.h"
 #include "lib/application/content_manager.h"
 #include "lib/audio/audio_manager.h"

@@ -154,7 +154,7 @@ TitleScreen* TitleScreen::Build(Node* parent)
     screen->DailyPuzzleButtonFader = UiFactory::Group(daily->node());
     daily->node()->SetActive(false);
 
-    engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, 100}, ManagedColorKey::Deco,
+    engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, 110}, ManagedColorKey::Deco,
                                                    ManagedColorKey::Fg, "menu_options");
     UiFactory::Place(options->node(), {1, 1}, {-190, -70});
     options->onClick.Add([screen] { screen->OptionsAction(); });

@@ -360,8 +360,11 @@ TEST_F(LoadingSequenceTest, MainStartsLoadingOnlyForTheBootstrapSceneWhileEnable
     EXPECT_EQ(CountLines("---Loaded bootstrap---"), 1);
 }
 
-TEST_F(ApplicationManagerTest, WebPagesOpenTheConfiguredAddresses)
+// Links come from the settings store, else the settings record; nothing has a default address, and
+// only web addresses are opened.
+TEST_F(ApplicationManagerTest, WebPagesOpenOnlyTheConfiguredAddresses)
 {
+    using Link = ApplicationManager::Link;
     std::vector<std::string> opened;
     engine::Platform::SetUrlLauncher([&opened](const std::string& url) {
         opened.push_back(url);
@@ -370,9 +373,26 @@ TEST_F(ApplicationManagerTest, WebPagesOpenTheConfiguredAddresses)
     ApplicationManager* app = MakeApp();
     app->OpenPrivacyPolicy();
     app->OpenTOS();
-    app->OpenURL(ApplicationManager::FaqUrl, "FAQ", "OpenURL");
-    EXPECT_EQ(opened, std::vector<std::string>({ApplicationManager::PrivacyPolicyUrl, ApplicationManager::TosUrl,
-                                                ApplicationManager::FaqUrl}));
+    for (Link link : {Link::PrivacyPolicyUrl, Link::TosUrl, Link::FaqUrl, Link::TwitterUrl, Link::FacebookUrl, Link::InstagramUrl})
+        EXPECT_EQ(ApplicationManager::LinkUrl(link), "") << ApplicationManager::LinkKey(link);
+    EXPECT_TRUE(opened.empty()) << opened.front();
+
+    app->SetPlatformKey(PlatformKey::Windows); // the desktop settings record
+    auto settings = app->GameSettings();
+    ASSERT_TRUE(settings);
+    settings->PrivacyPolicyUrl = "https://example.org/record-privacy";
+    settings->TosUrl = "https://example.org/record-terms";
+    engine::PlayerPrefs::SetString("PrivacyPolicyUrl", "https://example.org/store-privacy"); // the store wins
+    engine::PlayerPrefs::SetString("FaqUrl", "file:///etc/passwd");                          // not a web page
+    app->OpenPrivacyPolicy();
+    app->OpenTOS();
+    app->OpenURL(ApplicationManager::LinkUrl(Link::FaqUrl), "FAQ", "OpenURL");
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/store-privacy", "https://example.org/record-terms"}));
+    EXPECT_TRUE(engine::Log::CapturedContains("the FaqUrl setting is not a web address"));
+    settings->PrivacyPolicyUrl.clear();
+    settings->TosUrl.clear();
+    engine::PlayerPrefs::DeleteKey("PrivacyPolicyUrl");
+    engine::PlayerPrefs::DeleteKey("FaqUrl");
     engine::Platform::SetUrlLauncher(nullptr);
 }
 

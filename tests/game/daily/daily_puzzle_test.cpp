@@ -14,6 +14,7 @@ using namespace sessiontest;
 using spectrel::utils::DateTime;
 using spectrel::utils::DateTimeKind;
 using spectrel::utils::TestClock;
+using spectrel::utils::ToIso8601;
 using vantor::game::DailyPuzzlePicker;
 using vantor::game::DailyPuzzleSchedule;
 using vantor::game::WeightedItem;
@@ -51,7 +52,7 @@ protected:
     DailyPuzzleState& State() { return sessions->PlayerSession->DailyPuzzleState; }
 };
 
-TEST_F(DailyPuzzleTest, RolloverHappensAtLocalMidnightOnlyForwards)
+TEST_F(DailyPuzzleTest, RolloverHappensAtLocalMidnightAndAfterAClockCorrection)
 {
     savetest::ScopedTimeZone tz("CET-1");
     TestClock::Set(Local(2026, 3, 3, 23, 59));
@@ -67,13 +68,18 @@ TEST_F(DailyPuzzleTest, RolloverHappensAtLocalMidnightOnlyForwards)
     struct Step {
         DateTime now;
         bool newSession;
-    } steps[] = {{Local(2026, 3, 4, 0, 0), true}, {Local(2026, 3, 4, 23, 59), false}, {Local(2026, 3, 2, 12, 0), false}};
+        int day; // of March 2026: the session's day afterwards
+    } steps[] = {{Local(2026, 3, 4, 0, 0), true, 4},  {Local(2026, 3, 4, 23, 59), false, 4},
+                 // A clock set forward to 2030 and then corrected: the 2030 session gives way to today's.
+                 {Local(2030, 1, 1, 12, 0), true, 0}, {Local(2026, 3, 5, 8, 0), true, 5},
+                 {Local(2026, 3, 5, 23, 0), false, 5}, {Local(2026, 3, 2, 12, 0), true, 2}};
     for (const auto& step : steps) {
         TestClock::Set(step.now);
         engine::Log::ClearCaptured();
         DailyPuzzleSchedule::StartNewSessionIfExpired();
         EXPECT_EQ(engine::Log::CapturedContains("DailyPuzzleState.EndSession"), step.newSession) << step.now.ToString();
-        EXPECT_EQ(State().SessionStartDate, Local(2026, 3, 4, 0, 0)) << step.now.ToString();
+        EXPECT_EQ(State().SessionStartDate, step.day ? Local(2026, 3, step.day, 0, 0) : Local(2030, 1, 1, 0, 0))
+            << step.now.ToString();
         EXPECT_EQ(sessions->IsMajorSavePending(), step.newSession);
         Frame();
     }
@@ -143,12 +149,20 @@ TEST_F(DailyPuzzleTest, PastAndPresentWeights)
     DailyPuzzlePicker picker;
     picker.Pick();
     EXPECT_TRUE(engine::Log::CapturedContains("Current cluster = c1"));
-    // Past: above perfect 0, at perfect -20, minus 10 when it was a daily already.
+    // Past: never a Past puzzle before anything that was; then one that can be improved on, then one
+    // no daily has used.
     EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-0"), 0);
-    EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-1"), -10);
-    EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-2"), -20);
-    EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-3"), -30);
+    EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-1"), -1);
+    EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-2"), -2);
+    EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-3"), -3);
     EXPECT_EQ(picker.PastCandidates.size(), 5u);
+    State().PreviousPastLevels = {"p1a-4", "p1a-0"};
+    picker.Pick();
+    EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-4"), -4); // least recently Past
+    EXPECT_EQ(WeightOf(picker.PastCandidates, "p1a-0"), -5);
+    EXPECT_EQ(picker.GetLevelForType(DailyPuzzleType::Past), "p1a-1");
+    State().PreviousPastLevels.clear();
+    picker.Pick();
     // Present: -20 when previously daily, else 0; +10 when solved.
     EXPECT_EQ(WeightOf(picker.PresentCandidates, "p1a-0"), 10);
     EXPECT_EQ(WeightOf(picker.PresentCandidates, "p1a-3"), -10);
@@ -242,6 +256,108 @@ TEST_F(DailyPuzzleTest, ALevelPickedOnSeveralDaysIsRememberedOnce)
     const auto& previous = State().PreviousDailyLevels;
     EXPECT_EQ(std::set<std::string>(previous.begin(), previous.end()).size(), previous.size());
     EXPECT_GE(previous.size(), 3u);
+}
+
+// Starts a session on the first check of the day, as the title and the daily menu do.
+void CheckDay()
+{
+    auto& state = vantor::session::SessionManager::Instance()->PlayerSession->DailyPuzzleState;
+    if (state.SessionIsActive) DailyPuzzleSchedule::StartNewSessionIfExpired();
+    else DailyPuzzleSchedule::StartSession();
+}
+
+// A player with 30 solved levels: Past goes round all 30 before one returns, and then goes round
+// again in the same order of turns; the three puzzles of a day are always three levels.
+TEST_F(DailyPuzzleTest, PastGoesRoundEverySolvedLevelAndTheDaysPicksDiffer)
+{
+    Pack tutorial = MakePack("tut", 2);
+    tutorial.IsTutorial = true;
+    SetCatalogue({MakeCluster(0, "c0", 0, {tutorial}), MakeCluster(1, "c1", 0, {MakePack("a", 10), MakePack("b", 10)}),
+                  MakeCluster(2, "c2", 0, {MakePack("c", 10), MakePack("d", 10)}), MakeCluster(3, "c3", 0, {MakePack("e", 6)}),
+                  MakeCluster(4, "c4", 0, {MakePack("f", 6)})});
+    InitSession();
+    for (const char* pack : {"a", "b", "c"})
+        for (int i = 0; i < 10; ++i) Solve(std::string(pack) + "-" + std::to_string(i), i % 3 == 0 ? 8 : 5);
+    savetest::ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    engine::Random::InitState(99);
+    std::vector<std::string> pasts;
+    for (int day = 0; day < 60; ++day) {
+        TestClock::Set(Local(2026, 3, 1, 10, 0) + spectrel::utils::TimeSpan::FromDays(day));
+        CheckDay();
+        std::set<std::string> picks;
+        for (auto type : vantor::session::AllDailyPuzzleTypes) picks.insert(State().GetLevelId(type).value_or("none"));
+        EXPECT_EQ(picks.size(), 3u) << "day " << day;
+        pasts.push_back(State().GetLevelId(DailyPuzzleType::Past).value_or("none"));
+        Frame();
+    }
+    const std::set<std::string> firstRound(pasts.begin(), pasts.begin() + 30), secondRound(pasts.begin() + 30, pasts.end());
+    EXPECT_EQ(firstRound.size(), 30u);
+    EXPECT_EQ(secondRound, firstRound);
+    for (int day = 30; day < 60; ++day) EXPECT_EQ(pasts[size_t(day)], pasts[size_t(day - 30)]) << "day " << day;
+}
+
+// Checked every hour over three weeks that hold daylight-saving changes and a month's end, each zone
+// gets exactly one new set per local calendar day, starting at its local midnight.
+TEST_F(DailyPuzzleTest, EveryLocalDayGetsOneSetInEveryZone)
+{
+    for (int i = 0; i < 5; ++i) Solve("p1a-" + std::to_string(i), 5);
+    for (const char* zone : {"UTC0", "JST-9", "EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3", "NZST-12NZDT,M9.5.0,M4.1.0/3",
+                             "IST-5:30", "HST10"}) {
+        savetest::ScopedTimeZone tz(zone);
+        State() = {};
+        const DateTime start = *DateTime::FromParts(2026, 3, 20, 0, 30, 0, 0, DateTimeKind::Utc);
+        std::map<std::string, int> setsPerDay;
+        for (int hour = 0; hour < 21 * 24; ++hour) {
+            TestClock::Set(start + spectrel::utils::TimeSpan{hour * spectrel::utils::TimeSpan::TicksPerHour});
+            engine::Log::ClearCaptured();
+            CheckDay();
+            const std::string today = DateTime::Today().ToString().substr(0, 10);
+            if (engine::Log::CapturedContains("DailyPuzzleState.StartSession")) ++setsPerDay[today];
+            EXPECT_EQ(State().SessionStartDate, DateTime::Today()) << zone << " " << DateTime::Now().ToString();
+        }
+        EXPECT_GE(setsPerDay.size(), 21u) << zone;
+        for (const auto& [day, sets] : setsPerDay) EXPECT_EQ(sets, 1) << zone << " " << day;
+    }
+}
+
+// A session saved in one zone and read in another keeps its calendar day: travelling east starts the
+// new day at the new midnight, travelling west never deals the same day twice.
+TEST_F(DailyPuzzleTest, TravelNeitherSkipsNorRepeatsADay)
+{
+    for (int i = 0; i < 5; ++i) Solve("p1a-" + std::to_string(i), 5);
+    struct Case {
+        const char* from;
+        const char* to;
+        DateTime started; // UTC instants
+        DateTime later;
+        bool newSet;
+    } cases[] = {
+        // Made on 03-12 in London; in Tokyo at 00:30 on 03-13 it is a new day.
+        {"UTC0", "JST-9", *DateTime::FromParts(2027, 3, 12, 0, 10), *DateTime::FromParts(2027, 3, 12, 15, 30), true},
+        {"UTC0", "JST-9", *DateTime::FromParts(2027, 3, 12, 0, 10), *DateTime::FromParts(2027, 3, 12, 14, 30), false},
+        // Made at 01:00 on 03-12 in Tokyo; landing in London on the morning of 03-12, it is the same day.
+        {"JST-9", "UTC0", *DateTime::FromParts(2027, 3, 11, 16, 0), *DateTime::FromParts(2027, 3, 12, 9, 0), false},
+        {"JST-9", "UTC0", *DateTime::FromParts(2027, 3, 11, 16, 0), *DateTime::FromParts(2027, 3, 13, 0, 5), true},
+        {"EST5EDT", "CET-1CEST,M3.5.0,M10.5.0/3", *DateTime::FromParts(2027, 3, 12, 6, 0), *DateTime::FromParts(2027, 3, 12, 22, 0), false},
+        {"EST5EDT", "CET-1CEST,M3.5.0,M10.5.0/3", *DateTime::FromParts(2027, 3, 12, 6, 0), *DateTime::FromParts(2027, 3, 12, 23, 30), true},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.from) + " -> " + c.to + " " + ToIso8601(c.later);
+        {
+            savetest::ScopedTimeZone tz(c.from);
+            State() = {};
+            TestClock::Set(DateTime{c.started.Ticks, DateTimeKind::Utc});
+            DailyPuzzleSchedule::StartSession();
+            Frame();
+        }
+        savetest::ScopedTimeZone tz(c.to);
+        InitSession();
+        ASSERT_TRUE(State().SessionIsActive) << label;
+        TestClock::Set(DateTime{c.later.Ticks, DateTimeKind::Utc});
+        engine::Log::ClearCaptured();
+        DailyPuzzleSchedule::StartNewSessionIfExpired();
+        EXPECT_EQ(engine::Log::CapturedContains("DailyPuzzleState.StartSession"), c.newSet) << label;
+    }
 }
 
 } // namespace

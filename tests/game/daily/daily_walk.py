@@ -250,7 +250,44 @@ def window_countdown(exe, work):
     check(slept >= 120, "the frames between the seconds are slept through: %d of 180" % slept)
 
 
-STEPS = {"unlock": unlock, "play-day": play_day, "next-day": next_day, "window-countdown": window_countdown}
+def thirty_days(exe, work):
+    """Thirty days in a row, a run each, in changing time zones: a player with 32 solved campaign levels
+    gets 30 different Past puzzles, and each day's three puzzles are three levels."""
+    import datetime
+    data = data_dir(work, "daily-thirty")
+    shutil.rmtree(data, ignore_errors=True)
+    g = Game(exe, data, *FAST, *DAY1)
+    g.wait_button("PlayButton", 15)
+    g.send("solve-levels 40")  # the eight tutorial levels and 32 of the campaign
+    g.send("frames 2")
+    g.close()
+    first = datetime.date(2027, 3, 10)
+    zones = ("UTC0", "JST-9", "EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3", "NZST-12NZDT,M9.5.0,M4.1.0/3")
+    pasts = []
+    saved_tz = os.environ.get("TZ")
+    try:
+        for n in range(30):
+            day = first + datetime.timedelta(days=n)
+            # 10:00 UTC falls on the same calendar day in every zone above.
+            os.environ["TZ"] = zones[n % len(zones)]
+            g = Game(exe, data, *FAST, "--now", "%sT10:00:00Z" % day.isoformat())
+            if n == 0:
+                g.tap("DailyButton", 15)  # the first launch starts the daily sessions
+            state = g.wait_for(lambda s: (s["daily"] or {}).get("day") == day.isoformat() and s["daily"]["puzzles"]["Past"]["level"], 15)
+            picks = [state["daily"]["puzzles"][k]["level"] for k in TYPES]
+            check(len(set(picks)) == 3, "%s: three different levels, not %s" % (day, picks))
+            pasts.append(picks[0])
+            g.close()
+    finally:
+        if saved_tz is None:
+            os.environ.pop("TZ", None)
+        else:
+            os.environ["TZ"] = saved_tz
+    check(len(set(pasts)) == 30, "30 days give 30 different Past puzzles: %d (%s)" % (len(set(pasts)), pasts))
+    print("distinct Past levels over 30 days: %d" % len(set(pasts)))
+
+
+STEPS = {"thirty-days": thirty_days, "unlock": unlock, "play-day": play_day, "next-day": next_day, "window-countdown": window_countdown}
 
 if __name__ == "__main__":
     exe, work, step = sys.argv[1:4]

@@ -102,13 +102,13 @@ TEST_F(LevelCompleteScreenTest, TheOutcomeDecidesPanelCountColoursAndCompliment)
         const char* suffix; // empty: none
         ManagedColorKey average, perfectKey;
     };
-    const auto Fg = ManagedColorKey::Fg, Deco = ManagedColorKey::Deco;
+    const auto Fg = ManagedColorKey::Fg, Muted = ManagedColorKey::Muted;
     const Case cases[] = {
         {"perfect", true, false, true, true, LevelCompleteOutcome::Perfect, "compliment_great_",
          " compliment_perfect_suffix", Fg, Fg},
         {"beat the average", true, false, false, true, LevelCompleteOutcome::Average, "compliment_good_",
-         " compliment_average_suffix", Fg, Deco},
-        {"normal", true, false, false, false, LevelCompleteOutcome::Normal, "compliment_regular_", "", Deco, Deco},
+         " compliment_average_suffix", Fg, Muted},
+        {"normal", true, false, false, false, LevelCompleteOutcome::Normal, "compliment_regular_", "", Muted, Muted},
         {"tutorial pack", false, false, true, true, LevelCompleteOutcome::TutorialOrScoresHidden,
          "compliment_regular_", "", Fg, Fg},
         {"scores hidden", true, true, true, true, LevelCompleteOutcome::TutorialOrScoresHidden,

@@ -88,9 +88,9 @@ TEST_P(TutorialScreenshotsTest, TheHandShowsWhileTheGestureIsDemonstrated)
     std::ifstream log(PathFor("run0.log"));
     std::stringstream text;
     text << log.rdbuf();
+    // Headless there is no touch screen: the pinch is shown to a mouse player, with a mouse.
     const bool pinch = std::string(level).find("pinch") != std::string::npos;
-    for (const char* icon : pinch ? std::vector<const char*>{"ZoomIn", "TwoFingerDrag", "ZoomOut"}
-                                  : std::vector<const char*>{"OneFinger"})
+    for (const char* icon : pinch ? std::vector<const char*>{"Mouse"} : std::vector<const char*>{"OneFinger"})
         EXPECT_NE(text.str().find(std::string("Hand icon set to ") + icon), std::string::npos) << icon;
 }
 

@@ -32,6 +32,7 @@ SaveFile<VantorPlayerSession> SmallSession()
     d.ComplimentIndices[DailyPuzzleType::Future] = 14;
     d.CurrentPage = 1;
     d.PreviousDailyLevels = {"l1"};
+    d.PreviousPastLevels = {"l1"};
     s->LastVisitedLevelPerPack = {{"l1", "p1"}};
     s->LastVisitedCluster = "c1";
     s->ScoresHidden = true;
@@ -50,7 +51,7 @@ TEST(SessionFormatTest, JsonTextOfTheGameRecord)
               R"("DailyPuzzleState":{"SessionStartDate":"2026-03-04T00:00:00+01:00","SessionIsActive":true,"HasRevealedDivination":false,)"
               R"("PackIds":{"Past":"p1"},"LevelIds":{"Past":"l1","Present":null},"CompleteStates":{"Past":true},)"
               R"("ComplimentIndices":{"Past":3,"Present":9,"Future":14},"CurrentPage":1,"HasSeenADivination":false,)"
-              R"("PreviousDailyLevels":["l1"]},"LastVisitedLevelPerPack":[{"LevelId":"l1","PackId":"p1"}],)"
+              R"("PreviousDailyLevels":["l1"],"PreviousPastLevels":["l1"],"SessionDay":"2026-03-04"},"LastVisitedLevelPerPack":[{"LevelId":"l1","PackId":"p1"}],)"
               R"("CurrentLevelInProgress":null,"LastVisitedCluster":"c1","HasSeenAtt":false,"HasSeenSecretLevelPopup":false,)"
               R"("ScoresHidden":true,"HasRatedGame":false,"LastRatePopupTime":"0001-01-01T00:00:00","Xp":12,"SoundMuted":false,)"
               R"("MusicMuted":false,"SfxMuted":false,"NumResets":0,"SessionStartTime":"0001-01-01T00:00:00",)"
@@ -73,6 +74,45 @@ TEST(SessionFormatTest, BothEncodingsReadTheGameRecordBackFieldForField)
     const std::string bson = original.ToBytes(Encoding::Bson);
     const std::string element = std::string("\x09SessionStartDate\0", 18) + std::string("\x80\x01\xee\xb5\x9c\x01\x00\x00", 8);
     EXPECT_NE(bson.find(element), std::string::npos);
+}
+
+// The daily session's calendar day comes back the same in any zone; a file written before the day
+// was stored reads its instant as the local day.
+TEST(SessionFormatTest, TheDailySessionKeepsItsCalendarDayInAnotherZone)
+{
+    std::string bytes[2];
+    {
+        savetest::ScopedTimeZone tz("UTC0");
+        const auto file = SmallSession();
+        bytes[0] = file.ToBytes(Encoding::Json);
+        bytes[1] = file.ToBytes(Encoding::Bson);
+    }
+    for (const char* zone : {"JST-9", "EST5EDT", "NZST-12NZDT,M9.5.0,M4.1.0/3", "UTC0"}) {
+        savetest::ScopedTimeZone tz(zone);
+        for (int i = 0; i < 2; ++i) {
+            const Encoding encoding = i == 0 ? Encoding::Json : Encoding::Bson;
+            const auto read = SaveFile<VantorPlayerSession>::FromTree(Decode(bytes[i], encoding));
+            const DateTime day = read->SessionData->DailyPuzzleState.SessionStartDate;
+            EXPECT_EQ(day, *DateTime::FromParts(2026, 3, 4, 0, 0, 0, 0, DateTimeKind::Local)) << zone << " " << i;
+        }
+    }
+    savetest::ScopedTimeZone tz("JST-9");
+    struct Case {
+        const char* state;
+        int day; // of March 2026; 0: the zero date
+    } cases[] = {
+        {R"({"SessionStartDate":"2026-03-04T00:00:00+09:00"})", 4},             // written here before the day was kept
+        {R"({"SessionStartDate":"2026-03-04T00:00:00Z"})", 4},                  // an instant read as the local day
+        {R"({"SessionStartDate":"2026-03-04T00:00:00Z","SessionDay":"2026-03-05"})", 5},
+        {R"({"SessionStartDate":"2026-03-04T00:00:00Z","SessionDay":"March"})", 4}, // unreadable: the instant
+        {R"({"SessionDay":""})", 0},
+    };
+    for (const auto& c : cases) {
+        const Json tree = DecodeJson(std::string(R"({"SessionData":{"DailyPuzzleState":)") + c.state + "}}");
+        const DateTime day = SaveFile<VantorPlayerSession>::FromTree(tree)->SessionData->DailyPuzzleState.SessionStartDate;
+        if (c.day == 0) EXPECT_EQ(day.Ticks, 0) << c.state;
+        else EXPECT_EQ(day, *DateTime::FromParts(2026, 3, c.day, 0, 0, 0, 0, DateTimeKind::Local)) << c.state;
+    }
 }
 
 TEST(SessionFormatTest, UnknownDailyTypesAreSkippedAndNumbersAccepted)

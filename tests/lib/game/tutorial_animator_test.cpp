@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "lib/game/board_input_manager.h"
 #include "lib/settings/game_config.h"
@@ -88,12 +90,13 @@ protected:
         animator->HandTransform = hand->GetComponent<engine::RectTransform>();
         animator->HandFader = hand->AddComponent<engine::CanvasGroup>();
         for (Node** icon : {&animator->OneFingerIcon, &animator->ZoomInIcon, &animator->ZoomOutIcon,
-                            &animator->TwoFingerDragIcon}) {
+                            &animator->TwoFingerDragIcon, &animator->MouseIcon}) {
             *icon = Node::Create("Icon", hand);
             (*icon)->AddComponent<engine::Image>();
         }
         // On the hand itself: icons other than the one in use are hidden.
         animator->PinchAnim = hand->AddComponent<spectrel::ui::SimpleAnim>();
+        animator->PointerIsMouse = false; // a phone unless a test says otherwise
         animator->PinchAnim->TargetImage = Node::Create("PinchFrames", canvasNode)->AddComponent<engine::Image>();
         for (const char* name : {"open", "half", "closed"}) {
             auto frame = std::make_shared<engine::Sprite>();
@@ -165,6 +168,53 @@ TEST_F(TutorialAnimatorTest, DragSwapTutorialPerformsExactlyOneSwapWithInputBloc
     EXPECT_NEAR(seconds, 0.5f + 0.3f + 0.5f + 400.0f / 560 + 0.5f + 0.3f + 0.5f, 3 * Dt);
     Step(30);
     ExpectConsistent(board);
+}
+
+// Each demonstration says in words what the hand shows, from before the hand appears to after it has
+// gone; a mouse player's pinch shows a mouse and speaks of the wheel; the first pinned tiles get their
+// own word once the hand is done.
+TEST_F(TutorialAnimatorTest, EachTutorialSaysWhatTheHandShows)
+{
+    Node* tooltip = Node::Create("Tooltip", animator->Canvas->node());
+    animator->Tooltip = tooltip->AddComponent<engine::CanvasGroup>();
+    animator->TooltipText = Node::Create("Text", tooltip)->AddComponent<engine::Label>();
+    struct Case {
+        TutorialType type;
+        bool mouse, explainsPins;
+        const char* text;
+        const char* last;
+    } cases[] = {
+        {TutorialType::DragSwap, false, true, "tutorial_drag_swap", "tutorial_locked_tiles"},
+        {TutorialType::TapSwap, true, false, "tutorial_tap_swap", "tutorial_tap_swap"},
+        {TutorialType::PinchZoom, false, false, "tutorial_pinch_zoom", "tutorial_pinch_zoom"},
+        {TutorialType::PinchZoom, true, false, "tutorial_pinch_zoom_mouse", "tutorial_pinch_zoom_mouse"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        animator->PointerIsMouse = c.mouse;
+        TutorialDef def = SwapTutorial(c.type, 11, 13);
+        def.ExplainsLockedTiles = c.explainsPins;
+        std::set<Node*> icons;
+        bool spokeWhileShown = true;
+        float seconds = RunToEnd(animator->PlayTutorial(def), [&](float) {
+            if (animator->HandFader->alpha <= 0) return;
+            icons.insert(animator->CurrentHandIcon());
+            spokeWhileShown &= tooltip->activeInHierarchy() && animator->TooltipText->text == c.text;
+        });
+        ASSERT_GT(seconds, 0);
+        EXPECT_TRUE(spokeWhileShown);
+        Step(90); // the last text has faded in
+        EXPECT_TRUE(tooltip->activeInHierarchy());
+        EXPECT_NEAR(animator->Tooltip->alpha, 1, 0.01f);
+        EXPECT_EQ(animator->TooltipText->text, c.last);
+        const std::set<Node*> fingers = {animator->ZoomInIcon, animator->TwoFingerDragIcon, animator->ZoomOutIcon};
+        if (c.type == TutorialType::PinchZoom) {
+            EXPECT_EQ(icons, c.mouse ? std::set<Node*>{animator->MouseIcon} : fingers);
+        }
+        animator->ClearTutorialText();
+        EXPECT_FALSE(tooltip->activeInHierarchy());
+        recorder.swaps.clear();
+    }
 }
 
 TEST_F(TutorialAnimatorTest, TapSwapTutorialSelectsTheFirstTileThenSwaps)

@@ -112,7 +112,7 @@ TEST(StyleThemeTest, TheDefaultThemeHasEveryKeyAndIsCalm)
 {
     StyleManager style;
     style.ColorIndex = StyleManager::DefaultColorIndex();
-    for (int k = 0; k <= int(ManagedColorKey::InvisibleBlack); ++k)
+    for (int k = 0; k <= int(ManagedColorKey::Muted); ++k)
         EXPECT_NE(style.GetColor(ManagedColorKey(k)), Color(0, 1, 1, 1)) << "key " << k << " falls back to cyan";
     // Light text on a dark plain background reads well: a wide brightness gap.
     auto luma = [](Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };

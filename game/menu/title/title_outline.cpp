@@ -1,4 +1,4 @@
-#include "game/menu/title_outline.h"
+#include "game/menu/title/title_outline.h"
 
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh.h"

@@ -1,0 +1,144 @@
+#pragma once
+// Measures a screen as a player sees it, from the dump's texts and buttons and the screenshot of the
+// same frame: each text's contrast against the pixels around it (WCAG's ratio of relative
+// luminances), and the size of every tappable element in points.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/texture.h"
+
+namespace look {
+
+struct Shape {
+    std::string name;
+    int width, height;
+    int scale; // window pixels per point
+};
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+};
+
+inline float Linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+inline float Luminance(Rgb c) { return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b); }
+inline float ContrastRatio(Rgb a, Rgb b)
+{
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+inline Rgb PixelAt(const engine::Texture& image, int x, int y)
+{
+    const uint32_t p = image.GetPixelRGBA(x, y);
+    return {float(p >> 24) / 255, float((p >> 16) & 0xFF) / 255, float((p >> 8) & 0xFF) / 255};
+}
+
+// "#rrggbbaa" as the dump writes it.
+inline bool ParseColour(const std::string& text, Rgb& rgb, float& alpha)
+{
+    unsigned r = 0, g = 0, b = 0, a = 0;
+    if (text.size() != 9 || std::sscanf(text.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) != 4) return false;
+    rgb = {r / 255.0f, g / 255.0f, b / 255.0f};
+    alpha = a / 255.0f;
+    return true;
+}
+
+// No text below this many points: captions that shrink to fit stop here.
+constexpr float FloorPoints = 11;
+
+// WCAG AA: 4.5:1, or 3:1 for large text (18 pt and up).
+inline float ContrastFloor(float sizeInPoints) { return sizeInPoints >= 24 ? 3.0f : 4.5f; }
+
+struct Measured {
+    bool judged = false; // false: the text's colour shows nowhere in its rect (something covers it)
+    float ratio = 0;
+};
+
+// The background is the median, by luminance, of a ring of pixels just outside the text's rect;
+// the text's colour is blended over it with its alpha.
+inline Measured MeasureText(const engine::Texture& image, float x, float y, float w, float h, Rgb colour, float alpha)
+{
+    Measured out;
+    const int x0 = std::max(0, int(std::floor(x)) - 3), y0 = std::max(0, int(std::floor(y)) - 3);
+    const int x1 = std::min(image.width() - 1, int(std::ceil(x + w)) + 2);
+    const int y1 = std::min(image.height() - 1, int(std::ceil(y + h)) + 2);
+    if (x1 <= x0 || y1 <= y0) return out;
+    std::vector<Rgb> ring;
+    for (int px = x0; px <= x1; ++px) ring.push_back(PixelAt(image, px, y0)), ring.push_back(PixelAt(image, px, y1));
+    for (int py = y0 + 1; py < y1; ++py) ring.push_back(PixelAt(image, x0, py)), ring.push_back(PixelAt(image, x1, py));
+    std::sort(ring.begin(), ring.end(), [](Rgb a, Rgb b) { return Luminance(a) < Luminance(b); });
+    const Rgb back = ring[ring.size() / 2];
+    const Rgb text{colour.r * alpha + back.r * (1 - alpha), colour.g * alpha + back.g * (1 - alpha),
+                   colour.b * alpha + back.b * (1 - alpha)};
+    // Glyph cores carry the text's own colour; none at all means the text is hidden under something.
+    bool seen = false;
+    for (int py = std::max(y0 + 3, 0); py <= y1 - 3 && !seen; ++py)
+        for (int px = std::max(x0 + 3, 0); px <= x1 - 3 && !seen; ++px) {
+            const Rgb p = PixelAt(image, px, py);
+            seen = std::max({std::fabs(p.r - text.r), std::fabs(p.g - text.g), std::fabs(p.b - text.b)}) < 0.06f;
+        }
+    out.judged = seen;
+    out.ratio = ContrastRatio(text, back);
+    return out;
+}
+
+struct Tally {
+    int judged = 0;
+    float lowest = 100;
+    std::string lowestWhere;
+    std::vector<std::string> contrast, small;
+    std::vector<std::string> offscreen, tiny;
+    float smallest = 1000; // points
+    std::string smallestWhere;
+    int smallLandscape = 0; // the landscape screens are still a phone column scaled by the height
+};
+
+inline std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (size_t i = 0; i < lines.size() && i < 40; ++i) out += "  " + lines[i] + "\n";
+    return out;
+}
+
+inline void Check(const nlohmann::json& dump, const engine::Texture& picture, const Shape& shape,
+                  const std::string& stop, Tally& tally)
+{
+    const std::string where = stop + " at " + shape.name;
+    for (const auto& text : dump["texts"]) {
+        Rgb colour;
+        float alpha = 0;
+        if (text["covered"].get<bool>() || !ParseColour(text["color"].get<std::string>(), colour, alpha) || alpha < 0.05f)
+            continue;
+        // Only the map scrolls texts past the window's edge.
+        if (text["clipped"].get<bool>() && stop.rfind("map", 0) != 0)
+            tally.offscreen.push_back("\"" + text["text"].get<std::string>() + "\" on " + where);
+        const Measured m = MeasureText(picture, text["x"], text["y"], text["w"], text["h"], colour, alpha);
+        if (!m.judged) continue;
+        ++tally.judged;
+        const std::string what = "\"" + text["text"].get<std::string>() + "\" on " + where;
+        if (m.ratio < tally.lowest) tally.lowest = m.ratio, tally.lowestWhere = what;
+        const float points = text["size"].get<float>() / float(shape.scale);
+        if (points < tally.smallest) tally.smallest = points, tally.smallestWhere = what;
+        if (points < FloorPoints)
+            tally.tiny.push_back(std::to_string(int(points)) + " pt " + what);
+        if (m.ratio < ContrastFloor(points)) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%.2f:1 ", m.ratio);
+            tally.contrast.push_back(line + what);
+        }
+    }
+    for (const auto& button : dump["buttons"]) {
+        const float w = button["w"].get<float>() / float(shape.scale), h = button["h"].get<float>() / float(shape.scale);
+        if ((w < 44 || h < 44) && shape.width > shape.height) ++tally.smallLandscape;
+        else if (w < 44 || h < 44)
+            tally.small.push_back(button["name"].get<std::string>() + " " + std::to_string(int(w)) + "x" +
+                                  std::to_string(int(h)) + " pt on " + where);
+    }
+}
+
+} // namespace look
