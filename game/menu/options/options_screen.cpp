@@ -330,7 +330,7 @@ void OptionsScreen::Show()
 engine::Routine OptionsScreen::fadeIn()
 {
     // Taps during the fade would reach a page still invisible; they wait for it.
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     for (auto* group : {MainCanvasGroup, OptionsCanvasGroup, CreditsCanvasGroup, HelpPage ? HelpPage->Group : nullptr})
         if (group) group->alpha = 0;
     co_await MainCanvasGroup->Fade(1, 0.3f);
@@ -378,20 +378,19 @@ bool OptionsScreen::HelpShown() const { return HelpPage && HelpPage->node()->act
 engine::Routine OptionsScreen::openPage(ReadingPage* page)
 {
     if (!page) co_return;
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     if (page->Scroll) page->Scroll->SetVerticalNormalizedPosition(1);
     page->node()->SetActive(true);
     page->Group->alpha = 0;
     co_await OptionsCanvasGroup->Fade(0, 0.3f);
     if (OptionsContent) OptionsContent->SetActive(false);
     co_await page->Group->Fade(1, 0.3f);
-    if (InputBlocker) InputBlocker->SetActive(false);
 }
 
 engine::Routine OptionsScreen::closePage(ReadingPage* page)
 {
     if (!page) co_return;
-    if (InputBlocker) InputBlocker->SetActive(true);
+    spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     co_await page->Group->Fade(0, 0.3f);
     page->node()->SetActive(false);
     if (OptionsContent) OptionsContent->SetActive(true);
