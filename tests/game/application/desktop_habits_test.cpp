@@ -24,7 +24,7 @@ TEST_F(DesktopHabitsTest, TheFirstWindowFitsALaptopDisplayInThePhoneShape)
 {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string shot = PathFor("first.png");
-    const std::string command = "xvfb-run -a -s '-screen 0 1366x768x24' '" + Executable() + "' --frames 20 --seed 7 --data-dir '" +
+    const std::string command = WindowRunEnvironment() + "xvfb-run -a -s '-screen 0 1366x768x24' '" + Executable() + "' --frames 20 --seed 7 --data-dir '" +
                                 DataDir() + "' --screenshot '" + shot + "' > '" + PathFor("window.log") + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << PathFor("window.log");
     const auto picture = engine::Texture::FromFile(shot);

@@ -127,6 +127,14 @@ protected:
     }
 
     static std::string Executable() { return std::string(VANTOR_BIN_DIR) + "/vantor"; }
+
+    // Under the sanitizers a window run is checked for memory errors but not leaks: SDL unloads the
+    // display's GL driver, whose leftovers have no names left to tell them from ours.
+    static std::string WindowRunEnvironment()
+    {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
+    }
     std::string DataDir() const { return (folder / "data").string(); }
     std::string PathFor(const std::string& name) const { return (folder / name).string(); }
 
@@ -144,11 +152,7 @@ protected:
             return text;
         }();
         const std::string how = windowLauncher.empty() ? "' --headless" : "'";
-        // Under the sanitizers a window run is checked for memory errors but not leaks: SDL unloads the
-        // display's GL driver, whose leftovers have no names left to tell them from ours.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string windowEnv =
-            windowLauncher.empty() ? "" : "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
+        const std::string windowEnv = windowLauncher.empty() ? "" : WindowRunEnvironment();
         const std::string command = environment + windowEnv + windowLauncher + " '" + Executable() + how + " --size " + size +
                                     " --seed 7 --level '" + levelId + "' --data-dir '" + DataDir() + "' --script '" +
                                     scriptPath + "' " + ExtraArgs + " > '" +
