@@ -22,11 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const char* methods[] = {"GET", "POST", "PUT", "DELETE"};
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const size_t newline = text.find('\n');
+    // The request only views its texts: they live here for the whole call.
+    const std::string target = (data[0] & 0x80) ? text.substr(0, newline) // the raw path, keys and all
+                                                : "/APP/ACC/services/AverageScoreService/" + text.substr(0, newline);
+    const std::string body = newline == std::string::npos ? "" : text.substr(newline + 1);
     Request request;
     request.Method = methods[data[0] % 4];
-    request.Target = "/APP/ACC/services/AverageScoreService/" + text.substr(0, newline);
-    request.Body = newline == std::string::npos ? "" : text.substr(newline + 1);
-    if (data[0] & 0x80) request.Target = text.substr(0, newline); // the raw path, keys and all
+    request.Target = target;
+    request.Body = body;
     Routed routed = Route(request, "APP", "ACC", catalogue);
     switch (routed.What) {
     case Routed::Kind::Submit: {
