@@ -23,6 +23,7 @@
 #include "game/menu/daily_puzzle/daily_puzzle_title.h"
 #include "game/menu/daily_puzzle/daily_puzzle_unlocked_screen.h"
 #include "game/menu/end/all_levels_complete.h"
+#include "game/menu/end/all_levels_complete_popup.h"
 #include "game/menu/game_screen/game_menu_popup.h"
 #include "game/menu/game_screen/game_screen.h"
 #include "game/menu/level_complete/level_complete_screen.h"

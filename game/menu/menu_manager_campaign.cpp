@@ -7,6 +7,7 @@
 #include "game/game/main_game_helper.h"
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
 #include "game/menu/end/all_levels_complete.h"
+#include "game/menu/end/all_levels_complete_popup.h"
 #include "game/menu/game_screen/game_screen.h"
 #include "game/menu/level_complete/level_complete_screen.h"
 #include "game/menu/level_select/level_select_screen.h"
