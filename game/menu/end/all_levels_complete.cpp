@@ -145,14 +145,13 @@ void AllLevelsCompleteView::Update()
 
 void AllLevelsCompleteScreen::reset()
 {
-    for (auto* group : {TextFader, NextButtonFader, WhiteFader, EyeFader, WokeUpTextFader})
-        if (group) group->alpha = 0;
-    if (CoverFader) CoverFader->alpha = 1;
-    if (NextButton) NextButton->interactable = false;
-    if (EyeClosed) EyeClosed->SetActive(true);
-    if (EyeOpen) EyeOpen->SetActive(false);
-    if (EyeBG) EyeBG->SetActive(false);
-    if (Radial) Radial->node()->SetActive(false);
+    for (auto* group : {TextFader, NextButtonFader, WhiteFader, EyeFader, WokeUpTextFader}) group->alpha = 0;
+    CoverFader->alpha = 1;
+    NextButton->interactable = false;
+    EyeClosed->node()->SetActive(true);
+    EyeOpen->SetActive(false);
+    EyeBG->SetActive(false);
+    Radial->node()->SetActive(false);
     ButtonPressed = false;
 }
 
@@ -167,16 +166,16 @@ void AllLevelsCompleteScreen::Update() { TurnRadial(Radial); }
 
 engine::Routine AllLevelsCompleteScreen::showText(const char* key)
 {
-    if (Text) Text->SetText(LocalText(key));
+    Text->SetText(LocalText(key));
     co_await TextFader->Fade(1, 2);
     co_await engine::Wait::Seconds(7);
-    if (NextButton) NextButton->interactable = true;
+    NextButton->interactable = true;
     NextButtonFader->Fade(1, 0.5f);
     co_await engine::Wait::Until([this] { return ButtonPressed; });
     ButtonPressed = false;
-    if (NextButtonFader) engine::TweenManager::KillTarget(NextButtonFader->node()); // a fade-in still running must not win
+    engine::TweenManager::KillTarget(NextButtonFader->node()); // a fade-in still running must not win
     NextButtonFader->Fade(0, 0.2f);
-    if (NextButton) NextButton->interactable = false;
+    NextButton->interactable = false;
     co_await TextFader->Fade(0, 2);
 }
 
@@ -185,43 +184,38 @@ engine::Routine AllLevelsCompleteScreen::sequence()
     spectrel::audio::FadeOutMusic(5);
     co_await engine::Wait::Seconds(5);
     if (auto* audio = Audio()) audio->PlayMusic(4, 76, 5, -1);
-    if (Animation) Animation->Init();
+    Animation->Init();
     co_await engine::Wait::Seconds(3);
     co_await CoverFader->Fade(0, 15);
     co_await engine::Wait::Seconds(6.2f);
     co_await showText("game_complete_1");
-    if (Animation) Animation->Advance();
+    Animation->Advance();
     co_await engine::Wait::Seconds(5);
     co_await showText("game_complete_2");
-    if (Animation) Animation->Advance();
+    Animation->Advance();
     co_await engine::Wait::Seconds(8);
     co_await showText("game_complete_3");
-    if (Animation) Animation->Advance();
+    Animation->Advance();
     co_await engine::Wait::Seconds(20);
     spectrel::audio::FadeOutMusic(35);
-    if (Animation) Animation->Advance();
+    Animation->Advance();
     co_await engine::Wait::Seconds(1);
     EyeFader->Fade(1, 30);
-    if (auto* closed = EyeClosed ? EyeClosed->GetComponent<engine::Image>() : nullptr)
-        FadeColour(closed, engine::Color{1, 1, 1, 1}, 30).SetTarget(this);
-    if (EyeRing) FadeColour(EyeRing, engine::Color{1, 1, 1, 1}, 30).SetTarget(this);
+    FadeColour(EyeClosed, engine::Color{1, 1, 1, 1}, 30).SetTarget(this);
+    FadeColour(EyeRing, engine::Color{1, 1, 1, 1}, 30).SetTarget(this);
     co_await engine::Wait::Seconds(12);
-    CoverFader->Fade(1, 15).OnComplete([this] {
-        if (Animation) Animation->Finish();
-    });
+    CoverFader->Fade(1, 15).OnComplete([this] { Animation->Finish(); });
     co_await engine::Wait::Seconds(12);
     // The eye opens.
-    if (Radial) {
-        Radial->node()->SetLocalScale({0.1f, 0.1f, 1});
-        Radial->node()->SetActive(true);
-    }
-    if (EyeBG) EyeBG->SetActive(true);
-    if (Radial) engine::Tween::Scale(Radial->node(), 1.0f, 3).SetTarget(this);
+    Radial->node()->SetLocalScale({0.1f, 0.1f, 1});
+    Radial->node()->SetActive(true);
+    EyeBG->SetActive(true);
+    engine::Tween::Scale(Radial->node(), 1.0f, 3).SetTarget(this);
     co_await engine::Wait::Seconds(0.5f);
     spectrel::audio::PlaySfx("Gong");
     co_await engine::Wait::Seconds(0.02f);
-    if (EyeClosed) EyeClosed->SetActive(false);
-    if (EyeOpen) EyeOpen->SetActive(true);
+    EyeClosed->node()->SetActive(false);
+    EyeOpen->SetActive(true);
     co_await engine::Wait::Seconds(5.48f);
     co_await WokeUpTextFader->Fade(1, 0.5f);
     co_await engine::Wait::Seconds(5);
@@ -255,8 +249,8 @@ AllLevelsCompleteScreen* AllLevelsCompleteScreen::Build(Node* parent)
     screen->EyeRing = AddDisc(eye, "EyeRing", 520, ManagedColorKey::Deco);
     AddDisc(screen->EyeRing->node(), "EyeRingInner", 440, ManagedColorKey::Bg);
     Node* closed = UiFactory::Anchored("EyeClosed", eye, {0.5f, 0.5f}, {420, 24});
-    UiFactory::AddImage(closed, ManagedColorKey::Fg)->raycastTarget = false;
-    screen->EyeClosed = closed;
+    screen->EyeClosed = UiFactory::AddImage(closed, ManagedColorKey::Fg);
+    screen->EyeClosed->raycastTarget = false;
     Node* open = UiFactory::Anchored("EyeOpen", eye, {0.5f, 0.5f}, {420, 420});
     AddDisc(open, "Iris", 300, ManagedColorKey::Hilite);
     AddDisc(open, "Pupil", 120, ManagedColorKey::Bg);

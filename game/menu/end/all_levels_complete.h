@@ -59,6 +59,16 @@ class AllLevelsCompleteScreen : public spectrel::ui::BaseScreen {
 public:
     // Wired by the menus: the closing question after the sequence.
     std::function<void()> DoneAction;
+
+    void Init();
+    void OnClickNext() { ButtonPressed = true; }
+    // Makes every widget below; none is ever missing afterwards.
+    static AllLevelsCompleteScreen* Build(engine::Node* parent);
+
+protected:
+    void Update() override;
+
+private:
     AllLevelsCompleteView* Animation = nullptr;
     engine::Button* NextButton = nullptr;
     engine::CanvasGroup* NextButtonFader = nullptr;
@@ -71,18 +81,10 @@ public:
     bool ButtonPressed = false;
     engine::Image* Radial = nullptr;
     engine::Node* EyeOpen = nullptr;
-    engine::Node* EyeClosed = nullptr;
+    engine::Image* EyeClosed = nullptr;
     engine::Node* EyeBG = nullptr;
     engine::Image* EyeRing = nullptr;
 
-    void Init();
-    void OnClickNext() { ButtonPressed = true; }
-    static AllLevelsCompleteScreen* Build(engine::Node* parent);
-
-protected:
-    void Update() override;
-
-private:
     void reset();
     engine::Routine sequence();
     engine::Routine showText(const char* key);

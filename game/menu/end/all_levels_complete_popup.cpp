@@ -20,19 +20,17 @@ void AllLevelsCompletePopup::Show()
 {
     BaseScreen::Show();
     PopupStep = 1;
-    if (MasterFader) MasterFader->alpha = 1;
-    if (PopupTitle) PopupTitle->SetText(UpperText(LocalText("popup_end_title")));
-    if (PopupBody) PopupBody->SetText(LocalText("popup_end_body"));
-    if (PopupFader) {
-        PopupFader->alpha = 0;
-        PopupFader->blocksRaycasts = true;
-        PopupFader->Fade(1, 0.5f);
-    }
+    MasterFader->alpha = 1;
+    PopupTitle->SetText(UpperText(LocalText("popup_end_title")));
+    PopupBody->SetText(LocalText("popup_end_body"));
+    PopupFader->alpha = 0;
+    PopupFader->blocksRaycasts = true;
+    PopupFader->Fade(1, 0.5f);
 }
 
 void AllLevelsCompletePopup::OnYes()
 {
-    if (PopupFader && !PopupFader->blocksRaycasts) return;
+    if (!PopupFader->blocksRaycasts) return; // a fade runs
     StartRoutine(yes());
 }
 
@@ -43,24 +41,24 @@ engine::Routine AllLevelsCompletePopup::yes()
         co_await finalFade(true);
         co_return;
     }
-    if (PopupFader) PopupFader->blocksRaycasts = false;
+    PopupFader->blocksRaycasts = false;
     co_await PopupFader->Fade(0, 0.5f);
     PopupStep = 2;
-    if (PopupTitle) PopupTitle->SetText(UpperText(LocalText("popup_reset_title")));
-    if (PopupBody) PopupBody->SetText(LocalText("popup_reset_body_2"));
-    if (PopupFader) PopupFader->blocksRaycasts = true;
+    PopupTitle->SetText(UpperText(LocalText("popup_reset_title")));
+    PopupBody->SetText(LocalText("popup_reset_body_2"));
+    PopupFader->blocksRaycasts = true;
     co_await PopupFader->Fade(1, 0.5f);
 }
 
 void AllLevelsCompletePopup::OnNo()
 {
-    if (PopupFader && !PopupFader->blocksRaycasts) return;
+    if (!PopupFader->blocksRaycasts) return; // a fade runs
     StartRoutine(finalFade(false));
 }
 
 engine::Routine AllLevelsCompletePopup::finalFade(bool restart)
 {
-    if (PopupFader) PopupFader->blocksRaycasts = false;
+    PopupFader->blocksRaycasts = false;
     co_await PopupFader->Fade(0, 0.5f);
     co_await MasterFader->Fade(0, 4);
     if (restart)

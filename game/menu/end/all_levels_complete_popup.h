@@ -17,18 +17,20 @@ class AllLevelsCompletePopup : public spectrel::ui::BaseScreen {
 public:
     // Wired by the menus: the title, or the campaign again from nothing.
     std::function<void()> ContinueAction, RestartAction;
-    engine::CanvasGroup* MasterFader = nullptr;
-    engine::CanvasGroup* PopupFader = nullptr;
-    engine::Label* PopupTitle = nullptr;
-    engine::Label* PopupBody = nullptr;
-    int PopupStep = 1;
 
     void Show() override;
     void OnYes();
     void OnNo();
+    // Makes every widget below; none is ever missing afterwards.
     static AllLevelsCompletePopup* Build(engine::Node* parent);
 
 private:
+    engine::CanvasGroup* MasterFader = nullptr;
+    engine::CanvasGroup* PopupFader = nullptr; // takes touches only while its buttons answer
+    engine::Label* PopupTitle = nullptr;
+    engine::Label* PopupBody = nullptr;
+    int PopupStep = 1;
+
     engine::Routine yes();
     engine::Routine finalFade(bool restart);
 };
