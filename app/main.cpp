@@ -31,6 +31,7 @@
 #include "game/debug/audio_commands.h"
 #include "game/debug/board_viewer.h"
 #include "game/debug/level_runner.h"
+#include "game/menu/menu_manager.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         if (exitCode == 0) exitCode = 1;
     }
     // Broken or missing content: say so in the exit code too, not only in the log.
-    if (exitCode == 0 && vantor::debug::LevelRunner::NothingPlayable()) exitCode = 1;
+    if (exitCode == 0 && vantor::menu::MenuManager::NothingPlayable()) exitCode = 1;
     engine::ApplicationEvents::NotifyQuit();
     loop.onFrameTimed = nullptr;
     if (frameStats) std::fclose(frameStats);

@@ -8,9 +8,8 @@ namespace vantor::application {
 
 class VantorKeyboardAndAndroidButtonHandler : public spectrel::application::KeyboardAndAndroidButtonHandler {
 public:
-    // Not ready: quit. Blocked: nothing. Then the current popup, then the showing screens from the
-    // topmost down (the options over the title, the cut-scene's map, the game screen) until one
-    // takes the key, then the menu header's back button.
+    // Not ready: quit. Then one call to the screen manager, which owns the rest of the rule (the
+    // popup, the options, the showing screens from the topmost down, the header's back button).
     void HandleAndroidBackPressed() override;
     // Without a quit question the application quits; otherwise the question is asked.
     void HandleEscapePressed() override;

@@ -36,15 +36,7 @@
 #include "game/debug/audio_commands.h"
 #include "game/debug/progress_commands.h"
 #include "game/game/main_game_helper.h"
-#include "game/menu/game_screen/game_menu_popup.h"
-#include "game/menu/game_screen/game_screen.h"
-#include "lib/game/tutorial_animator.h"
-#include "game/menu/i_menu_manager.h"
-#include "game/menu/level_complete/level_complete_moves_indicator.h"
-#include "game/menu/level_complete/level_complete_screen.h"
-#include "game/menu/menu_manager.h"
-#include "game/menu/title/title_animation.h"
-#include "game/menu/title/title_screen.h"
+#include "game/menu/game_screen/i_game_screen.h"
 #include "game/session/session_manager.h"
 #include "game/ui/save_notice_banner.h"
 #include "game/ui/vantor_screen_manager.h"
@@ -57,6 +49,7 @@
 #include "lib/game/board_tile_collider.h"
 #include "lib/game/game_manager.h"
 #include "lib/save/level_state_table.h"
+#include "lib/ui/base_screen.h"
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/screen_manager.h"
 
@@ -71,7 +64,22 @@ using spectrel::game::GameManager;
 
 namespace {
 
-menu::MenuManager* Menus() { return menu::MenuManager::Instance(); }
+// The screen levels are played on, among the menus' screens.
+const menu::IGameScreen* PlayingScreen()
+{
+    auto* screens = spectrel::ui::ScreenManager::Instance();
+    if (!screens) return nullptr;
+    for (const spectrel::ui::BaseScreen* screen : screens->AllScreens)
+        if (const auto* game = dynamic_cast<const menu::IGameScreen*>(screen)) return game;
+    return nullptr;
+}
+
+// What every built screen says of itself, added to dump.
+void DescribeScreens(nlohmann::ordered_json& dump)
+{
+    if (auto* screens = spectrel::ui::ScreenManager::Instance())
+        for (const spectrel::ui::BaseScreen* screen : screens->AllScreens) screen->Describe(dump);
+}
 
 // A button or toggle the player can see and reach: active, not faded out, and the first thing a
 // touch at its centre meets (no blocker, cover or popup over it).
@@ -282,8 +290,13 @@ Driver::Outcome ScreenshotTour(Driver& d, const std::string& folder)
     d.Wait(0.6f);
     if (auto* manager = GameManager::Instance()) manager->CompletePerfect();
     d.RunUntil([] { return LevelRunner::CurrentScreenName() == "LevelCompleteScreen"; }, 60);
-    auto* complete = LevelRunner::LevelCompleteScreen();
-    d.RunUntil([complete] { return complete && !complete->IsSequenceRunning(); }, 30);
+    d.RunUntil(
+        [] {
+            nlohmann::ordered_json screens;
+            DescribeScreens(screens);
+            return screens.contains("levelComplete") && !screens["levelComplete"]["running"].get<bool>();
+        },
+        30);
     d.Wait(0.6f);
     shot("level_complete");
     return Driver::Outcome::Continue();
@@ -299,11 +312,6 @@ void AddLevelRunnerOptions(engine::CommandLine& commandLine, LevelRunnerOptions&
                           "wait-screen, expect-screen, dump, crash, screenshot-tour DIR)",
                           &options.LevelId);
 }
-
-menu::GameScreen* LevelRunner::GameScreen() { return Menus() ? Menus()->GameScreenControl : nullptr; }
-menu::LevelCompleteScreen* LevelRunner::LevelCompleteScreen() { return Menus() ? Menus()->levelCompleteScreen : nullptr; }
-
-bool LevelRunner::NothingPlayable() { return menu::MenuManager::NothingPlayable(); }
 
 std::string LevelRunner::CurrentScreenName()
 {
@@ -323,13 +331,13 @@ std::string LevelRunner::CurrentScreenName()
 bool LevelRunner::IsReady()
 {
     auto* manager = GameManager::Instance();
-    auto* screen = GameScreen();
+    const menu::IGameScreen* screen = PlayingScreen();
     if (!manager || !screen || !manager->BoardInputManager || !manager->CurrentBoard) return false;
     auto* popups = spectrel::ui::PopupManager::Instance();
     auto* screens = spectrel::ui::ScreenManager::Instance();
     if (popups && popups->IsPopupActive()) return false;
     if (screens && screens->IsInputBlocked()) return false; // a transition or the menus' blocker
-    if (!screen->node()->activeInHierarchy() || screen->IsIntroRunning() || screen->IsFinishing()) return false;
+    if (!screen->IsSettled()) return false;
     if (!manager->BoardInputManager->InputEnabled) return false;
     // Every tile resting in its place: no swap is still moving.
     for (BoardTile* tile : manager->CurrentBoard->BoardTiles()) {
@@ -381,24 +389,9 @@ nlohmann::ordered_json LevelRunner::Dump()
     const data::Level* level = catalogue ? catalogue->GetLevel(id) : nullptr;
     out["perfect"] = level ? level->PerfectScore : (manager && manager->CurrentBoard ? manager->CurrentBoard->PerfectScore : -1);
     out["secret"] = level && level->IsSecret;
-    // The tutorial's words and picture as the player sees them.
-    if (auto* screen = GameScreen(); screen && screen->TutorialAnimator && screen->node()->activeInHierarchy()) {
-        auto* animator = screen->TutorialAnimator;
-        const bool said = animator->Tooltip && animator->Tooltip->node()->activeInHierarchy() && animator->Tooltip->alpha > 0;
-        const bool hand = animator->HandFader && animator->HandFader->alpha > 0 && animator->CurrentHandIcon();
-        out["tutorial"] = {{"text", said && animator->TooltipText ? animator->TooltipText->text : std::string()},
-                           {"hand", hand ? animator->CurrentHandIcon()->name : std::string()}};
-    }
     out["ready"] = IsReady();
-    out["busy"] = Menus() ? Menus()->IsBusy() : false; // a screen change or animation holds the input
-    // Title boards lit at the moment: the title's backdrop is animating.
-    if (Menus() && Menus()->TitleScreen && Menus()->TitleScreen->TitleAnimation &&
-        Menus()->TitleScreen->node()->activeInHierarchy()) {
-        int lit = 0;
-        for (const auto* board : Menus()->TitleScreen->TitleAnimation->Boards)
-            if (board && board->node()->activeInHierarchy()) ++lit;
-        out["titleBoards"] = lit;
-    }
+    auto* screens = spectrel::ui::ScreenManager::Instance();
+    out["busy"] = screens && screens->IsBusy(); // a screen change or animation holds the input
     out["notice"] = ui::SaveNoticeBanner::Showing();
     out["notices"] = ui::SaveNoticeBanner::Shown();
     if (manager) {
@@ -428,20 +421,6 @@ nlohmann::ordered_json LevelRunner::Dump()
     }
     out["buttons"] = std::move(buttons);
     out["texts"] = ShowingTexts();
-    if (auto* complete = LevelCompleteScreen(); complete && complete->node()->activeInHierarchy()) {
-        const auto& data = complete->Data();
-        out["levelComplete"] = {{"outcome", int(complete->Outcome())},
-                                {"moves", data.Moves},
-                                {"xpWon", data.XpWon},
-                                {"previousXp", data.PreviousXp},
-                                {"currentXp", data.CurrentXp},
-                                {"perfect", data.DidGetPerfectMoves},
-                                {"average", data.AverageMoves},
-                                {"averageShown", complete->MovesAverage && complete->MovesAverage->Value
-                                                     ? complete->MovesAverage->Value->text
-                                                     : std::string()},
-                                {"compliment", complete->ComplimentKey()}};
-    }
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
     if (manager && manager->CurrentBoard)
         for (BoardTile* tile : manager->CurrentBoard->BoardTiles()) {
@@ -465,6 +444,9 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["options"] = OptionsDump();
     out["music"] = MusicDump();
     out["audio"] = AudioDump();
+    // The screens' own parts: the tutorial, the title, the level-complete screen, the daily
+    // screens' cards and the options.
+    DescribeScreens(out);
     return out;
 }
 

@@ -12,11 +12,6 @@ class CommandLine;
 class Driver;
 } // namespace engine
 
-namespace vantor::menu {
-class GameScreen;
-class LevelCompleteScreen;
-} // namespace vantor::menu
-
 namespace vantor::debug {
 
 struct LevelRunnerOptions {
@@ -36,12 +31,6 @@ public:
     static nlohmann::ordered_json Dump();
     // True once the level is playable: input on, no intro, popup or screen change running.
     static bool IsReady();
-    // True once the run found no level to play (content missing or broken); the process then
-    // ends with a non-zero exit code.
-    static bool NothingPlayable();
-
-    static menu::GameScreen* GameScreen();
-    static menu::LevelCompleteScreen* LevelCompleteScreen();
 };
 
 } // namespace vantor::debug

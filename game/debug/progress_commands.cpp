@@ -1,22 +1,10 @@
 #include "game/debug/progress_commands.h"
 
 #include "engine/driver/driver.h"
-#include "engine/scene/node.h"
-#include "engine/ui/button.h"
-#include "engine/ui/canvas_group.h"
 #include "engine/ui/label.h"
 #include "game/application/application_manager.h"
 #include "game/data/cluster.h"
 #include "game/data/data_manager.h"
-#include "game/menu/daily_puzzle/daily_puzzle_level_complete_screen.h"
-#include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
-#include "game/menu/daily_puzzle/daily_puzzle_select.h"
-#include "game/menu/menu_manager.h"
-#include "game/menu/options/options_screen.h"
-#include "game/menu/options/options_switches.h"
-#include "game/menu/title/title_screen.h"
-#include "game/menu/options/reading_page.h"
-#include "game/application/application_manager.h"
 #include "game/session/session_manager.h"
 #include "lib/game/game_manager.h"
 #include "lib/game/game_timer.h"
@@ -68,30 +56,9 @@ nlohmann::ordered_json ProgressDump()
     return out;
 }
 
-namespace {
-bool Showing(const engine::Component* c) { return c && c->node()->activeInHierarchy(); }
-} // namespace
-
 nlohmann::ordered_json OptionsDump()
 {
-    nlohmann::ordered_json out;
-    auto* menus = menu::MenuManager::Instance();
-    auto* screen = menus ? menus->OptionsScreen : nullptr;
-    if (!screen) return out;
-    out["open"] = screen->IsOpen();
-    out["credits"] = screen->CreditsContent && screen->CreditsContent->activeInHierarchy();
-    out["help"] = screen->HelpShown();
-    // The lines of the page showing (credits or help), as the player reads them.
-    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-    for (const auto* page : {screen->CreditsPage, screen->HelpPage})
-        if (page && page->node()->activeInHierarchy() && page->Content)
-            for (const auto* label : page->Content->GetComponentsInChildren<engine::Label>(false)) lines.push_back(label->text);
-    out["pageLines"] = lines;
-    out["version"] = screen->VersionInfo ? screen->VersionInfo->text : "";
-    out["cloud"] = screen->CloudInfo ? screen->CloudInfo->text : "";
-    if (screen->Audio && screen->Audio->MusicToggle) out["music"] = screen->Audio->MusicToggle->IsOn();
-    if (screen->Audio && screen->Audio->SoundToggle) out["sound"] = screen->Audio->SoundToggle->IsOn();
-    if (screen->ShowScoresToggle) out["showScores"] = screen->ShowScoresToggle->IsOn();
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["fullScreen"] = application::ApplicationManager::IsFullScreen();
     if (auto* sessions = SessionManager::Instance(); sessions && sessions->PlayerSession)
         out["session"] = {{"musicMuted", sessions->PlayerSession->MusicMuted},
@@ -123,31 +90,6 @@ nlohmann::ordered_json DailyDump()
     }
     out["puzzles"] = std::move(puzzles);
     out["previous"] = state.PreviousDailyLevels;
-    if (auto* menus = menu::MenuManager::Instance(); menus && Showing(menus->TitleScreen) && menus->TitleScreen->DailyButton) {
-        const menu::TitleScreen* title = menus->TitleScreen;
-        out["titleButton"] = {{"shown", title->DailyButton->node()->activeInHierarchy()},
-                              {"alpha", title->DailyPuzzleButtonFader ? title->DailyPuzzleButtonFader->alpha : 1.0f},
-                              {"accent", title->DailyButtonColor == spectrel::ui::ManagedColorKey::Hilite}};
-    }
-    auto* menu = menu::daily::DailyPuzzleMenuMananger::Instance();
-    if (!menu) return out;
-    if (auto* select = menu->DailySelectScreen; Showing(select)) {
-        nlohmann::ordered_json cards = nlohmann::ordered_json::array();
-        for (auto* item : {select->PastItem, select->PresentItem, select->FutureItem})
-            cards.push_back({{"type", session::ToString(item->PuzzleType)},
-                             {"shows", item->ShownState()},
-                             {"covered", item->Cover && item->Cover->alpha > 0.5f},
-                             {"waiting", item == select->currentItem},
-                             {"packShown", item->PackIconCanvasGroup && item->PackIconCanvasGroup->alpha > 0.5f}});
-        out["cards"] = std::move(cards);
-        out["turning"] = select->IsTurning();
-    }
-    if (auto* complete = menu->LevelCompleteScreen; Showing(complete))
-        out["completeScreen"] = {{"type", session::ToString(complete->Type)},
-                                 {"oldXp", complete->oldXp},
-                                 {"newXp", complete->newXp},
-                                 {"xpText", complete->XpText ? complete->XpText->text : ""},
-                                 {"compliment", complete->Compliment ? complete->Compliment->text : ""}};
     if (auto* manager = spectrel::game::GameManager::Instance(); manager && manager->GameTimer)
         out["timer"] = {{"running", manager->GameTimer->isRunning},
                         {"paused", manager->GameTimer->isPaused},

@@ -18,10 +18,11 @@ void RegisterProgressCommands(engine::Driver& driver);
 // number of solved levels ("solved") of all ("levels").
 nlohmann::ordered_json ProgressDump();
 
-// What the options screen shows and the switches it keeps.
+// The switches the options keep in the session and the window's full screen; the options screen
+// adds what it shows.
 nlohmann::ordered_json OptionsDump();
 
-// Today's daily puzzles and what their screens show.
+// Today's daily puzzles and the countdown; the daily screens add what they show.
 nlohmann::ordered_json DailyDump();
 
 } // namespace vantor::debug

@@ -38,12 +38,6 @@ using engine::Log;
 using engine::Routine;
 using spectrel::game::BoardCache;
 
-namespace {
-
-bool Showing(const spectrel::ui::BaseScreen* screen) { return screen && screen->node()->activeInHierarchy(); }
-
-} // namespace
-
 spectrel::ui::ScreenManager* MenuManager::ScreenManager() const { return spectrel::ui::ScreenManager::Instance(); }
 
 spectrel::ui::MenuHeader* MenuManager::MenuHeader() const
@@ -104,8 +98,6 @@ void MenuManager::Init()
 void MenuManager::WireScreens()
 {
     levelCompleteScreen->ClickNextAction = [this](const data::LevelCompleteData& data) { ClickLevelCompleteNext(data); };
-    // The header's back button goes where the screen under it says.
-    MenuHeader()->SetBackButtonAction([this] { ScreenManager()->BackFromTopmostScreen(); });
     // Not while the map animates or its cut-scene plays: the map's input is off until they end.
     PackSelect->OnBack = [this] {
         if (!PackSelect->IsBusy() && !PackSelect->IsCutsceneActive()) ShowTitleScreen(false, true);
@@ -279,16 +271,6 @@ Routine MenuManager::doRequestStoreReview(std::function<void()> onComplete)
         co_await engine::Wait::Until([state] { return state->done; });
     }
     if (onComplete) onComplete();
-}
-
-bool MenuManager::IsBusy() const
-{
-    auto* screens = ScreenManager();
-    if (!screens) return false;
-    if (screens->IsInputBlocked()) return true;
-    for (const spectrel::ui::BaseScreen* screen : screens->AllScreens)
-        if (Showing(screen) && screen->IsBusy()) return true;
-    return false;
 }
 
 void MenuManager::ShowQuitPopup()

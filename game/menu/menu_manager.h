@@ -119,9 +119,6 @@ public:
     void EndSequenceShowPopup();
     void EndSequenceContinue();
     void EndSequenceRestart();
-    // True while a screen change or an animation holds the input (the player's taps would be lost).
-    bool IsBusy() const;
-
     void ShowQuitPopup();
 
 private:

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/scene/component.h"
 
 namespace spectrel::ui {
@@ -28,6 +30,9 @@ public:
     // The name scripts and the dump know this screen by: its node's, given where it is built, so
     // a rename of the C++ type breaks no script.
     const std::string& ScreenName() const;
+    // Adds what this screen shows a player to the script driver's `dump`, under the keys it owns.
+    // Asked of every built screen, showing or not; each decides what it has to say when hidden.
+    virtual void Describe(nlohmann::ordered_json& /*dump*/) const {}
 };
 
 class Popup : public BaseScreen {

@@ -18,6 +18,8 @@ void ScreenManager::OnAwake()
     if (MenuHeader) {
         MenuHeader->node()->SetActive(false);
         if (MenuHeader->CanvasGroup) MenuHeader->CanvasGroup->alpha = 0;
+        // The header's back button goes where the screen under it says.
+        MenuHeader->SetBackButtonAction([this] { BackFromTopmostScreen(); });
     }
     if (ScreenTransitioner) {
         ScreenTransitioner->node()->SetActive(true);
@@ -145,6 +147,21 @@ void ScreenManager::BackFromTopmostScreen()
         }
 }
 
+void ScreenManager::HandleBack()
+{
+    if (IsInputBlocked()) return;
+    ui::PopupManager* popups = PopupManager ? PopupManager : ui::PopupManager::Instance();
+    if (popups && popups->CurrentPopup()) {
+        popups->CurrentPopup()->OnAndroidBack();
+        return;
+    }
+    const bool optionsShowing = OptionsScreen && OptionsScreen->node()->activeInHierarchy();
+    if (optionsShowing && OptionsScreen->HandleBack()) return;
+    for (BaseScreen* screen : ShowingTopmostFirst())
+        if (screen != OptionsScreen && screen->HandleBack()) return;
+    if (MenuHeader && MenuHeader->IsShowing()) MenuHeader->ForceBack();
+}
+
 void ScreenManager::HideScreens()
 {
     for (BaseScreen* screen : AllScreens)
@@ -154,6 +171,14 @@ void ScreenManager::HideScreens()
 bool ScreenManager::IsInputBlocked() const
 {
     return transitioning || (InputBlocker && InputBlocker->activeSelf());
+}
+
+bool ScreenManager::IsBusy() const
+{
+    if (IsInputBlocked()) return true;
+    for (const BaseScreen* screen : ShowingTopmostFirst())
+        if (screen->IsBusy()) return true;
+    return false;
 }
 
 } // namespace spectrel::ui

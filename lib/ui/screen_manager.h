@@ -52,11 +52,18 @@ public:
     std::vector<BaseScreen*> ShowingTopmostFirst() const;
     // The header's back button: the topmost showing screen's OnBack, when it has one.
     void BackFromTopmostScreen();
+    // The back key, once the game runs: swallowed while the input is blocked; else the current
+    // popup, the options, the showing screens topmost first, then the header's back button, and
+    // the first that answers takes it.
+    void HandleBack();
 
     // True while a transition runs; the cover itself takes the touches then.
     bool IsTransitioning() const { return transitioning; }
     // What the back key asks: the shared blocker is on or a transition runs.
     bool IsInputBlocked() const;
+    // True while a screen change or an animation holds the input (the player's taps would be lost):
+    // the input is blocked or a showing screen is busy.
+    bool IsBusy() const;
 
 protected:
     void OnAwake() override;

@@ -1,5 +1,7 @@
 #include "game/menu/daily_puzzle/daily_puzzle_level_complete_screen.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/node.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
@@ -82,6 +84,16 @@ DailyPuzzleLevelCompleteScreen* DailyPuzzleLevelCompleteScreen::Build(Node* pare
     screen->NextButton = next;
     screen->NextPulse = AddNextPulse(next);
     return screen;
+}
+
+void DailyPuzzleLevelCompleteScreen::Describe(nlohmann::ordered_json& dump) const
+{
+    if (!node()->activeInHierarchy()) return;
+    dump["daily"]["completeScreen"] = {{"type", session::ToString(Type)},
+                                       {"oldXp", oldXp},
+                                       {"newXp", newXp},
+                                       {"xpText", XpText ? XpText->text : ""},
+                                       {"compliment", Compliment ? Compliment->text : ""}};
 }
 
 } // namespace vantor::menu::daily

@@ -29,6 +29,8 @@ public:
 
     void Init(session::DailyPuzzleType type);
     void OnClickNext();
+    // "daily"."completeScreen", while showing: the experience and compliment as shown.
+    void Describe(nlohmann::ordered_json& dump) const override;
     static DailyPuzzleLevelCompleteScreen* Build(engine::Node* parent);
 
 private:

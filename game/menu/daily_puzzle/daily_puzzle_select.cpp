@@ -1,5 +1,7 @@
 #include "game/menu/daily_puzzle/daily_puzzle_select.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
@@ -214,6 +216,20 @@ DailyPuzzleSelect* DailyPuzzleSelect::Build(Node* parent)
     screen->ScrollSnap->OnScroll = [changed] { changed(true); };
     screen->ScrollSnap->OnSnap = [changed] { changed(false); };
     return screen;
+}
+
+void DailyPuzzleSelect::Describe(nlohmann::ordered_json& dump) const
+{
+    if (!node()->activeInHierarchy()) return;
+    nlohmann::ordered_json cards = nlohmann::ordered_json::array();
+    for (const auto* item : {PastItem, PresentItem, FutureItem})
+        cards.push_back({{"type", session::ToString(item->PuzzleType)},
+                         {"shows", item->ShownState()},
+                         {"covered", item->Cover && item->Cover->alpha > 0.5f},
+                         {"waiting", item == currentItem},
+                         {"packShown", item->PackIconCanvasGroup && item->PackIconCanvasGroup->alpha > 0.5f}});
+    dump["daily"]["cards"] = std::move(cards);
+    dump["daily"]["turning"] = IsTurning();
 }
 
 } // namespace vantor::menu::daily

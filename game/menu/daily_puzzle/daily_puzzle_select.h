@@ -38,6 +38,8 @@ public:
     void OnNext();
     void OnPrev();
     bool IsTurning() const { return turning; }
+    // "daily"."cards" and "turning", while showing: each card as the player sees it.
+    void Describe(nlohmann::ordered_json& dump) const override;
 
     static DailyPuzzleSelect* Build(engine::Node* parent);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_manager.h"
 #include "game/data/tutorial_hands.h"
@@ -463,6 +466,21 @@ void GameScreen::OnDisable()
 {
     if (auto* input = BoardInputManager()) input->DetachBoard();
     if (Transitioner) Transitioner->KillAllTweens();
+}
+
+bool GameScreen::IsSettled() const
+{
+    return node()->activeInHierarchy() && !IsIntroRunning() && !IsFinishing();
+}
+
+void GameScreen::Describe(nlohmann::ordered_json& dump) const
+{
+    if (!TutorialAnimator || !node()->activeInHierarchy()) return;
+    const auto* animator = TutorialAnimator;
+    const bool said = animator->Tooltip && animator->Tooltip->node()->activeInHierarchy() && animator->Tooltip->alpha > 0;
+    const bool hand = animator->HandFader && animator->HandFader->alpha > 0 && animator->CurrentHandIcon();
+    dump["tutorial"] = {{"text", said && animator->TooltipText ? animator->TooltipText->text : std::string()},
+                        {"hand", hand ? animator->CurrentHandIcon()->name : std::string()}};
 }
 
 } // namespace vantor::menu

@@ -70,6 +70,9 @@ public:
     void OpenGameMenu();
     // The in-game menu, while the board takes input; during transitions and the intro the key waits.
     bool HandleBack() override;
+    bool IsSettled() const override;
+    // "tutorial": the tutorial's words and hand as the player sees them, while one plays.
+    void Describe(nlohmann::ordered_json& dump) const override;
 
     // True while the finish animation runs (until it ends or is skipped).
     bool IsFinishing() const { return levelFinishAnimation.IsRunning(); }

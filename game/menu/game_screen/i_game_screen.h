@@ -24,6 +24,9 @@ public:
     virtual void ShowLevelComplete(std::function<void()> nextAction) = 0;
     // The player's restart: resets through the strategy and replays the shuffle.
     virtual void OnRestart() = 0;
+    // Showing, its intro handed over and no finish animation running: the board is the player's
+    // as far as the screen is concerned (the board's own input and tiles are the game manager's).
+    virtual bool IsSettled() const = 0;
 
     virtual spectrel::game::BoardTransitioner* BoardTransitioner() = 0;
     virtual engine::Node* MenuButton() = 0;

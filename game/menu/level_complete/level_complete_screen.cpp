@@ -1,5 +1,7 @@
 #include "game/menu/level_complete/level_complete_screen.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/random.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
@@ -318,6 +320,22 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     exitPeek->SetActive(false);
     screen->ExitPeekButton = exitPeek;
     return screen;
+}
+
+void LevelCompleteScreen::Describe(nlohmann::ordered_json& dump) const
+{
+    if (!node()->activeInHierarchy()) return;
+    const auto& data = levelCompleteData;
+    dump["levelComplete"] = {{"outcome", int(levelCompleteOutcome)},
+                             {"moves", data.Moves},
+                             {"xpWon", data.XpWon},
+                             {"previousXp", data.PreviousXp},
+                             {"currentXp", data.CurrentXp},
+                             {"perfect", data.DidGetPerfectMoves},
+                             {"average", data.AverageMoves},
+                             {"averageShown", MovesAverage && MovesAverage->Value ? MovesAverage->Value->text : std::string()},
+                             {"compliment", complimentKey},
+                             {"running", IsSequenceRunning()}};
 }
 
 } // namespace vantor::menu

@@ -62,6 +62,9 @@ public:
     // The compliment key drawn for the shown panel (without its suffix).
     const std::string& ComplimentKey() const { return complimentKey; }
     bool IsSequenceRunning() const { return sequence.IsRunning(); }
+    // "levelComplete", while showing: the solve as the screen shows it, and "running" while its
+    // sequence still plays.
+    void Describe(nlohmann::ordered_json& dump) const override;
 
     static LevelCompleteScreen* Build(engine::Node* parent);
 

@@ -1,5 +1,7 @@
 #include "game/menu/options/options_screen.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/project_version.h"
@@ -95,27 +97,27 @@ void OptionsScreen::Show()
     std::string version = engine::ProjectVersion;
     if (auto* config = spectrel::settings::GameConfigManager::Instance())
         if (auto v = config->Version()) version = *v;
-    if (VersionInfo) VersionInfo->SetText("v" + version);
+    VersionInfo->SetText("v" + version);
     BaseScreen::Show();
-    if (OptionsContent) OptionsContent->SetActive(true);
-    if (CreditsContent) CreditsContent->SetActive(false);
-    if (HelpPage) HelpPage->node()->SetActive(false);
+    OptionsContent->SetActive(true);
+    CreditsContent->SetActive(false);
+    HelpPage->node()->SetActive(false);
     open = true;
     showLinks();
     auto settings = Settings();
-    if (PrivacyPolicyButton) PrivacyPolicyButton->SetActive(!settings || settings->HasPrivacyPolicy);
-    if (HelpButton) HelpButton->SetActive(!settings || settings->HasHelpButton);
-    if (QuitButton) QuitButton->SetActive(settings && settings->HasQuitButton);
+    PrivacyPolicyButton->SetActive(!settings || settings->HasPrivacyPolicy);
+    HelpButton->SetActive(!settings || settings->HasHelpButton);
+    QuitButton->SetActive(settings && settings->HasQuitButton);
     auto* sessions = SessionManager::Instance();
-    if (ShowScoresToggle) ShowScoresToggle->SetIsOn(!(sessions && sessions->PlayerSession && sessions->PlayerSession->ScoresHidden));
+    ShowScoresToggle->SetIsOn(!(sessions && sessions->PlayerSession && sessions->PlayerSession->ScoresHidden));
     const std::string folder = CloudFolder();
     // Desktop: a cloud folder in use is the signed-in state.
-    if (SignInToGpgsButton) SignInToGpgsButton->SetActive(folder.empty() && !engine::browser::InBrowser);
+    SignInToGpgsButton->SetActive(folder.empty() && !engine::browser::InBrowser);
     // In a browser the progress lives in the browser's storage; there is no folder to choose.
     const char* none = engine::browser::InBrowser ? "options_cloud_browser" : "options_cloud_none";
-    if (CloudInfo) CloudInfo->SetText(folder.empty() ? LocalText(none) : LocalText("options_cloud_in_use") + "\n" + folder);
-    if (Audio) Audio->UpdateState();
-    if (FullScreen) FullScreen->Refresh();
+    CloudInfo->SetText(folder.empty() ? LocalText(none) : LocalText("options_cloud_in_use") + "\n" + folder);
+    Audio->UpdateState();
+    FullScreen->Refresh();
     StartRoutine(fadeIn());
 }
 
@@ -123,8 +125,7 @@ engine::Routine OptionsScreen::fadeIn()
 {
     // Taps during the fade would reach a page still invisible; they wait for it.
     spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
-    for (auto* group : {MainCanvasGroup, OptionsCanvasGroup, CreditsCanvasGroup, HelpPage ? HelpPage->Group : nullptr})
-        if (group) group->alpha = 0;
+    for (auto* group : {MainCanvasGroup, OptionsCanvasGroup, CreditsCanvasGroup, HelpPage->Group}) group->alpha = 0;
     co_await MainCanvasGroup->Fade(1, 0.3f);
     co_await OptionsCanvasGroup->Fade(1, 0.3f);
 }
@@ -147,7 +148,7 @@ engine::Routine OptionsScreen::fadeOut()
 {
     spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     OptionsCanvasGroup->Fade(0, 0.3f);
-    if (HelpPage) HelpPage->Group->Fade(0, 0.3f);
+    HelpPage->Group->Fade(0, 0.3f);
     co_await CreditsCanvasGroup->Fade(0, 0.3f);
     co_await MainCanvasGroup->Fade(0, 0.3f);
     Hide();
@@ -165,27 +166,25 @@ void OptionsScreen::OpenHelp() { StartRoutine(openPage(HelpPage)); }
 
 void OptionsScreen::CloseHelp() { StartRoutine(closePage(HelpPage)); }
 
-bool OptionsScreen::HelpShown() const { return HelpPage && HelpPage->node()->activeInHierarchy(); }
+bool OptionsScreen::HelpShown() const { return HelpPage->node()->activeInHierarchy(); }
 
 engine::Routine OptionsScreen::openPage(ReadingPage* page)
 {
-    if (!page) co_return;
     spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
-    if (page->Scroll) page->Scroll->SetVerticalNormalizedPosition(1);
+    page->Scroll->SetVerticalNormalizedPosition(1);
     page->node()->SetActive(true);
     page->Group->alpha = 0;
     co_await OptionsCanvasGroup->Fade(0, 0.3f);
-    if (OptionsContent) OptionsContent->SetActive(false);
+    OptionsContent->SetActive(false);
     co_await page->Group->Fade(1, 0.3f);
 }
 
 engine::Routine OptionsScreen::closePage(ReadingPage* page)
 {
-    if (!page) co_return;
     spectrel::ui::InputBlock::Token hold = spectrel::ui::InputBlock::On(InputBlocker)->Hold();
     co_await page->Group->Fade(0, 0.3f);
     page->node()->SetActive(false);
-    if (OptionsContent) OptionsContent->SetActive(true);
+    OptionsContent->SetActive(true);
     co_await OptionsCanvasGroup->Fade(1, 0.3f);
 }
 
@@ -202,16 +201,13 @@ void OptionsScreen::showLinks()
         button->SetActive(shown);
         anySocial |= shown;
     }
-    if (FollowLabel) FollowLabel->SetActive(anySocial);
-    if (HelpPage) {
-        if (ApplicationManager::LinkUrl(ApplicationManager::Link::FaqUrl).empty()) HelpPage->SetLink("", nullptr);
-        else HelpPage->SetLink("help_online", [this] { OpenFAQ(); });
-    }
+    FollowLabel->SetActive(anySocial);
+    if (ApplicationManager::LinkUrl(ApplicationManager::Link::FaqUrl).empty()) HelpPage->SetLink("", nullptr);
+    else HelpPage->SetLink("help_online", [this] { OpenFAQ(); });
 }
 
 void OptionsScreen::OnCreditsScroll()
 {
-    if (!CreditsParallaxBg || !CreditsScrollRect) return;
     UiFactory::Rect(CreditsParallaxBg)->SetAnchoredPosition({0, CreditsScrollRect->verticalNormalizedPosition() * -2000 - 1000});
 }
 
@@ -387,6 +383,25 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->InputBlocker = blocker;
     blocker->SetActive(false);
     return screen;
+}
+
+void OptionsScreen::Describe(nlohmann::ordered_json& dump) const
+{
+    nlohmann::ordered_json& out = dump["options"];
+    out["open"] = IsOpen();
+    out["credits"] = CreditsContent->activeInHierarchy();
+    out["help"] = HelpShown();
+    // The lines of the page showing (credits or help), as the player reads them.
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const auto* page : {CreditsPage, HelpPage})
+        if (page->node()->activeInHierarchy())
+            for (const auto* label : page->Content->GetComponentsInChildren<engine::Label>(false)) lines.push_back(label->text);
+    out["pageLines"] = lines;
+    out["version"] = VersionInfo->text;
+    out["cloud"] = CloudInfo->text;
+    out["music"] = Audio->MusicToggle->IsOn();
+    out["sound"] = Audio->SoundToggle->IsOn();
+    out["showScores"] = ShowScoresToggle->IsOn();
 }
 
 } // namespace vantor::menu::options

@@ -28,34 +28,15 @@ class ReadingPage;
 
 class OptionsScreen : public spectrel::ui::BaseScreen {
 public:
-    engine::CanvasGroup* MainCanvasGroup = nullptr;
-    engine::CanvasGroup* OptionsCanvasGroup = nullptr;
-    engine::CanvasGroup* CreditsCanvasGroup = nullptr;
-    engine::Node* InputBlocker = nullptr;
     // Its opening or switching animation holds the input.
     bool IsBusy() const override { return InputBlocker->activeInHierarchy(); }
-    engine::Node* OptionsContent = nullptr;
-    engine::Node* CreditsContent = nullptr;
-    engine::Node* PrivacyPolicyButton = nullptr;
-    engine::Node* HelpButton = nullptr;
-    engine::Node* QuitButton = nullptr;
-    engine::Node* SignInToGpgsButton = nullptr;
-    GraphicSwapToggle* ShowScoresToggle = nullptr;
-    engine::Label* VersionInfo = nullptr;
-    engine::Label* CloudInfo = nullptr;
-    engine::ScrollRect* CreditsScrollRect = nullptr;
-    engine::Node* CreditsParallaxBg = nullptr;
-    ReadingPage* CreditsPage = nullptr;
-    ReadingPage* HelpPage = nullptr; // how to play, in the player's language
-    engine::Node* FollowLabel = nullptr;
-    std::vector<std::pair<std::string, engine::Node*>> SocialButtons; // by network; shown when its address is set
-    AudioControls* Audio = nullptr;
-    FullScreenToggle* FullScreen = nullptr;
     // Made for OpenPrivacy; none: the privacy popup is built on the spot.
     std::function<PrivacyPopup*(engine::Node* parent)> PrivacyPopupPrefab;
     bool IsOpen() const { return open; }
     // Open, it closes; closing, it lets the screen under it answer.
     bool HandleBack() override;
+    // "options": open or not, the page showing and its lines, the texts and switches as shown.
+    void Describe(nlohmann::ordered_json& dump) const override;
 
     void Show() override;
     void Close();
@@ -78,9 +59,31 @@ public:
     // The cloud folder in use, or empty.
     static std::string CloudFolder();
 
+    // Makes every widget below; none is ever missing afterwards.
     static OptionsScreen* Build(engine::Node* parent);
 
 private:
+    engine::CanvasGroup* MainCanvasGroup = nullptr;
+    engine::CanvasGroup* OptionsCanvasGroup = nullptr;
+    engine::CanvasGroup* CreditsCanvasGroup = nullptr;
+    engine::Node* InputBlocker = nullptr;
+    engine::Node* OptionsContent = nullptr;
+    engine::Node* CreditsContent = nullptr;
+    engine::Node* PrivacyPolicyButton = nullptr;
+    engine::Node* HelpButton = nullptr;
+    engine::Node* QuitButton = nullptr;
+    engine::Node* SignInToGpgsButton = nullptr;
+    GraphicSwapToggle* ShowScoresToggle = nullptr;
+    engine::Label* VersionInfo = nullptr;
+    engine::Label* CloudInfo = nullptr;
+    engine::ScrollRect* CreditsScrollRect = nullptr;
+    engine::Node* CreditsParallaxBg = nullptr;
+    ReadingPage* CreditsPage = nullptr;
+    ReadingPage* HelpPage = nullptr; // how to play, in the player's language
+    engine::Node* FollowLabel = nullptr;
+    std::vector<std::pair<std::string, engine::Node*>> SocialButtons; // by network; shown when its address is set
+    AudioControls* Audio = nullptr;
+    FullScreenToggle* FullScreen = nullptr;
     engine::Routine fadeIn();
     engine::Routine fadeOut();
     engine::Routine openPage(ReadingPage* page);

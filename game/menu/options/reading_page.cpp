@@ -80,7 +80,6 @@ ReadingPage* ReadingPage::Build(Node* parent, const std::string& name, const std
 
 void ReadingPage::SetLines(const std::vector<ReadingLine>& lines)
 {
-    if (!Content) return;
     std::vector<Node*> old;
     for (const auto& child : Content->children()) old.push_back(child.get());
     for (Node* child : old) Node::DestroyImmediate(child);
@@ -97,7 +96,7 @@ void ReadingPage::SetLines(const std::vector<ReadingLine>& lines)
     }
     contentHeight = std::max(y + 40, ViewHeight);
     UiFactory::Rect(Content)->SetSize({Width, contentHeight});
-    if (Scroll) Scroll->SetVerticalNormalizedPosition(1);
+    Scroll->SetVerticalNormalizedPosition(1);
 }
 
 void ReadingPage::SetLink(const std::string& captionKey, std::function<void()> action)

@@ -1,5 +1,7 @@
 #include "game/menu/title/title_screen.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/scene/node.h"
@@ -16,6 +18,7 @@
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
 #include "lib/audio/audio_manager.h"
+#include "lib/game/board.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/ui/style_manager.h"
@@ -159,6 +162,21 @@ TitleScreen* TitleScreen::Build(Node* parent)
     UiFactory::Place(options->node(), {1, 1}, {-190, -70});
     options->onClick.Add([screen] { screen->OptionsAction(); });
     return screen;
+}
+
+void TitleScreen::Describe(nlohmann::ordered_json& dump) const
+{
+    if (!node()->activeInHierarchy()) return;
+    if (TitleAnimation) {
+        int lit = 0;
+        for (const auto* board : TitleAnimation->Boards)
+            if (board && board->node()->activeInHierarchy()) ++lit;
+        dump["titleBoards"] = lit;
+    }
+    if (DailyButton)
+        dump["daily"]["titleButton"] = {{"shown", DailyButton->node()->activeInHierarchy()},
+                                        {"alpha", DailyPuzzleButtonFader ? DailyPuzzleButtonFader->alpha : 1.0f},
+                                        {"accent", DailyButtonColor == spectrel::ui::ManagedColorKey::Hilite}};
 }
 
 } // namespace vantor::menu

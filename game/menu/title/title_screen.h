@@ -41,6 +41,8 @@ public:
     void OnDaily();
     // Back on the title asks before the game closes.
     bool HandleBack() override;
+    // "titleBoards": the backdrop's boards lit now; "daily"."titleButton": the daily button as shown.
+    void Describe(nlohmann::ordered_json& dump) const override;
 
     // What the title's buttons ask for; the menus wire them when the scene is built.
     std::function<void()> PlayAction, DailyAction, OptionsAction, QuitAction;

@@ -82,6 +82,7 @@ public:
         StartPlay();
     }
     void ShowLevelComplete(std::function<void()> nextAction) override { pendingNext = std::move(nextAction); }
+    bool IsSettled() const override { return !pendingNext; } // a started finish holds the board
     void OnRestart() override
     {
         ++restarts;
