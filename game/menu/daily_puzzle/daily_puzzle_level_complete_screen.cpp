@@ -33,28 +33,23 @@ void DailyPuzzleLevelCompleteScreen::Init(DailyPuzzleType type)
     auto* sessions = SessionManager::Instance();
     newXp = sessions && sessions->PlayerSession ? int(sessions->PlayerSession->Xp) : 0;
     oldXp = newXp - 1;
-    if (XpText) XpText->SetText(std::to_string(oldXp));
-    if (Compliment) Compliment->SetText(Menu() ? Menu()->GetComplimentText(type) : "");
-    if (PulseHeart) {
-        PulseHeart->color.a = 0;
-        PulseHeart->node()->SetLocalScale({1, 1, 1});
-    }
-    if (NextPulse) NextPulse->PlayAnimation(false);
+    XpText->SetText(std::to_string(oldXp));
+    Compliment->SetText(Menu() ? Menu()->GetComplimentText(type) : "");
+    PulseHeart->color.a = 0;
+    PulseHeart->node()->SetLocalScale({1, 1, 1});
+    NextPulse->PlayAnimation(false);
     StartRoutine(reveal());
 }
 
 engine::Routine DailyPuzzleLevelCompleteScreen::reveal()
 {
     co_await engine::Wait::Seconds(2);
-    if (XpText) XpText->SetText(std::to_string(newXp));
+    XpText->SetText(std::to_string(newXp));
     PlaySfx("LevelComplete2");
-    if (PulseHeart) {
-        PulseHeart->color = StyleManager::ThemeColor(ManagedColorKey::Heart);
-        engine::Image* heart = PulseHeart;
-        FadeGraphic(heart, 0, 1).SetTarget(this);
-        co_await engine::Tween::Scale(heart->node(), 3.0f, 1).SetTarget(this);
-    }
-    if (NextPulse) NextPulse->PlayAnimation(true);
+    PulseHeart->color = StyleManager::ThemeColor(ManagedColorKey::Heart);
+    FadeGraphic(PulseHeart, 0, 1).SetTarget(this);
+    co_await engine::Tween::Scale(PulseHeart->node(), 3.0f, 1).SetTarget(this);
+    NextPulse->PlayAnimation(true);
 }
 
 void DailyPuzzleLevelCompleteScreen::OnClickNext()
@@ -81,7 +76,6 @@ DailyPuzzleLevelCompleteScreen* DailyPuzzleLevelCompleteScreen::Build(Node* pare
     engine::Button* next = AddBottomButton("NextButton", root, {560, 150}, 330, ManagedColorKey::Hilite, ManagedColorKey::Bg,
                                            "menu_next");
     next->onClick.Add([screen] { screen->OnClickNext(); });
-    screen->NextButton = next;
     screen->NextPulse = AddNextPulse(next);
     return screen;
 }
@@ -92,8 +86,8 @@ void DailyPuzzleLevelCompleteScreen::Describe(nlohmann::ordered_json& dump) cons
     dump["daily"]["completeScreen"] = {{"type", session::ToString(Type)},
                                        {"oldXp", oldXp},
                                        {"newXp", newXp},
-                                       {"xpText", XpText ? XpText->text : ""},
-                                       {"compliment", Compliment ? Compliment->text : ""}};
+                                       {"xpText", XpText->text},
+                                       {"compliment", Compliment->text}};
 }
 
 } // namespace vantor::menu::daily

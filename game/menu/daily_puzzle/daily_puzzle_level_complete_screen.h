@@ -5,7 +5,6 @@
 #include "lib/ui/base_screen.h"
 
 namespace engine {
-class Button;
 class Image;
 class Label;
 class Node;
@@ -18,22 +17,22 @@ namespace vantor::menu::daily {
 
 class DailyPuzzleLevelCompleteScreen : public spectrel::ui::BaseScreen {
 public:
+    void Init(session::DailyPuzzleType type);
+    void OnClickNext();
+    // "daily"."completeScreen", while showing: the experience and compliment as shown.
+    void Describe(nlohmann::ordered_json& dump) const override;
+    // Makes every widget below; none is ever missing afterwards.
+    static DailyPuzzleLevelCompleteScreen* Build(engine::Node* parent);
+
+private:
     engine::Label* XpText = nullptr;
     engine::Image* PulseHeart = nullptr;
     engine::Label* Compliment = nullptr;
-    engine::Button* NextButton = nullptr;
     spectrel::ui::PulseButton* NextPulse = nullptr;
     int oldXp = 0;
     int newXp = 0;
     session::DailyPuzzleType Type = session::DailyPuzzleType::Past;
 
-    void Init(session::DailyPuzzleType type);
-    void OnClickNext();
-    // "daily"."completeScreen", while showing: the experience and compliment as shown.
-    void Describe(nlohmann::ordered_json& dump) const override;
-    static DailyPuzzleLevelCompleteScreen* Build(engine::Node* parent);
-
-private:
     engine::Routine reveal();
 };
 

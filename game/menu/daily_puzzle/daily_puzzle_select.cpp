@@ -31,19 +31,12 @@ namespace {
 class PagerDragArea : public engine::Component, public engine::IBeginDragHandler, public engine::IDragHandler,
                       public engine::IEndDragHandler {
 public:
-    DailyPuzzleScrollSnap* Snap = nullptr;
-    void OnBeginDrag(engine::PointerEventData& e) override
-    {
-        if (Snap) Snap->OnBeginDrag(e.position.x);
-    }
+    DailyPuzzleScrollSnap* Snap = nullptr; // set as it is made
+    void OnBeginDrag(engine::PointerEventData& e) override { Snap->OnBeginDrag(e.position.x); }
     void OnDrag(engine::PointerEventData&) override {}
-    void OnEndDrag(engine::PointerEventData& e) override
-    {
-        if (Snap) Snap->OnEndDrag(e.position.x);
-    }
+    void OnEndDrag(engine::PointerEventData& e) override { Snap->OnEndDrag(e.position.x); }
 };
 } // namespace
-
 
 void DailyPuzzleSelect::Show()
 {
@@ -51,29 +44,24 @@ void DailyPuzzleSelect::Show()
     session::DailyPuzzleState* state = Menu() ? Menu()->State() : nullptr;
     if (!state) return;
     turning = false;
-    AllItems = {PastItem, PresentItem, FutureItem};
     for (DailyPuzzleItem* item : AllItems) item->Init(item->PuzzleType, *state);
-    if (ScrollSnap) {
-        // Jump without the page callbacks; the state is applied just below.
-        auto snap = std::move(ScrollSnap->OnSnap);
-        ScrollSnap->SnapTo(state->CurrentPage);
-        ScrollSnap->OnSnap = std::move(snap);
-    }
+    // Jump without the page callbacks; the state is applied just below.
+    auto snap = std::move(ScrollSnap->OnSnap);
+    ScrollSnap->SnapTo(state->CurrentPage);
+    ScrollSnap->OnSnap = std::move(snap);
     UpdateButtonsAndState(false);
     const bool revealed = state->HasRevealedDivination;
-    if (ButtonPanel) {
-        ButtonPanel->alpha = revealed ? 1 : 0;
-        ButtonPanel->blocksRaycasts = revealed;
-    }
+    ButtonPanel->alpha = revealed ? 1 : 0;
+    ButtonPanel->blocksRaycasts = revealed;
     pulseNext(false);
     for (DailyPuzzleItem* item : AllItems)
-        if (item->Cover) item->Cover->alpha = revealed ? 0 : 1;
+        item->Cover->alpha = revealed ? 0 : 1;
     if (revealed) {
-        if (ScrollSnap) ScrollSnap->SetInteractable(true);
+        ScrollSnap->SetInteractable(true);
         currentItem = nullptr;
         return;
     }
-    if (ScrollSnap) ScrollSnap->SetInteractable(false);
+    ScrollSnap->SetInteractable(false);
     currentItem = PastItem;
     PastItem->StartPulse();
 }
@@ -81,10 +69,9 @@ void DailyPuzzleSelect::Show()
 void DailyPuzzleSelect::UpdateButtonsAndState(bool animate)
 {
     session::DailyPuzzleState* state = Menu() ? Menu()->State() : nullptr;
-    const int page = ScrollSnap ? ScrollSnap->CurrentPage() : 0;
+    const int page = ScrollSnap->CurrentPage();
     engine::Log::Info("ScrollSnap page " + std::to_string(page));
     for (DailyPuzzleItem* item : AllItems) {
-        if (!item) continue;
         if (page == 0) item->ShowQuestionState(animate);
         else if (page == 1 && state && state->HasRevealedDivination) item->ShowDivinationState(animate);
         else if (page == 2) item->ShowGameState(animate);
@@ -93,37 +80,33 @@ void DailyPuzzleSelect::UpdateButtonsAndState(bool animate)
         state->CurrentPage = page;
         SessionManager::Instance()->Save(false);
     }
-    if (PrevButton) PrevButton->interactable = page >= 1;
-    if (NextButton) NextButton->interactable = page <= 1;
-    SetShown(PrevButton ? PrevButton->node() : nullptr, page >= 1);
-    SetShown(NextButton ? NextButton->node() : nullptr, page <= 1);
-    SetShown(ShareButton ? ShareButton->node() : nullptr, false);
+    PrevButton->interactable = page >= 1;
+    NextButton->interactable = page <= 1;
+    SetShown(PrevButton->node(), page >= 1);
+    SetShown(NextButton->node(), page <= 1);
+    SetShown(ShareButton->node(), false);
 }
 
 void DailyPuzzleSelect::Update() { afterPageChange(); }
 
 void DailyPuzzleSelect::afterPageChange()
 {
-    const float position = ScrollSnap ? ScrollSnap->NormalizedPosition : 0;
-    for (DailyPuzzleItem* item : AllItems)
-        if (item) item->SetNormalizedScrollPosition(position);
+    for (DailyPuzzleItem* item : AllItems) item->SetNormalizedScrollPosition(ScrollSnap->NormalizedPosition);
 }
 
 void DailyPuzzleSelect::pulseNext(bool on)
 {
-    if (NextPulse) NextPulse->PlayAnimation(on);
+    NextPulse->PlayAnimation(on);
 }
 
 void DailyPuzzleSelect::OnNext()
 {
-    if (!ScrollSnap) return;
     pulseNext(false);
     if (ScrollSnap->CurrentPage() <= 1) ScrollSnap->ScrollTo(ScrollSnap->CurrentPage() + 1);
 }
 
 void DailyPuzzleSelect::OnPrev()
 {
-    if (!ScrollSnap) return;
     pulseNext(false);
     if (ScrollSnap->CurrentPage() >= 1) ScrollSnap->ScrollTo(ScrollSnap->CurrentPage() - 1);
 }
@@ -132,7 +115,7 @@ void DailyPuzzleSelect::TurnCard(DailyPuzzleItem* item)
 {
     session::DailyPuzzleState* state = Menu() ? Menu()->State() : nullptr;
     if (turning || item != currentItem || !state || state->HasRevealedDivination) return;
-    if (ScrollSnap && ScrollSnap->CurrentPage() != 0) return;
+    if (ScrollSnap->CurrentPage() != 0) return;
     StartRoutine(turnCard(item));
 }
 
@@ -158,14 +141,10 @@ engine::Routine DailyPuzzleSelect::turnCard(DailyPuzzleItem* item)
         SessionManager::Instance()->Save(true);
     }
     for (DailyPuzzleItem* card : AllItems) card->ResetAfterShuffle();
-    if (ScrollSnap) {
-        ScrollSnap->SnapTo(1);
-        ScrollSnap->SetInteractable(true);
-    }
-    if (ButtonPanel) {
-        ButtonPanel->blocksRaycasts = true;
-        ButtonPanel->Fade(1, 0.3f);
-    }
+    ScrollSnap->SnapTo(1);
+    ScrollSnap->SetInteractable(true);
+    ButtonPanel->blocksRaycasts = true;
+    ButtonPanel->Fade(1, 0.3f);
     pulseNext(true);
 }
 
@@ -225,9 +204,9 @@ void DailyPuzzleSelect::Describe(nlohmann::ordered_json& dump) const
     for (const auto* item : {PastItem, PresentItem, FutureItem})
         cards.push_back({{"type", session::ToString(item->PuzzleType)},
                          {"shows", item->ShownState()},
-                         {"covered", item->Cover && item->Cover->alpha > 0.5f},
+                         {"covered", item->Cover->alpha > 0.5f},
                          {"waiting", item == currentItem},
-                         {"packShown", item->PackIconCanvasGroup && item->PackIconCanvasGroup->alpha > 0.5f}});
+                         {"packShown", item->PackIconCanvasGroup->alpha > 0.5f}});
     dump["daily"]["cards"] = std::move(cards);
     dump["daily"]["turning"] = IsTurning();
 }

@@ -20,6 +20,22 @@ namespace vantor::menu::daily {
 
 class DailyPuzzleSelect : public spectrel::ui::BaseScreen {
 public:
+    void Show() override;
+    void UpdateButtonsAndState(bool animate);
+    void TurnCard(DailyPuzzleItem* item);
+    void OnNext();
+    void OnPrev();
+    bool IsTurning() const { return turning; }
+    // "daily"."cards" and "turning", while showing: each card as the player sees it.
+    void Describe(nlohmann::ordered_json& dump) const override;
+
+    // Makes every widget below; none is ever missing afterwards.
+    static DailyPuzzleSelect* Build(engine::Node* parent);
+
+protected:
+    void Update() override;
+
+private:
     DailyPuzzleItem* PastItem = nullptr;
     DailyPuzzleItem* PresentItem = nullptr;
     DailyPuzzleItem* FutureItem = nullptr;
@@ -31,22 +47,6 @@ public:
     DailyPuzzleScrollSnap* ScrollSnap = nullptr;
     std::array<DailyPuzzleItem*, 3> AllItems{};
     DailyPuzzleItem* currentItem = nullptr;
-
-    void Show() override;
-    void UpdateButtonsAndState(bool animate);
-    void TurnCard(DailyPuzzleItem* item);
-    void OnNext();
-    void OnPrev();
-    bool IsTurning() const { return turning; }
-    // "daily"."cards" and "turning", while showing: each card as the player sees it.
-    void Describe(nlohmann::ordered_json& dump) const override;
-
-    static DailyPuzzleSelect* Build(engine::Node* parent);
-
-protected:
-    void Update() override;
-
-private:
     engine::Routine turnCard(DailyPuzzleItem* item);
     void afterPageChange();
     void pulseNext(bool on);
