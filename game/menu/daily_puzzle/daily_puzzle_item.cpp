@@ -38,32 +38,28 @@ void DailyPuzzleItem::Init(DailyPuzzleType type, const session::DailyPuzzleState
     IsRevealed = state.HasRevealedDivination;
     IsComplete = state.IsComplete(type);
     IsAvailable = state.IsAvailable(type);
-    if (PositionText) PositionText->SetText(UpperText(LocalText("daily_" + PuzzleTypeString + "_title")));
-    if (QuestionText) QuestionText->SetText(LocalText("daily_" + PuzzleTypeString + "_question_body"));
-    SetShown(ShuffleButton ? ShuffleButton->node() : nullptr, false);
+    PositionText->SetText(UpperText(LocalText("daily_" + PuzzleTypeString + "_title")));
+    QuestionText->SetText(LocalText("daily_" + PuzzleTypeString + "_question_body"));
+    SetShown(ShuffleButton->node(), false);
     ResetAfterShuffle();
     auto* catalogue = data::DataManager::Instance();
     auto packId = state.GetPackId(type);
     DivinationPack = packId && catalogue ? catalogue->GetPack(*packId) : nullptr;
-    if (DivTitleText) {
-        DivTitleText->SetText(DivinationPack ? UpperText(LocalText(DivinationPack->TitleKey())) : std::string());
-        DivTitleText->color = StyleManager::ThemeColor(ManagedColorKey::Hilite, IsRevealed ? 1.0f : 0.0f);
-    }
-    if (DivBodyText) {
-        DivBodyText->SetText(DivinationPack ? LocalText(DivinationPack->BodyKey()) : std::string());
-        DivBodyText->color = StyleManager::ThemeColor(ManagedColorKey::Fg, IsRevealed ? 1.0f : 0.0f);
-    }
-    if (PackIcon) PackIcon->sprite = DivinationPack ? DivinationPack->IconSprite : nullptr;
+    DivTitleText->SetText(DivinationPack ? UpperText(LocalText(DivinationPack->TitleKey())) : std::string());
+    DivTitleText->color = StyleManager::ThemeColor(ManagedColorKey::Hilite, IsRevealed ? 1.0f : 0.0f);
+    DivBodyText->SetText(DivinationPack ? LocalText(DivinationPack->BodyKey()) : std::string());
+    DivBodyText->color = StyleManager::ThemeColor(ManagedColorKey::Fg, IsRevealed ? 1.0f : 0.0f);
+    PackIcon->sprite = DivinationPack ? DivinationPack->IconSprite : nullptr;
     std::string body = "daily_" + PuzzleTypeString + "_game_body";
     if (!IsAvailable) body = "daily_none_available_body";
-    if (GameBodyText) GameBodyText->SetText(IsComplete ? (Menu() ? Menu()->GetComplimentText(type) : "") : LocalText(body));
+    GameBodyText->SetText(IsComplete ? (Menu() ? Menu()->GetComplimentText(type) : "") : LocalText(body));
     const ManagedColorKey tone = IsComplete ? ManagedColorKey::Hilite : ManagedColorKey::Fg;
-    if (GameIcon) GameIcon->color = StyleManager::ThemeColor(tone);
-    if (GameBodyText) GameBodyText->color = StyleManager::ThemeColor(tone);
+    GameIcon->color = StyleManager::ThemeColor(tone);
+    GameBodyText->color = StyleManager::ThemeColor(tone);
 
     GamePulseAnimation.Kill();
     GamePulseAnimation = {};
-    if (IsAvailable && !IsComplete && GamePulse) {
+    if (IsAvailable && !IsComplete) {
         const float wait = float(int(type) + 1) * 0.5f;
         Node* pulse = GamePulse->node();
         engine::Image* image = GamePulse;
@@ -79,13 +75,12 @@ void DailyPuzzleItem::Init(DailyPuzzleType type, const session::DailyPuzzleState
     }
     PulseSequence.Kill();
     PulseSequence = {};
-    if (CircleTransform)
-        PulseSequence = engine::Sequence::Create()
-                            .Append(engine::Tween::Scale(CircleTransform, 1.1f, 0.3f))
-                            .Append(engine::Tween::Scale(CircleTransform, 1.0f, 2))
-                            .SetLoops(-1, engine::LoopType::Restart)
-                            .SetTarget(this)
-                            .SetAutoKill(false);
+    PulseSequence = engine::Sequence::Create()
+                        .Append(engine::Tween::Scale(CircleTransform, 1.1f, 0.3f))
+                        .Append(engine::Tween::Scale(CircleTransform, 1.0f, 2))
+                        .SetLoops(-1, engine::LoopType::Restart)
+                        .SetTarget(this)
+                        .SetAutoKill(false);
     PulseSequence.Pause();
 }
 
@@ -93,7 +88,6 @@ void DailyPuzzleItem::showGroups(engine::CanvasGroup* incoming, bool animate)
 {
     const float duration = animate ? 0.3f : 0.001f;
     for (engine::CanvasGroup* group : {QuestionIconCanvasGroup, PackIconCanvasGroup, GameIconCanvasGroup}) {
-        if (!group) continue;
         if (group == incoming) {
             engine::Tween::Alpha([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1, duration)
                 .SetDelay(animate ? 0.2f : 0)
@@ -108,16 +102,16 @@ void DailyPuzzleItem::ShowQuestionState(bool animate)
 {
     shown = "question";
     showGroups(QuestionIconCanvasGroup, animate);
-    SetShown(PlayButton ? PlayButton->node() : nullptr, false);
+    SetShown(PlayButton->node(), false);
 }
 
 void DailyPuzzleItem::ShowDivinationState(bool animate)
 {
     shown = "divination";
     showGroups(PackIconCanvasGroup, animate);
-    if (DivTitleText) DivTitleText->color = StyleManager::ThemeColor(ManagedColorKey::Hilite);
-    if (DivBodyText) DivBodyText->color = StyleManager::ThemeColor(ManagedColorKey::Fg);
-    SetShown(PlayButton ? PlayButton->node() : nullptr, false);
+    DivTitleText->color = StyleManager::ThemeColor(ManagedColorKey::Hilite);
+    DivBodyText->color = StyleManager::ThemeColor(ManagedColorKey::Fg);
+    SetShown(PlayButton->node(), false);
 }
 
 void DailyPuzzleItem::ShowGameState(bool animate)
@@ -125,8 +119,8 @@ void DailyPuzzleItem::ShowGameState(bool animate)
     shown = "game";
     showGroups(GameIconCanvasGroup, animate);
     const bool playable = IsAvailable && !IsComplete;
-    SetShown(PlayButton ? PlayButton->node() : nullptr, playable);
-    if (playable && GamePulse) {
+    SetShown(PlayButton->node(), playable);
+    if (playable) {
         GamePulse->node()->SetLocalScale({0.01f, 0.01f, 1});
         GamePulse->color = engine::Color{1, 1, 1, 1};
         if (GamePulseAnimation.Valid()) GamePulseAnimation.Restart();
@@ -135,7 +129,7 @@ void DailyPuzzleItem::ShowGameState(bool animate)
 
 void DailyPuzzleItem::StartPulse()
 {
-    SetShown(ShuffleButton ? ShuffleButton->node() : nullptr, true);
+    SetShown(ShuffleButton->node(), true);
     HasShuffled = false;
     Cover->Fade(0, 0.5f).OnComplete([this] {
         if (!HasShuffled && PulseSequence.Valid()) PulseSequence.Restart();
@@ -144,7 +138,7 @@ void DailyPuzzleItem::StartPulse()
 
 void DailyPuzzleItem::StopPulse()
 {
-    SetShown(ShuffleButton ? ShuffleButton->node() : nullptr, false);
+    SetShown(ShuffleButton->node(), false);
     if (PulseSequence.Valid()) PulseSequence.Rewind();
 }
 
@@ -163,12 +157,12 @@ void DailyPuzzleItem::OnPlay()
 void DailyPuzzleItem::ResetAfterShuffle()
 {
     divAtQuestion = false;
-    if (QuestionText) FadeGraphic(QuestionText, 1, 0.1f);
+    FadeGraphic(QuestionText, 1, 0.1f);
 }
 
 engine::Routine DailyPuzzleItem::FadeOutQuestion(float duration)
 {
-    if (QuestionText) FadeGraphic(QuestionText, 0, duration);
+    FadeGraphic(QuestionText, 0, duration);
     co_await QuestionIconCanvasGroup->Fade(0, duration);
 }
 
@@ -181,13 +175,12 @@ engine::Routine DailyPuzzleItem::FadeInDiv(float duration)
     co_await PackIconCanvasGroup->Fade(1, duration);
     co_await engine::Wait::Seconds(duration);
     PlaySfx("Boom");
-    if (DivTitleText) co_await FadeGraphic(DivTitleText, 1, duration);
-    if (DivBodyText) co_await FadeGraphic(DivBodyText, 1, duration);
+    co_await FadeGraphic(DivTitleText, 1, duration);
+    co_await FadeGraphic(DivBodyText, 1, duration);
 }
 
 void DailyPuzzleItem::SetNormalizedScrollPosition(float position)
 {
-    if (!ScrollElement) return;
     if (divAtQuestion) position = 0.5f;
     const float offset = -900 * (2 * position);
     // Each panel sits 900 further right; the one nearest the view shows, the others fade out.
@@ -201,6 +194,12 @@ void DailyPuzzleItem::SetNormalizedScrollPosition(float position)
         }
     }
 }
+
+void DailyPuzzleItem::SetCovered(bool covered) { Cover->alpha = covered ? 1 : 0; }
+
+bool DailyPuzzleItem::IsCovered() const { return Cover->alpha > 0.5f; }
+
+bool DailyPuzzleItem::PackShown() const { return PackIconCanvasGroup->alpha > 0.5f; }
 
 DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, float y)
 {

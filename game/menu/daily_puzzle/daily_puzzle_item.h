@@ -25,23 +25,6 @@ class DailyPuzzleSelect;
 // One card: a row whose content slides between its question, divination and game panels.
 class DailyPuzzleItem : public engine::Component {
 public:
-    engine::Image* PackIcon = nullptr;
-    engine::Image* GameIcon = nullptr;
-    engine::Image* QuestionIcon = nullptr;
-    engine::Image* GamePulse = nullptr;
-    engine::CanvasGroup* QuestionIconCanvasGroup = nullptr;
-    engine::CanvasGroup* PackIconCanvasGroup = nullptr;
-    engine::CanvasGroup* GameIconCanvasGroup = nullptr;
-    engine::CanvasGroup* Cover = nullptr;
-    engine::Label* PositionText = nullptr;
-    engine::Label* QuestionText = nullptr;
-    engine::Label* DivTitleText = nullptr;
-    engine::Label* DivBodyText = nullptr;
-    engine::Label* GameBodyText = nullptr;
-    engine::Node* CircleTransform = nullptr;
-    engine::Button* ShuffleButton = nullptr;
-    engine::Button* PlayButton = nullptr;
-    engine::Node* ScrollElement = nullptr;
     engine::Sequence PulseSequence;
     engine::Sequence GamePulseAnimation;
 
@@ -68,10 +51,33 @@ public:
     void SetNormalizedScrollPosition(float position);
     // "question", "divination" or "game": the panel the card shows.
     const std::string& ShownState() const { return shown; }
+    // The cover over a card not yet turned.
+    void SetCovered(bool covered);
+    bool IsCovered() const;
+    // Whether the pack the divination names shows.
+    bool PackShown() const;
 
+    // Makes every widget below; none is ever missing afterwards.
     static DailyPuzzleItem* Build(engine::Node* parent, session::DailyPuzzleType type, float y);
 
 private:
+    engine::Image* PackIcon = nullptr;
+    engine::Image* GameIcon = nullptr;
+    engine::Image* QuestionIcon = nullptr;
+    engine::Image* GamePulse = nullptr;
+    engine::CanvasGroup* QuestionIconCanvasGroup = nullptr;
+    engine::CanvasGroup* PackIconCanvasGroup = nullptr;
+    engine::CanvasGroup* GameIconCanvasGroup = nullptr;
+    engine::CanvasGroup* Cover = nullptr;
+    engine::Label* PositionText = nullptr;
+    engine::Label* QuestionText = nullptr;
+    engine::Label* DivTitleText = nullptr;
+    engine::Label* DivBodyText = nullptr;
+    engine::Label* GameBodyText = nullptr;
+    engine::Node* CircleTransform = nullptr;
+    engine::Button* ShuffleButton = nullptr;
+    engine::Button* PlayButton = nullptr;
+    engine::Node* ScrollElement = nullptr;
     void showGroups(engine::CanvasGroup* incoming, bool animate);
     std::string shown = "question";
     bool divAtQuestion = false; // turned on the question page: the divination stands in the question's place

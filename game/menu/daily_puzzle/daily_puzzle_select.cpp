@@ -55,7 +55,7 @@ void DailyPuzzleSelect::Show()
     ButtonPanel->blocksRaycasts = revealed;
     pulseNext(false);
     for (DailyPuzzleItem* item : AllItems)
-        item->Cover->alpha = revealed ? 0 : 1;
+        item->SetCovered(!revealed);
     if (revealed) {
         ScrollSnap->SetInteractable(true);
         currentItem = nullptr;
@@ -204,9 +204,9 @@ void DailyPuzzleSelect::Describe(nlohmann::ordered_json& dump) const
     for (const auto* item : {PastItem, PresentItem, FutureItem})
         cards.push_back({{"type", session::ToString(item->PuzzleType)},
                          {"shows", item->ShownState()},
-                         {"covered", item->Cover->alpha > 0.5f},
+                         {"covered", item->IsCovered()},
                          {"waiting", item == currentItem},
-                         {"packShown", item->PackIconCanvasGroup->alpha > 0.5f}});
+                         {"packShown", item->PackShown()}});
     dump["daily"]["cards"] = std::move(cards);
     dump["daily"]["turning"] = IsTurning();
 }
