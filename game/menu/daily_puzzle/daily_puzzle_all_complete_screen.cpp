@@ -27,7 +27,7 @@ engine::Routine DailyPuzzleAllCompleteScreen::timeline()
     co_await OpenRadial(this, Radial, NextButton, NextFader);
     co_await engine::Wait::Seconds(3.3f);
     NextFader->Fade(1, 0.5f);
-    if (NextButton) NextButton->interactable = true;
+    NextButton->interactable = true;
 }
 
 void DailyPuzzleAllCompleteScreen::Update() { TurnRadial(Radial); }

@@ -14,18 +14,19 @@ namespace vantor::menu::daily {
 
 class DailyPuzzleAllCompleteScreen : public spectrel::ui::BaseScreen {
 public:
-    engine::Image* Radial = nullptr;
-    engine::Button* NextButton = nullptr;
-    engine::CanvasGroup* NextFader = nullptr;
-
     void Show() override;
     void OnClickNext();
+    // Makes every widget below; none is ever missing afterwards.
     static DailyPuzzleAllCompleteScreen* Build(engine::Node* parent);
 
 protected:
     void Update() override;
 
 private:
+    engine::Image* Radial = nullptr;
+    engine::Button* NextButton = nullptr;
+    engine::CanvasGroup* NextFader = nullptr;
+
     engine::Routine timeline();
     engine::RoutineHandle running;
 };

@@ -30,16 +30,16 @@ engine::Routine DailyPuzzleTitle::timeline()
 {
     session::DailyPuzzleState* state = Menu() ? Menu()->State() : nullptr;
     const bool hasSeen = state && state->HasSeenADivination;
-    SetShown(SkipButton ? SkipButton->node() : nullptr, hasSeen);
-    if (SkipFader) SkipFader->alpha = 0.3f;
-    if (TextFader) TextFader->alpha = 0;
+    SetShown(SkipButton->node(), hasSeen);
+    SkipFader->alpha = 0.3f;
+    TextFader->alpha = 0;
     co_await OpenRadial(this, Radial, NextButton, NextFader);
     co_await engine::Wait::Seconds(4.3f);
     TextFader->Fade(1, 0.5f);
     if (Menu()) Menu()->PlayMusic();
     co_await engine::Wait::Seconds(2);
     NextFader->Fade(1, 0.5f);
-    if (NextButton) NextButton->interactable = true;
+    NextButton->interactable = true;
     if (auto* screens = spectrel::ui::ScreenManager::Instance(); screens && screens->MenuHeader)
         screens->MenuHeader->Show(true, false, true, 0.5f);
     co_await engine::Wait::Seconds(2);

@@ -7,7 +7,6 @@ namespace engine {
 class Button;
 class CanvasGroup;
 class Image;
-class Label;
 class Node;
 } // namespace engine
 
@@ -16,23 +15,23 @@ namespace vantor::menu::daily {
 // Runs its routine timeline while shown; the radial turns every frame.
 class DailyPuzzleTitle : public spectrel::ui::BaseScreen {
 public:
-    engine::Image* Radial = nullptr;
-    engine::Label* Text = nullptr;
-    engine::CanvasGroup* TextFader = nullptr;
-    engine::Button* NextButton = nullptr;
-    engine::CanvasGroup* NextFader = nullptr;
-    engine::Button* SkipButton = nullptr;
-    engine::CanvasGroup* SkipFader = nullptr;
-
     void Show() override;
     void OnStart();
     void OnSkip();
+    // Makes every widget below; none is ever missing afterwards.
     static DailyPuzzleTitle* Build(engine::Node* parent);
 
 protected:
     void Update() override;
 
 private:
+    engine::Image* Radial = nullptr;
+    engine::CanvasGroup* TextFader = nullptr;
+    engine::Button* NextButton = nullptr;
+    engine::CanvasGroup* NextFader = nullptr;
+    engine::Button* SkipButton = nullptr;
+    engine::CanvasGroup* SkipFader = nullptr;
+
     engine::Routine timeline();
     engine::RoutineHandle running;
 };

@@ -61,11 +61,11 @@ engine::Image* AddRadial(Node* root)
 engine::Routine OpenRadial(engine::Component* owner, engine::Image* radial, engine::Button* next, engine::CanvasGroup* nextFader)
 {
     FadeOutMusic(15);
-    if (nextFader) nextFader->alpha = 0;
-    if (next) next->interactable = false;
-    if (radial) radial->node()->SetLocalScale({0.1f, 0.1f, 1});
+    nextFader->alpha = 0;
+    next->interactable = false;
+    radial->node()->SetLocalScale({0.1f, 0.1f, 1});
     co_await engine::Wait::Seconds(1.5f);
-    if (radial) engine::Tween::Scale(radial->node(), 1.0f, 3).SetTarget(owner);
+    engine::Tween::Scale(radial->node(), 1.0f, 3).SetTarget(owner);
     co_await engine::Wait::Seconds(0.2f);
     PlaySfx("Gong");
 }
