@@ -50,14 +50,14 @@ bool PlayerHidesScores()
 
 void LevelCompleteScreen::Start()
 {
-    if (PulseHeart) PulseHeart->node()->SetActive(false);
+    PulseHeart->node()->SetActive(false);
     BuildPulse();
-    if (NextButton) NextButton->PlayAnimation(false);
+    NextButton->PlayAnimation(false);
 }
 
 void LevelCompleteScreen::BuildPulse()
 {
-    if (PulseHeartSequence.Valid() || !PulseHeart) return;
+    if (PulseHeartSequence.Valid()) return;
     engine::Image* heart = PulseHeart;
     const engine::Color full = StyleManager::ThemeColor(ManagedColorKey::Heart);
     const engine::Color clear = StyleManager::ThemeColor(ManagedColorKey::Heart, 0);
@@ -81,19 +81,19 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
         StartRoutine(gameScreen->BoardTransitioner()->TransitionTilesIn(data.Board->BoardTiles(), 0.1f));
 
     levelCompleteData = data;
-    if (XpText) XpText->SetText(std::to_string(data.PreviousXp));
+    XpText->SetText(std::to_string(data.PreviousXp));
     WillAwardHeart = data.XpWon > 0;
-    if (XpWidget) XpWidget->SetActive(WillAwardHeart);
-    if (PulseHeart) PulseHeart->node()->SetActive(false);
+    XpWidget->SetActive(WillAwardHeart);
+    PulseHeart->node()->SetActive(false);
 
-    if (ScreenCanvas) ScreenCanvas->alpha = 1;
+    ScreenCanvas->alpha = 1;
     for (engine::CanvasGroup* group : {TopPanel, ScoresPanel, TutorialPanel, PeekButton})
-        if (group) group->alpha = 0;
-    if (PeekButton) PeekButton->blocksRaycasts = false; // until it shows (BlocksRaycastIfAlpha)
-    if (ScoresPanel) ScoresPanel->node()->SetActive(true);
-    if (TutorialPanel) TutorialPanel->node()->SetActive(true);
-    if (ExitPeekButton) ExitPeekButton->SetActive(false);
-    if (NextButton) NextButton->PlayAnimation(false);
+        group->alpha = 0;
+    PeekButton->blocksRaycasts = false; // until it shows (BlocksRaycastIfAlpha)
+    ScoresPanel->node()->SetActive(true);
+    TutorialPanel->node()->SetActive(true);
+    ExitPeekButton->SetActive(false);
+    NextButton->PlayAnimation(false);
 
     const data::Pack* pack = data.Level ? data.Level->Pack : nullptr;
     if ((pack && !pack->UseScores) || PlayerHidesScores())
@@ -105,15 +105,14 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
     else
         levelCompleteOutcome = LevelCompleteOutcome::Normal;
 
-    if (Title)
-        if (auto* localised = Title->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-            localised->SetKey("game_complete_first_title");
+    if (auto* localised = Title->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
+        localised->SetKey("game_complete_first_title");
 
     const int perfect = data.Level ? data.Level->PerfectScore : 0;
-    if (Moves) Moves->Init(data.Moves, true);
-    if (MovesTutorial) MovesTutorial->Init(data.Moves, true);
-    if (MovesAverage) MovesAverage->Init(data.AverageMoves, data.DidBeatAverageMoves);
-    if (MovesPerfect) MovesPerfect->Init(perfect, data.DidGetPerfectMoves);
+    Moves->Init(data.Moves, true);
+    MovesTutorial->Init(data.Moves, true);
+    MovesAverage->Init(data.AverageMoves, data.DidBeatAverageMoves);
+    MovesPerfect->Init(perfect, data.DidGetPerfectMoves);
 
     StopRoutine(sequence);
     sequence = StartRoutine(levelCompleteOutcome == LevelCompleteOutcome::TutorialOrScoresHidden
@@ -123,12 +122,12 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
 
 engine::Routine LevelCompleteScreen::doShowTopPanel()
 {
-    if (TopPanel) co_await TopPanel->Fade(1, 0.5f);
+    co_await TopPanel->Fade(1, 0.5f);
     co_await engine::Wait::Seconds(1);
     if (WillAwardHeart) {
-        if (XpText) XpText->SetText(std::to_string(levelCompleteData.CurrentXp));
+        XpText->SetText(std::to_string(levelCompleteData.CurrentXp));
         BuildPulse();
-        if (PulseHeart) PulseHeart->node()->SetActive(true);
+        PulseHeart->node()->SetActive(true);
         PlaySfx("LevelComplete1");
         if (PulseHeartSequence.Valid()) {
             PulseHeartSequence.Restart();
@@ -140,45 +139,45 @@ engine::Routine LevelCompleteScreen::doShowTopPanel()
 engine::Routine LevelCompleteScreen::doLevelCompleteSequence()
 {
     PrepareCompliment(ComplimentText, levelCompleteOutcome);
-    if (TutorialPanel) TutorialPanel->node()->SetActive(false);
+    TutorialPanel->node()->SetActive(false);
     co_await doShowTopPanel();
 
     PlaySfx("LevelComplete1");
     for (LevelCompleteMovesIndicator* indicator : {Moves, MovesAverage, MovesPerfect})
-        if (indicator) indicator->FadeIn(1);
-    if (ScoresPanel) co_await ScoresPanel->Fade(1, 1);
+        indicator->FadeIn(1);
+    co_await ScoresPanel->Fade(1, 1);
     co_await engine::Wait::Seconds(2);
 
     PlaySfx(levelCompleteOutcome == LevelCompleteOutcome::Normal ? "LevelComplete1" : "LevelComplete2");
-    if (ComplimentText) FadeGraphic(ComplimentText, 1, 0.5f);
+    FadeGraphic(ComplimentText, 1, 0.5f);
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
-    if (PeekButton) PeekButton->Fade(1, 0.5f);
+    PeekButton->Fade(1, 0.5f);
     co_await engine::Wait::NextFrame();
-    if (NextButton) NextButton->PlayAnimation(true);
+    NextButton->PlayAnimation(true);
 }
 
 engine::Routine LevelCompleteScreen::doTutorialCompleteSequence()
 {
     PrepareCompliment(ComplimentTutorialText, levelCompleteOutcome);
-    if (ScoresPanel) ScoresPanel->node()->SetActive(false);
+    ScoresPanel->node()->SetActive(false);
     co_await doShowTopPanel();
 
     PlaySfx("LevelComplete1");
-    if (TutorialPanel) TutorialPanel->Fade(1, 1);
+    TutorialPanel->Fade(1, 1);
     co_await engine::Wait::NextFrame();
-    if (MovesTutorial) MovesTutorial->FadeIn(1);
+    MovesTutorial->FadeIn(1);
     co_await engine::Wait::Seconds(2);
 
     PlaySfx("LevelComplete2");
-    if (ComplimentTutorialText) FadeGraphic(ComplimentTutorialText, 1, 0.5f);
+    FadeGraphic(ComplimentTutorialText, 1, 0.5f);
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
-    if (PeekButton) PeekButton->Fade(1, 0.5f);
+    PeekButton->Fade(1, 0.5f);
     co_await engine::Wait::NextFrame();
-    if (NextButton) NextButton->PlayAnimation(true);
+    NextButton->PlayAnimation(true);
 }
 
 void LevelCompleteScreen::PrepareCompliment(engine::Label* complimentText, LevelCompleteOutcome outcome)
@@ -214,18 +213,16 @@ void LevelCompleteScreen::OnClickNext()
 
 void LevelCompleteScreen::OnClickPeek()
 {
-    if (!ScreenCanvas) return;
     if (peekFade.Valid()) peekFade.Kill();
     peekFade = ScreenCanvas->Fade(0, 0.5f);
-    if (ExitPeekButton) ExitPeekButton->SetActive(true);
+    ExitPeekButton->SetActive(true);
 }
 
 void LevelCompleteScreen::OnClickExitPeek()
 {
-    if (!ScreenCanvas) return;
     if (peekFade.Valid()) peekFade.Kill();
     peekFade = ScreenCanvas->Fade(1, 0.5f);
-    if (ExitPeekButton) ExitPeekButton->SetActive(false);
+    ExitPeekButton->SetActive(false);
 }
 
 LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
@@ -333,7 +330,7 @@ void LevelCompleteScreen::Describe(nlohmann::ordered_json& dump) const
                              {"currentXp", data.CurrentXp},
                              {"perfect", data.DidGetPerfectMoves},
                              {"average", data.AverageMoves},
-                             {"averageShown", MovesAverage && MovesAverage->Value ? MovesAverage->Value->text : std::string()},
+                             {"averageShown", MovesAverage->Value->text},
                              {"compliment", complimentKey},
                              {"running", IsSequenceRunning()}};
 }
