@@ -56,6 +56,7 @@ struct Case {
     bool lowerTakes = true;
     bool upperTakes = true;
     bool header = false;
+    bool lowerIsOptions = false; // the lower screen is the options, asked before any other screen
     Outcome expected = Outcome::Nothing;
 };
 
@@ -100,6 +101,7 @@ protected:
         }
         lower->node()->SetActive(c.shows == Shows::Lower || c.shows == Shows::Both);
         upper->node()->SetActive(c.shows == Shows::Upper || c.shows == Shows::Both);
+        canvas.ScreenManager->OptionsScreen = c.lowerIsOptions ? lower : nullptr;
         lower->takes = c.lowerTakes;
         upper->takes = c.upperTakes;
         if (c.header) canvas.MenuHeader->Show(true, false, false, 0);
@@ -143,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
              .expected = Outcome::Nothing},
         Case{.name = "PopupBeforeScreens", .popup = true, .shows = Shows::Both, .expected = Outcome::Popup},
         Case{.name = "TopmostScreenFirst", .shows = Shows::Both, .header = true, .expected = Outcome::UpperScreen},
+        Case{.name = "OptionsBeforeTopmostScreen", .shows = Shows::Both, .header = true, .lowerIsOptions = true,
+             .expected = Outcome::LowerScreen},
+        Case{.name = "DecliningOptionsPassToTheScreens", .shows = Shows::Both, .lowerTakes = false, .header = true,
+             .lowerIsOptions = true, .expected = Outcome::UpperScreen},
         Case{.name = "DecliningScreenPassesDown", .shows = Shows::Both, .upperTakes = false, .header = true,
              .expected = Outcome::LowerScreen},
         Case{.name = "HeaderWhenNoScreenTakes", .shows = Shows::Both, .lowerTakes = false, .upperTakes = false,
