@@ -78,19 +78,16 @@ void AudioControls::UpdateState()
     auto* sessions = SessionManager::Instance();
     if (!sessions || !sessions->PlayerSession) return;
     const auto& session = *sessions->PlayerSession;
-    if (MusicToggle) MusicToggle->SetIsOn(!session.MusicMuted);
-    if (SfxToggle) SfxToggle->SetIsOn(!session.SfxMuted);
-    if (SoundToggle) {
-        SoundToggle->SetIsOn(!session.SoundMuted);
-        if (MusicToggleDisabler) MusicToggleDisabler->SetActive(session.SoundMuted);
-    }
+    MusicToggle->SetIsOn(!session.MusicMuted);
+    SoundToggle->SetIsOn(!session.SoundMuted);
+    MusicToggleDisabler->SetActive(session.SoundMuted);
 }
 
 void AudioControls::setMuted(bool spectrel::session::PlayerSession::*flag, const GraphicSwapToggle* toggle,
                              void (spectrel::audio::AudioManager::*mute)(bool))
 {
     auto* sessions = SessionManager::Instance();
-    if (!sessions || !sessions->PlayerSession || !toggle) return;
+    if (!sessions || !sessions->PlayerSession) return;
     (*sessions->PlayerSession).*flag = !toggle->IsOn();
     if (auto* audio = spectrel::audio::AudioManager::Instance()) (audio->*mute)(toggle->IsOn());
     UpdateState();
@@ -105,11 +102,6 @@ void AudioControls::OnSoundChanged()
 void AudioControls::OnMusicChanged()
 {
     setMuted(&spectrel::session::PlayerSession::MusicMuted, MusicToggle, &spectrel::audio::AudioManager::DoMuteMusic);
-}
-
-void AudioControls::OnSFXChanged()
-{
-    setMuted(&spectrel::session::PlayerSession::SfxMuted, SfxToggle, &spectrel::audio::AudioManager::DoMuteSfx);
 }
 
 } // namespace vantor::menu::options

@@ -50,17 +50,16 @@ protected:
     void Awake() override { Refresh(); }
 };
 
-// The player's sound switches, kept in the session; the audio front applies them.
+// The player's sound switches, kept in the session; the audio front applies them. The options
+// screen's Build gives it both switches and the cover; none is ever missing afterwards.
 class AudioControls : public engine::Component {
 public:
     GraphicSwapToggle* SoundToggle = nullptr;
     GraphicSwapToggle* MusicToggle = nullptr;
-    GraphicSwapToggle* SfxToggle = nullptr;
-    engine::Node* MusicToggleDisabler = nullptr;
+    engine::Node* MusicToggleDisabler = nullptr; // covers the music switch while all sound is off
     void UpdateState();
     void OnSoundChanged();
     void OnMusicChanged();
-    void OnSFXChanged();
 
 private:
     // Stores the switch's muted flag in the session, tells the audio manager through its mute
