@@ -23,10 +23,10 @@ void PrivacyPopup::Init(std::function<void()> done)
     callback = std::move(done);
     const bool consent = spectrel::privacy::ConsentManager::ShouldShowConsentOption();
     using Link = application::ApplicationManager::Link;
-    if (PolicyButton) PolicyButton->SetActive(!application::ApplicationManager::LinkUrl(Link::PrivacyPolicyUrl).empty());
-    if (TermsButton) TermsButton->SetActive(!application::ApplicationManager::LinkUrl(Link::TosUrl).empty());
-    if (ConsentButton) ConsentButton->SetActive(consent);
-    if (ConsentDivider) ConsentDivider->SetActive(consent);
+    PolicyButton->SetActive(!application::ApplicationManager::LinkUrl(Link::PrivacyPolicyUrl).empty());
+    TermsButton->SetActive(!application::ApplicationManager::LinkUrl(Link::TosUrl).empty());
+    ConsentButton->SetActive(consent);
+    ConsentDivider->SetActive(consent);
 }
 
 void PrivacyPopup::ClickPolicy()

@@ -12,19 +12,20 @@ namespace vantor::menu::options {
 
 class PrivacyPopup : public spectrel::ui::Popup {
 public:
-    engine::Node* PolicyButton = nullptr; // shown when a privacy policy address is set
-    engine::Node* TermsButton = nullptr;  // shown when a terms address is set
-    engine::Node* ConsentButton = nullptr;
-    engine::Node* ConsentDivider = nullptr;
     void Init(std::function<void()> callback);
     void ClickPolicy();
     void ClickConsent();
     void ClickTOS();
     void ClickClose();
     void OnAndroidBack() override { ClickClose(); }
+    // Makes every widget below; none is ever missing afterwards.
     static PrivacyPopup* Build(engine::Node* parent);
 
 private:
+    engine::Node* PolicyButton = nullptr; // shown when a privacy policy address is set
+    engine::Node* TermsButton = nullptr;  // shown when a terms address is set
+    engine::Node* ConsentButton = nullptr;
+    engine::Node* ConsentDivider = nullptr;
     std::function<void()> callback;
 };
 
