@@ -32,7 +32,7 @@ void LevelCompleteMovesIndicator::Init(int value, bool isApplied)
 {
     applied = isApplied;
     if (fade.Valid()) fade.Kill();
-    if (CanvasGroup) CanvasGroup->alpha = 0;
+    CanvasGroup->alpha = 0;
     const ManagedColorKey key = isApplied ? ManagedColorKey::Fg : ManagedColorKey::Muted;
     Recolour(Title, key);
     Recolour(Value, key);
@@ -42,12 +42,11 @@ void LevelCompleteMovesIndicator::Init(int value, bool isApplied)
 
 void LevelCompleteMovesIndicator::ShowValue(int value)
 {
-    if (Value) Value->SetText(value < 0 ? std::string("\u2013") : std::to_string(value));
+    Value->SetText(value < 0 ? std::string("\u2013") : std::to_string(value));
 }
 
 void LevelCompleteMovesIndicator::FadeIn(float duration)
 {
-    if (!CanvasGroup) return;
     if (fade.Valid()) fade.Kill();
     fade = CanvasGroup->Fade(1, duration);
 }

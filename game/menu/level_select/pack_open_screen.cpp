@@ -40,17 +40,14 @@ void PackOpenScreen::Init(data::Pack* openedPack)
 {
     pack = openedPack;
     spectrel::audio::FadeOutMusic(15);
-    if (InputBlocker) InputBlocker->SetActive(true);
-    if (Title)
-        if (auto* localised = Title->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-            localised->SetKey(pack ? pack->TitleKey() : std::string());
-    if (Radial) {
-        Radial->sprite = pack && pack->Cluster ? pack->Cluster->RadialSprite : nullptr;
-        Radial->node()->SetLocalScale({0.1f, 0.1f, 1});
-    }
-    if (Icon) Icon->sprite = pack ? pack->IconSprite : nullptr;
-    if (Title) Title->color.a = 0;
-    if (auto* next = NextButton ? NextButton->node()->GetComponent<engine::CanvasGroup>() : nullptr) next->alpha = 0;
+    InputBlocker->SetActive(true);
+    if (auto* localised = Title->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
+        localised->SetKey(pack ? pack->TitleKey() : std::string());
+    Radial->sprite = pack && pack->Cluster ? pack->Cluster->RadialSprite : nullptr;
+    Radial->node()->SetLocalScale({0.1f, 0.1f, 1});
+    Icon->sprite = pack ? pack->IconSprite : nullptr;
+    Title->color.a = 0;
+    if (auto* next = NextButton->node()->GetComponent<engine::CanvasGroup>()) next->alpha = 0;
     StartRoutine(doCeremony());
 }
 
@@ -59,17 +56,15 @@ engine::Routine PackOpenScreen::doCeremony()
     const int music = pack && pack->Cluster ? pack->Cluster->MusicIndex : 0;
     engine::Node* blocker = InputBlocker;
     engine::Sequence ceremony = engine::Sequence::Create();
-    if (Radial) ceremony.Insert(1.5f, engine::Tween::Scale(Radial->node(), 1.0f, 3));
+    ceremony.Insert(1.5f, engine::Tween::Scale(Radial->node(), 1.0f, 3));
     ceremony.InsertCallback(2, [] { spectrel::audio::PlaySfx("Gong"); });
-    if (Title) ceremony.Insert(2, FadeGraphic(Title, 1, 0.5f));
+    ceremony.Insert(2, FadeGraphic(Title, 1, 0.5f));
     ceremony.InsertCallback(5, [music] {
         if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(music, 0, 5, -1);
     });
-    if (auto* next = NextButton ? NextButton->node()->GetComponent<engine::CanvasGroup>() : nullptr)
+    if (auto* next = NextButton->node()->GetComponent<engine::CanvasGroup>())
         ceremony.Insert(6, next->Fade(1, 0.5f));
-    ceremony.InsertCallback(6.5f, [blocker] {
-        if (blocker) blocker->SetActive(false);
-    });
+    ceremony.InsertCallback(6.5f, [blocker] { blocker->SetActive(false); });
     ceremony.SetTarget(this).Play();
     co_await ceremony;
 }
