@@ -50,14 +50,12 @@ std::string Upper(std::string text)
 void TitleScreen::Init(bool justUnlocked)
 {
     if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
-    if (StartButtonText) {
-        const std::string key = PlayerXp() != 0 ? "menu_title_dream" : "menu_title_dream_first";
-        if (auto* localised = StartButtonText->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-            localised->SetKey(key);
-        else if (auto* texts = spectrel::localisation::LocalisationManager::Instance())
-            StartButtonText->SetText(Upper(texts->GetValueByKey(key)));
-    }
-    if (TitleAnimation) TitleAnimation->Init();
+    const std::string key = PlayerXp() != 0 ? "menu_title_dream" : "menu_title_dream_first";
+    if (auto* localised = StartButtonText->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
+        localised->SetKey(key);
+    else if (auto* texts = spectrel::localisation::LocalisationManager::Instance())
+        StartButtonText->SetText(Upper(texts->GetValueByKey(key)));
+    TitleAnimation->Init();
     StartRoutine(WaitForAnimationToLoad());
     justUnlockedDailyPuzzle = justUnlocked;
     game::DailyPuzzleSchedule::StartNewSessionIfExpired(); // a new day shows as not done at once
@@ -67,8 +65,8 @@ void TitleScreen::Init(bool justUnlocked)
         DailyPuzzlePulse.Kill();
         DailyPuzzlePulse = {};
     }
-    if (DailyPuzzleButtonFader) DailyPuzzleButtonFader->alpha = 1;
-    if (justUnlockedDailyPuzzle && DailyPuzzleButtonFader) {
+    DailyPuzzleButtonFader->alpha = 1;
+    if (justUnlockedDailyPuzzle) {
         engine::CanvasGroup* fader = DailyPuzzleButtonFader;
         DailyPuzzlePulse = engine::Sequence::Create()
                                .Append(fader->Fade(0.3f, 0.8f))
@@ -83,16 +81,15 @@ void TitleScreen::Init(bool justUnlocked)
 
 engine::Routine TitleScreen::WaitForAnimationToLoad()
 {
-    if (TitleAnimation) co_await TitleAnimation->DoLoadAnimation();
+    co_await TitleAnimation->DoLoadAnimation();
     if (auto* audio = spectrel::audio::AudioManager::Instance())
         audio->PlayMusic(audio->TitleMusic(), TitleMusicStartTime, 1, -1, true);
-    if (TitleAnimation) TitleAnimation->Play(!firstView);
+    TitleAnimation->Play(!firstView);
     firstView = false;
 }
 
 void TitleScreen::UpdateDailyButtonColor()
 {
-    if (!DailyButton) return;
     DailyButton->node()->SetActive(PlayerXp() >= data::DataManager::GetXpRequiredForDailyPuzzle());
     // Every daily puzzle of the day done: the accent.
     auto* sessions = session::SessionManager::Instance();
@@ -100,7 +97,7 @@ void TitleScreen::UpdateDailyButtonColor()
                          sessions->PlayerSession->DailyPuzzleState.SessionIsActive &&
                          sessions->PlayerSession->DailyPuzzleState.AllAvailablePuzzlesComplete();
     DailyButtonColor = allDone ? ManagedColorKey::Hilite : ManagedColorKey::Fg;
-    if (DailyButtonImage) DailyButtonImage->color = spectrel::ui::StyleManager::ThemeColor(DailyButtonColor);
+    DailyButtonImage->color = spectrel::ui::StyleManager::ThemeColor(DailyButtonColor);
 }
 
 void TitleScreen::Update()
@@ -167,16 +164,13 @@ TitleScreen* TitleScreen::Build(Node* parent)
 void TitleScreen::Describe(nlohmann::ordered_json& dump) const
 {
     if (!node()->activeInHierarchy()) return;
-    if (TitleAnimation) {
-        int lit = 0;
-        for (const auto* board : TitleAnimation->Boards)
-            if (board && board->node()->activeInHierarchy()) ++lit;
-        dump["titleBoards"] = lit;
-    }
-    if (DailyButton)
-        dump["daily"]["titleButton"] = {{"shown", DailyButton->node()->activeInHierarchy()},
-                                        {"alpha", DailyPuzzleButtonFader ? DailyPuzzleButtonFader->alpha : 1.0f},
-                                        {"accent", DailyButtonColor == spectrel::ui::ManagedColorKey::Hilite}};
+    int lit = 0;
+    for (const auto* board : TitleAnimation->Boards)
+        if (board && board->node()->activeInHierarchy()) ++lit;
+    dump["titleBoards"] = lit;
+    dump["daily"]["titleButton"] = {{"shown", DailyButton->node()->activeInHierarchy()},
+                                    {"alpha", DailyPuzzleButtonFader->alpha},
+                                    {"accent", DailyButtonColor == spectrel::ui::ManagedColorKey::Hilite}};
 }
 
 } // namespace vantor::menu
