@@ -12,7 +12,7 @@ namespace vantor::menu::daily {
 void DailyPuzzleScrollSnap::SetInteractable(bool value)
 {
     interactable = value;
-    if (InputBlocker) InputBlocker->SetActive(!value);
+    InputBlocker->SetActive(!value);
 }
 
 void DailyPuzzleScrollSnap::ScrollTo(int page)

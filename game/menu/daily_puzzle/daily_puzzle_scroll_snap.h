@@ -15,7 +15,7 @@ class DailyPuzzleScrollSnap : public engine::Component {
 public:
     static constexpr float DragThreshold = 30;
     float Speed = 4.5f;
-    engine::Node* InputBlocker = nullptr;
+    engine::Node* InputBlocker = nullptr; // given by the select screen's Build, never missing after it
     float NormalizedPosition = 0; // 0, 0.5, 1 at the three pages
     std::function<void()> OnScroll;
     std::function<void()> OnSnap;
