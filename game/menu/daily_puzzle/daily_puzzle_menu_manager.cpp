@@ -156,7 +156,7 @@ void DailyPuzzleMenuMananger::DoShowDailyPuzzleComplete(DailyPuzzleType type, da
     if (auto* screens = Screens())
         screens->Transition([this, type] {
             if (auto* s = Screens()) s->ShowScreen(LevelCompleteScreen);
-            if (LevelCompleteScreen) LevelCompleteScreen->Init(type);
+            LevelCompleteScreen->Init(type);
         });
 }
 
@@ -199,10 +199,8 @@ void DailyPuzzleMenuMananger::DoShowDailyPuzzleUnlock(std::function<void()> onCo
         if (auto* cache = BoardCache::Instance()) cache->ShowAll(false); // the board just solved
 
         if (auto* s = Screens()) s->ShowScreen(DailyPuzzleUnlockedScreen);
-        if (DailyPuzzleUnlockedScreen) {
-            DailyPuzzleUnlockedScreen->onConfirm = onConfirm;
-            DailyPuzzleUnlockedScreen->onCancel = onCancel;
-        }
+        DailyPuzzleUnlockedScreen->onConfirm = onConfirm;
+        DailyPuzzleUnlockedScreen->onCancel = onCancel;
     });
 }
 
