@@ -42,7 +42,48 @@ std::shared_ptr<engine::Sprite> Rasterise(const std::function<bool(float, float)
     return texture ? engine::Sprite::Create(texture, float(Size)) : nullptr;
 }
 
+// Within `width` / 2 of the segment from a to b: a stroke with round ends.
+bool NearSegment(float x, float y, float ax, float ay, float bx, float by, float width)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    const float ex = x - (ax + t * dx), ey = y - (ay + t * dy);
+    return ex * ex + ey * ey <= width * width / 4;
+}
+
+// Inside the triangle a, b, c (either winding).
+bool InTriangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy)
+{
+    auto side = [x, y](float px, float py, float qx, float qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+    const float d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy), d3 = side(cx, cy, ax, ay);
+    return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
+}
+
 } // namespace
+
+std::shared_ptr<engine::Sprite> ClockSprite()
+{
+    static std::shared_ptr<engine::Sprite> clock = Rasterise([](float u, float v) {
+        const float x = u - 0.5f, y = v - 0.5f, r = std::sqrt(x * x + y * y);
+        // A rim, the minute hand at twelve and the hour hand at three.
+        return (r >= 0.35f && r <= 0.46f) || NearSegment(u, v, 0.5f, 0.5f, 0.5f, 0.22f, 0.09f) ||
+               NearSegment(u, v, 0.5f, 0.5f, 0.7f, 0.5f, 0.09f);
+    });
+    return clock;
+}
+
+std::shared_ptr<engine::Sprite> MovesSprite()
+{
+    static std::shared_ptr<engine::Sprite> moves = Rasterise([](float u, float v) {
+        // Two arrows the opposite way, one over the other: a swap of two tiles.
+        const bool right = NearSegment(u, v, 0.1f, 0.33f, 0.7f, 0.33f, 0.1f) ||
+                           InTriangle(u, v, 0.92f, 0.33f, 0.64f, 0.13f, 0.64f, 0.53f);
+        const bool left = NearSegment(u, v, 0.3f, 0.67f, 0.9f, 0.67f, 0.1f) ||
+                          InTriangle(u, v, 0.08f, 0.67f, 0.36f, 0.47f, 0.36f, 0.87f);
+        return right || left;
+    });
+    return moves;
+}
 
 std::shared_ptr<engine::Sprite> HeartSprite()
 {
@@ -57,13 +98,10 @@ std::shared_ptr<engine::Sprite> HeartSprite()
     return heart;
 }
 
-std::shared_ptr<engine::Sprite> DiscSprite()
+void MakeRound(engine::Image* image)
 {
-    static std::shared_ptr<engine::Sprite> disc = Rasterise([](float u, float v) {
-        float x = u - 0.5f, y = v - 0.5f;
-        return x * x + y * y <= 0.25f;
-    });
-    return disc;
+    image->sprite = nullptr;
+    image->cornerRadius = engine::Image::Round;
 }
 
 engine::Image* AddDisc(engine::Node* parent, const std::string& name, float size, spectrel::ui::ManagedColorKey colour,
@@ -71,7 +109,7 @@ engine::Image* AddDisc(engine::Node* parent, const std::string& name, float size
 {
     engine::Node* node = spectrel::ui::UiFactory::Anchored(name, parent, {0.5f, 0.5f}, {size, size}, offset);
     engine::Image* image = spectrel::ui::UiFactory::AddImage(node, colour);
-    image->sprite = DiscSprite();
+    MakeRound(image);
     image->raycastTarget = false;
     return image;
 }
