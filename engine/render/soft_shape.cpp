@@ -11,6 +11,22 @@ namespace engine {
 namespace {
 // How far a chord may stray from its arc: well under what a pixel's coverage shows.
 constexpr float MaxChordError = 0.2f;
+
+// The arcs' directions for `segments` a quarter, a quarter circle per corner counter-clockwise from
+// the bottom right; worked out once per count, as every frame draws the same few shapes.
+const std::vector<Vector2>& CornerDirections(int segments)
+{
+    static std::vector<std::vector<Vector2>> tables;
+    if (tables.size() <= size_t(segments)) tables.resize(size_t(segments) + 1);
+    std::vector<Vector2>& table = tables[size_t(segments)];
+    if (table.empty())
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i <= segments; ++i) {
+                const float a = -Pi / 2 + float(k) * Pi / 2 + (Pi / 2) * float(i) / float(segments);
+                table.push_back({std::cos(a), std::sin(a)});
+            }
+    return table;
+}
 } // namespace
 
 int SoftShapeQuarterSegments(float radiusPixels)
@@ -37,13 +53,7 @@ void SubmitSoftRoundedRect(RenderBatch& batch, const Matrix4x4& m, Rect r, float
     // Even a square corner gets half a pixel of round, so the soft edge runs all the way round.
     const float corner = std::clamp(radius, std::min(half, shortest), shortest);
     const int segments = SoftShapeQuarterSegments((corner + half) * scale);
-    // The arcs' directions, a quarter circle per corner counter-clockwise from the bottom right.
-    std::vector<Vector2> directions;
-    for (int k = 0; k < 4; ++k)
-        for (int i = 0; i <= segments; ++i) {
-            const float a = -Pi / 2 + float(k) * Pi / 2 + (Pi / 2) * float(i) / float(segments);
-            directions.push_back({std::cos(a), std::sin(a)});
-        }
+    const std::vector<Vector2>& directions = CornerDirections(segments);
     const int n = int(directions.size());
 
     const uint8_t solid[4] = {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)};

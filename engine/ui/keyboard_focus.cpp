@@ -6,7 +6,7 @@
 #include "engine/core/nearest_in_direction.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "engine/platform/screen.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
@@ -71,7 +71,7 @@ bool KeyboardFocus::IsReachable(const Node* node)
     if (!rect || CanvasGroup::EffectiveAlpha(node) <= 0.01f) return false;
     const Rect r = rect->worldRect();
     const float x = r.x + r.width / 2, y = r.y + r.height / 2;
-    if (x < 0 || y < 0 || x >= float(Screen::width()) || y >= float(Screen::height())) return false;
+    if (x < 0 || y < 0 || x >= float(Renderer::ScreenWidth()) || y >= float(Renderer::ScreenHeight())) return false;
     const Graphic* hit = EventSystem::RaycastTopmost({x, y});
     for (const Node* under = hit ? hit->node() : nullptr; under; under = under->parent())
         if (under == node) return true;
@@ -89,7 +89,7 @@ std::vector<Node*> KeyboardFocus::TabOrder()
 {
     std::vector<Node*> order = Reachable();
     // Rows a twentieth of the screen tall, so a slightly lower neighbour still reads as the same row.
-    const float row = std::max(1.0f, float(Screen::height()) / 20);
+    const float row = std::max(1.0f, float(Renderer::ScreenHeight()) / 20);
     auto key = [row](const Node* n) {
         const Rect r = WorldRect(n);
         return std::pair{std::lround(-(r.y + r.height / 2) / row), r.x + r.width / 2};
@@ -136,7 +136,7 @@ void KeyboardFocus::PlaceRing()
     if (!target) return;
     // A band a little outside the control, as thick as the screen is large, following its corners.
     const Rect r = WorldRect(target);
-    const float thickness = std::max(2.0f, std::round(float(std::min(Screen::width(), Screen::height())) / 160));
+    const float thickness = std::max(2.0f, std::round(float(std::min(Renderer::ScreenWidth(), Renderer::ScreenHeight())) / 160));
     const float gap = thickness * 1.5f;
     float radius = 0;
     if (const auto* image = target->GetComponent<Image>(); image && !image->sprite && image->cornerRadius > 0) {

@@ -132,10 +132,10 @@ GameScreen* GameScreen::Build(Node* parent)
 
     Node* limit = UiFactory::Anchored("LimitGroup", root, {0.5f, 1}, {420, 150}, {0, -40});
     screen->LimitFade = UiFactory::Group(limit);
-    Node* timeIcon = UiFactory::Anchored("TimeIcon", limit, {0, 0.5f}, {56, 56}, {30, 0});
+    Node* timeIcon = UiFactory::Anchored("TimeIcon", limit, {0, 0.5f}, {72, 72}, {20, 0});
     screen->TimeIconImage = UiFactory::AddImage(timeIcon, ManagedColorKey::Hilite);
     screen->TimeIconImage->sprite = ClockSprite();
-    Node* movesIcon = UiFactory::Anchored("MovesIcon", limit, {0, 0.5f}, {56, 56}, {30, 0});
+    Node* movesIcon = UiFactory::Anchored("MovesIcon", limit, {0, 0.5f}, {72, 72}, {20, 0});
     screen->MovesIconImage = UiFactory::AddImage(movesIcon, ManagedColorKey::Hilite);
     screen->MovesIconImage->sprite = MovesSprite();
     Node* limitValue = UiFactory::Anchored("LimitValue", limit, {1, 0.5f}, {300, 120}, {-10, 0});
