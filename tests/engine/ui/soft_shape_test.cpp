@@ -15,6 +15,9 @@ protected:
     // How much of pixel (x, y) (bottom-left origin) lies inside the disc, from 16 x 16 samples.
     static float DiscCoverage(int x, int y, Vector2 centre, float radius)
     {
+        const float d = std::hypot(float(x) + 0.5f - centre.x, float(y) + 0.5f - centre.y);
+        if (d < radius - 1) return 1;
+        if (d > radius + 1) return 0;
         int inside = 0;
         for (int sy = 0; sy < 16; ++sy)
             for (int sx = 0; sx < 16; ++sx) {
