@@ -20,26 +20,26 @@
 namespace vantor::menu {
 namespace {
 
-constexpr int Size = 128;
 constexpr int Samples = 4; // per axis, for soft edges
 constexpr float HeartCentreY = 0.5f + 0.118f / 2.6f; // the curve's middle height, 0.118, at v = 0.5
 
-// White picture whose coverage comes from `inside(x, y)` over the unit square (y down).
-std::shared_ptr<engine::Sprite> Rasterise(const std::function<bool(float, float)>& inside)
+// White picture of `size` pixels a side whose coverage comes from `inside(x, y)` over the unit square
+// (y down). Big enough that the largest use is not magnified much.
+std::shared_ptr<engine::Sprite> Rasterise(const std::function<bool(float, float)>& inside, int size = 128)
 {
-    std::vector<uint8_t> rgba(size_t(Size) * Size * 4, 255);
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
+    std::vector<uint8_t> rgba(size_t(size) * size * 4, 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
             int hits = 0;
             for (int sy = 0; sy < Samples; ++sy)
                 for (int sx = 0; sx < Samples; ++sx)
-                    if (inside((float(x) + (float(sx) + 0.5f) / Samples) / Size,
-                               (float(y) + (float(sy) + 0.5f) / Samples) / Size))
+                    if (inside((float(x) + (float(sx) + 0.5f) / Samples) / size,
+                               (float(y) + (float(sy) + 0.5f) / Samples) / size))
                         ++hits;
-            rgba[(size_t(y) * Size + size_t(x)) * 4 + 3] = uint8_t(hits * 255 / (Samples * Samples));
+            rgba[(size_t(y) * size + size_t(x)) * 4 + 3] = uint8_t(hits * 255 / (Samples * Samples));
         }
-    auto texture = engine::Texture::FromPixels(Size, Size, rgba);
-    return texture ? engine::Sprite::Create(texture, float(Size)) : nullptr;
+    auto texture = engine::Texture::FromPixels(size, size, rgba);
+    return texture ? engine::Sprite::Create(texture, float(size)) : nullptr;
 }
 
 // Within `width` / 2 of the segment from a to b: a stroke with round ends.
@@ -94,7 +94,7 @@ std::shared_ptr<engine::Sprite> HeartSprite()
         float y = (HeartCentreY - v) * 2.6f;
         float a = x * x + y * y - 1;
         return a * a * a - x * x * y * y * y <= 0;
-    });
+    }, 256); // the level's finishing heart is 320 units: 420 pixels on a 3x phone
     return heart;
 }
 
