@@ -27,6 +27,19 @@ const std::vector<Vector2>& CornerDirections(int segments)
             }
     return table;
 }
+
+// Target pixels per local unit of `m` (the square root of its area scale).
+float PixelScale(const Matrix4x4& m)
+{
+    const Vector3 ax = m.MultiplyVector({1, 0, 0}), ay = m.MultiplyVector({0, 1, 0});
+    return std::sqrt(std::fabs(ax.x * ay.y - ax.y * ay.x));
+}
+
+void Emit(RenderBatch& batch, const Matrix4x4& m, Vector2 p, const uint8_t* rgba)
+{
+    const Vector3 w = m.MultiplyPoint3x4({p.x, p.y, 0});
+    batch.AddVertex(w.x + batch.softShapeBias, float(batch.targetHeight) - w.y + batch.softShapeBias, rgba);
+}
 } // namespace
 
 int SoftShapeQuarterSegments(float radiusPixels)
@@ -45,8 +58,7 @@ float SoftShapeChordError(float radiusPixels, int segments)
 void SubmitSoftRoundedRect(RenderBatch& batch, const Matrix4x4& m, Rect r, float radius, float outline, Color c)
 {
     if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
-    const Vector3 ax = m.MultiplyVector({1, 0, 0}), ay = m.MultiplyVector({0, 1, 0});
-    const float scale = std::sqrt(std::fabs(ax.x * ay.y - ax.y * ay.x)); // target pixels per local unit
+    const float scale = PixelScale(m);
     if (scale <= 1e-6f) return;
     const float half = 0.5f / scale; // half a target pixel, in local units
     const float shortest = std::min(r.width, r.height) / 2;
@@ -69,9 +81,7 @@ void SubmitSoftRoundedRect(RenderBatch& batch, const Matrix4x4& m, Rect r, float
         const float bottom = r.yMin() + inset, top = std::max(bottom, r.yMax() - inset);
         const Vector2 centres[4] = {{right, bottom}, {right, top}, {left, top}, {left, bottom}};
         for (int i = 0; i < n; ++i) {
-            const Vector2 p = centres[i / (segments + 1)] + directions[size_t(i)] * round;
-            const Vector3 w = m.MultiplyPoint3x4({p.x, p.y, 0});
-            batch.AddVertex(w.x + batch.softShapeBias, float(batch.targetHeight) - w.y + batch.softShapeBias, rgba);
+            Emit(batch, m, centres[i / (segments + 1)] + directions[size_t(i)] * round, rgba);
         }
         return first;
     };
@@ -86,10 +96,29 @@ void SubmitSoftRoundedRect(RenderBatch& batch, const Matrix4x4& m, Rect r, float
     const int inside = ring(-half, solid);
     strip(edge, inside);
     if (outline <= 0 || outline + half >= shortest) {
-        const Vector3 w = m.MultiplyPoint3x4({r.center().x, r.center().y, 0});
-        const int centre = int(batch.vertices.size());
-        batch.AddVertex(w.x + batch.softShapeBias, float(batch.targetHeight) - w.y + batch.softShapeBias, solid);
-        for (int i = 0; i < n; ++i) batch.AddTriangle(centre, inside + i, inside + (i + 1) % n);
+        // The inside as up to three rectangles (a renderer fills those fastest) and a fan in each corner.
+        const float left = r.xMin() + corner, right = r.xMax() - corner;
+        const float bottom = r.yMin() + corner, top = r.yMax() - corner;
+        auto box = [&](float x0, float y0, float x1, float y1) {
+            if (x1 - x0 <= 0 || y1 - y0 <= 0) return;
+            const int at = int(batch.vertices.size());
+            Emit(batch, m, {x0, y0}, solid);
+            Emit(batch, m, {x0, y1}, solid);
+            Emit(batch, m, {x1, y1}, solid);
+            Emit(batch, m, {x1, y0}, solid);
+            batch.AddTriangle(at, at + 1, at + 2);
+            batch.AddTriangle(at, at + 2, at + 3);
+        };
+        box(left, r.yMin() + half, right, r.yMax() - half);
+        box(r.xMin() + half, bottom, left, top);
+        box(right, bottom, r.xMax() - half, top);
+        const Vector2 centres[4] = {{right, bottom}, {right, top}, {left, top}, {left, bottom}};
+        for (int k = 0; k < 4; ++k) {
+            const int centre = int(batch.vertices.size());
+            Emit(batch, m, centres[k], solid);
+            const int first = inside + k * (segments + 1);
+            for (int i = 0; i < segments; ++i) batch.AddTriangle(centre, first + i, first + i + 1);
+        }
         return;
     }
     // A band: solid to half a pixel short of its width, then soft into the hole.
@@ -98,11 +127,11 @@ void SubmitSoftRoundedRect(RenderBatch& batch, const Matrix4x4& m, Rect r, float
     strip(inside, band);
     strip(band, hole);
 }
+
 void SubmitSoftPie(RenderBatch& batch, const Matrix4x4& m, Vector2 centre, float radius, float start, float sweep, Color c)
 {
     if (c.a <= 0 || radius <= 0 || sweep == 0) return;
-    const Vector3 ax = m.MultiplyVector({1, 0, 0}), ay = m.MultiplyVector({0, 1, 0});
-    const float scale = std::sqrt(std::fabs(ax.x * ay.y - ax.y * ay.x));
+    const float scale = PixelScale(m);
     if (scale <= 1e-6f) return;
     const float half = 0.5f / scale;
     const float turn = std::min(std::fabs(sweep), 2 * Pi);
@@ -110,10 +139,7 @@ void SubmitSoftPie(RenderBatch& batch, const Matrix4x4& m, Vector2 centre, float
     const uint8_t solid[4] = {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)};
     const uint8_t clear[4] = {solid[0], solid[1], solid[2], 0};
     batch.Begin(nullptr);
-    auto emit = [&](Vector2 p, const uint8_t* rgba) {
-        const Vector3 w = m.MultiplyPoint3x4({p.x, p.y, 0});
-        batch.AddVertex(w.x + batch.softShapeBias, float(batch.targetHeight) - w.y + batch.softShapeBias, rgba);
-    };
+    auto emit = [&](Vector2 p, const uint8_t* rgba) { Emit(batch, m, p, rgba); };
     const int first = int(batch.vertices.size());
     emit(centre, solid);
     for (int i = 0; i <= steps; ++i) {

@@ -1,6 +1,7 @@
 // Discs, rounded rectangles and rings drawn by the headless renderer, measured against their true
 // coverage: a soft edge (pixels part-covered take part of the colour) and no facets (no pixel far from
 // the true shape), from a dot of a few pixels to a disc the size of a 3x phone's ceremony.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/soft_shape.h"
@@ -107,6 +108,25 @@ TEST_F(SoftShapeTest, RoundedCornersRingsAndSlices)
     EXPECT_GT(red(250, 1100), 0.99f);    // the slice's right half
     EXPECT_LT(red(150, 1100), 0.01f);    // not its left
     EXPECT_LT(red(290, 1190), 0.01f);    // and round: the rect's corner stays empty
+}
+
+TEST_F(SoftShapeTest, AHalfClearCardIsEvenAllOver)
+{
+    // The inside is drawn in pieces: none may leave a gap or cover another twice.
+    for (Vector2 size : {Vector2{400, 200}, Vector2{400, 120}, Vector2{160, 160}}) {
+        SCOPED_TRACE(size.x * 1000 + size.y);
+        Image* card = AddImage("Card", nullptr, 100.4f, 100.7f, size.x, size.y, Color(1, 1, 1, 0.5f));
+        card->cornerRadius = size.x == size.y ? Image::Round : 60;
+        Renderer::DrawFrame();
+        const float middle = Renderer::ReadPixel(int(100 + size.x / 2), int(100 + size.y / 2)).r;
+        EXPECT_NEAR(middle, 0.5f, 0.02f);
+        // Every pixel a few pixels inside the edge, along the middle row and column and the diagonal.
+        const int w = int(size.x), h = int(size.y);
+        for (int x = 104; x < 100 + w - 4; ++x) EXPECT_NEAR(Renderer::ReadPixel(x, 100 + h / 2).r, middle, 0.02f) << x;
+        for (int y = 104; y < 100 + h - 4; ++y) EXPECT_NEAR(Renderer::ReadPixel(100 + w / 2, y).r, middle, 0.02f) << y;
+        for (int d = 30; d < std::min(w, h) / 2; ++d) EXPECT_NEAR(Renderer::ReadPixel(100 + d, 100 + d).r, middle, 0.02f) << d;
+        Node::DestroyImmediate(card->node());
+    }
 }
 
 } // namespace
