@@ -39,17 +39,19 @@ Rect WorldRect(const Node* node) { return node->GetComponent<RectTransform>()->w
 KeyboardFocus* KeyboardFocus::Build(Color ringColour)
 {
     Node* root = Node::Create("KeyboardFocus");
-    auto* scaler = root->AddComponent<CanvasScaler>();
+    // The ring's canvas is shown only with the ring: a canvas costs a layout and a pass every frame.
+    Node* layer = Node::Create("FocusRingCanvas", root);
+    auto* scaler = layer->AddComponent<CanvasScaler>();
     scaler->uiScaleMode = ScaleMode::ConstantPixelSize; // the ring is placed in screen pixels
-    root->AddComponent<Canvas>()->sortingOrder = 1000;  // over every screen and popup
-    Node* ringNode = Node::Create("FocusRing", root);
+    layer->AddComponent<Canvas>()->sortingOrder = 1000;  // over every screen and popup
+    Node* ringNode = Node::Create("FocusRing", layer);
     auto* rect = ringNode->AddComponent<RectTransform>();
     rect->anchorMin = rect->anchorMax = rect->pivot = {0, 0};
     auto* focus = root->AddComponent<KeyboardFocus>();
     focus->ring = ringNode->AddComponent<Image>();
     focus->ring->color = ringColour;
     focus->ring->raycastTarget = false;
-    ringNode->SetActive(false);
+    layer->SetActive(false);
     current = focus;
     arrowsClaimedFrame = -10; // the frame count starts again with a new engine
     return focus;
@@ -119,7 +121,7 @@ void KeyboardFocus::ClaimArrows() { arrowsClaimedFrame = Time::frameCount; }
 void KeyboardFocus::Clear()
 {
     focused = nullptr;
-    if (ring) ring->node()->SetActive(false);
+    if (ring) ring->node()->parent()->SetActive(false);
 }
 
 void KeyboardFocus::Move(Node* to)
@@ -132,7 +134,7 @@ void KeyboardFocus::PlaceRing()
 {
     Node* target = Focused();
     if (!ring) return;
-    ring->node()->SetActive(target != nullptr);
+    ring->node()->parent()->SetActive(target != nullptr);
     if (!target) return;
     // A band a little outside the control, as thick as the screen is large, following its corners.
     const Rect r = WorldRect(target);
