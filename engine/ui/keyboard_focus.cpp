@@ -165,6 +165,13 @@ void KeyboardFocus::Update()
     }
     Node* focus = Focused();
     if (!focus && focused) Clear(); // its screen went away
+    // A player who clicks or touches has left the keyboard: the ring goes until the next key.
+    bool touched = Input::GetMouseButtonDown(0);
+    for (const Touch& t : Input::touches()) touched = touched || t.phase == TouchPhase::Began;
+    if (focus && touched) {
+        Clear();
+        focus = nullptr;
+    }
     const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
     const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
     const bool arrowsFree = arrowsClaimedFrame < Time::frameCount - 1;

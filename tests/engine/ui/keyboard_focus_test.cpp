@@ -1,6 +1,6 @@
 // Buttons by keyboard: Tab walks the reachable controls in reading order and wraps, Shift+Tab walks
 // back, the arrows go to the nearest control that way unless a board claims them, Enter and Space tap
-// the focused control, and a covered control is never focused.
+// the focused control, a covered control is never focused, and a click takes the focus away.
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/keyboard_focus.h"
 #include "tests/engine/ui/ui_test_support.h"
@@ -100,6 +100,14 @@ TEST_F(KeyboardFocusTest, ABoardKeepsTheArrowsAndCoveredButtonsAreSkipped)
     Key(KeyCode::Return);
     Settle();
     EXPECT_EQ(clicks[0] + clicks[1] + clicks[2], 0);
+    // A click of the mouse takes the ring away.
+    Key(KeyCode::Tab);
+    ASSERT_EQ(focus->FocusName(), "A");
+    Input::InjectMouseButton(0, true, {10, 10});
+    Step();
+    Input::InjectMouseButton(0, false, {10, 10});
+    Step();
+    EXPECT_EQ(focus->FocusName(), "");
 }
 
 } // namespace
