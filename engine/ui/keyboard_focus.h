@@ -14,8 +14,8 @@ class Node;
 
 class KeyboardFocus : public Component {
 public:
-    // Builds the ring's own canvas over everything else and its focus; the ring is drawn in `ring`.
-    static KeyboardFocus* Build(Color ring);
+    // Builds the focus and the ring's own canvas over everything else; the ring is drawn in `ringColour`.
+    static KeyboardFocus* Build(Color ringColour);
     static KeyboardFocus* Current();
 
     // A button or toggle the player can see and reach: active, interactable, not faded out, and the
