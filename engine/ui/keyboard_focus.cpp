@@ -136,15 +136,25 @@ void KeyboardFocus::PlaceRing()
     if (!ring) return;
     ring->node()->parent()->SetActive(target != nullptr);
     if (!target) return;
-    // A band a little outside the control, as thick as the screen is large, following its corners.
-    const Rect r = WorldRect(target);
+    // A band a little outside the control, as thick as the screen is large, following its shape: the
+    // control's own round image, or the largest round one just under it (a pack's disc round its icon).
+    Rect r = WorldRect(target);
+    float radius = 0;
+    auto consider = [&r, &radius, best = 0.0f](const Node* n) mutable {
+        const auto* image = n->GetComponent<Image>();
+        if (!n->activeSelf() || !image || image->sprite || image->cornerRadius <= 0) return;
+        const Rect shown = WorldRect(n);
+        if (shown.width * shown.height <= best) return;
+        best = shown.width * shown.height;
+        const float scale = shown.height / std::max(1.0f, n->GetComponent<RectTransform>()->rect().height);
+        r = shown;
+        radius = std::min(image->cornerRadius * scale, std::min(shown.width, shown.height) / 2);
+    };
+    consider(target);
+    for (const auto& child : target->children()) consider(child.get());
     const float thickness = std::max(2.0f, std::round(float(std::min(Renderer::ScreenWidth(), Renderer::ScreenHeight())) / 160));
     const float gap = thickness * 1.5f;
-    float radius = 0;
-    if (const auto* image = target->GetComponent<Image>(); image && !image->sprite && image->cornerRadius > 0) {
-        const float scale = r.height / std::max(1.0f, target->GetComponent<RectTransform>()->rect().height);
-        radius = std::min(image->cornerRadius * scale, std::min(r.width, r.height) / 2) + gap + thickness;
-    }
+    if (radius > 0) radius += gap + thickness;
     const Vector2 size{r.width + 2 * (gap + thickness), r.height + 2 * (gap + thickness)};
     const Vector2 at{r.x - gap - thickness, r.y - gap - thickness};
     auto* rect = ring->rectTransform();
