@@ -24,6 +24,7 @@ struct Worker {
     bool stopping = false;
     int pending = 0;      // main thread only
     std::thread thread;
+    std::thread::id frameThread;
 
     // A game that returns early still lets the last jobs finish.
     ~Worker()
@@ -72,6 +73,7 @@ void BackgroundWriter::SetEnabled(bool enabled)
     if (browser::InBrowser || enabled == Enabled()) return;
     if (enabled) {
         w.stopping = false;
+        w.frameThread = std::this_thread::get_id();
         w.thread = std::thread([&w] { w.Loop(); });
         return;
     }
@@ -127,5 +129,7 @@ void BackgroundWriter::DeliverFinished()
 }
 
 int BackgroundWriter::Pending() { return State().pending; }
+
+bool BackgroundWriter::OnFrameThread() { return Enabled() && std::this_thread::get_id() == State().frameThread; }
 
 } // namespace engine::files

@@ -20,6 +20,8 @@ public:
     static void DeliverFinished();
     // Jobs posted whose `done` has not run yet.
     static int Pending();
+    // True on the thread that turned the writer on, while it is on: the frame's thread.
+    static bool OnFrameThread();
 };
 
 } // namespace engine::files

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/background_writer.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/driver/command_line.h"
@@ -462,6 +463,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["framesDrawn"] = engine::Renderer::FramesDrawn();
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     out["framesSlept"] = engine::GameLoop::Current() ? engine::GameLoop::Current()->FramesSlept() : 0;
+    out["writesOnFrame"] = engine::files::WritesOnFrameThread();
     out["progress"] = ProgressDump();
     out["daily"] = DailyDump();
     out["options"] = OptionsDump();

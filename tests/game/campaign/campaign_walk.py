@@ -114,7 +114,9 @@ def new_player(exe, work):
     g.send("key back")
     g.settled("PackSelectScreen")
     g.send("key back")
-    g.settled("TitleScreen")
+    state = g.settled("TitleScreen")
+    # Every move and solve of the walk was saved without a frame waiting for the disk.
+    check(state["writesOnFrame"] == 0, "files written on the frame: %s" % state["writesOnFrame"])
     check(g.close() == 0, "the game ended badly")
 
     # --frame-stats wrote every frame's update and draw time.
