@@ -91,8 +91,9 @@ TEST_F(GameScoresTest, AnAverageOfThePlayersOwnScoresAloneIsNoAverage)
         fs::remove_all(DataDir());
         fs::remove(db);
         ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
-        if (c.othersScore)
+        if (c.othersScore) {
             ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody(levelId, c.othersScore)).status, 200);
+        }
         PointGameAt(server.Port());
         std::vector<std::string> lines = DragLines(levelplay::SolvingSwaps(FreshDump("start.json")));
         for (int solve = 1; solve <= 3; ++solve) {
