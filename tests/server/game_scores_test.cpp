@@ -78,7 +78,7 @@ TEST_F(GameScoresTest, ASolvedLevelIsCountedAndShowsTheAverageKnownAtTheSolve)
 
 TEST_F(GameScoresTest, AnAverageOfThePlayersOwnScoresAloneIsNoAverage)
 {
-    // The pack's first level solved three times in one run, its page of the level list (which fetches
+    // The pack's first level solved again and again in one run, its page of the level list (which fetches
     // the averages) between the solves: alone, the server's count is only ever this player's own scores.
     const fs::path db = folder / "scores.db";
     const int perfect = FreshDump("peek.json")["perfect"];
@@ -95,20 +95,23 @@ TEST_F(GameScoresTest, AnAverageOfThePlayersOwnScoresAloneIsNoAverage)
             ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody(levelId, c.othersScore)).status, 200);
         }
         PointGameAt(server.Port());
+        // Two solves show the average with somebody else in it; alone, the third is the one whose
+        // fetched count is two scores, both the player's.
+        const int solves = c.othersScore ? 2 : 3;
         std::vector<std::string> lines = DragLines(levelplay::SolvingSwaps(FreshDump("start.json")));
-        for (int solve = 1; solve <= 3; ++solve) {
+        for (int solve = 1; solve <= solves; ++solve) {
             lines.push_back("wait-screen LevelCompleteScreen 60");
             lines.push_back("wait 1");
             lines.push_back("dump " + PathFor("solve" + std::to_string(solve) + ".json"));
-            if (solve == 3) break;
+            if (solve == solves) break;
             lines.insert(lines.end(), {"tap-button NextButton", "wait-screen LevelSelectScreen 30", "wait 3",
                                        "tap-button Toggle1", "wait 1", "tap-button PlayButton", "wait-ready 60",
                                        "solve 0.05"});
         }
         EXPECT_EQ(Play(lines), 0);
         ASSERT_EQ(server.Stop(), 0);
-        EXPECT_EQ(SqliteTotals(db, levelId).first, c.othersScore ? 4 : 3) << "every solve was counted";
-        for (int solve = 1; solve <= 3; ++solve) {
+        EXPECT_EQ(SqliteTotals(db, levelId).first, solves + (c.othersScore ? 1 : 0)) << "every solve was counted";
+        for (int solve = 1; solve <= solves; ++solve) {
             SCOPED_TRACE(solve);
             const Json end = ReadDump("solve" + std::to_string(solve) + ".json");
             ASSERT_EQ(end["screen"], "LevelCompleteScreen");
