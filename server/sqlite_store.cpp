@@ -103,19 +103,29 @@ public:
         return out;
     }
 
-    void AppendFetchJson(const std::vector<std::string_view>& levelIds, std::string& out) override
+    uint64_t AppendFetchJson(const std::vector<std::string_view>& levelIds, std::string& out) override
     {
         bool first = true;
+        uint64_t tag = 0;
         std::shared_lock lock(mutex);
         for (std::string_view id : levelIds)
             if (auto it = totals.find(id); it != totals.end()) {
                 if (!first) out += ',';
                 first = false;
                 out += it->second.json;
+                tag = FragmentTag(tag, it->second.hash);
             }
+        return tag;
     }
 
     bool FetchesFromMemory() const override { return true; }
+
+    void AnswerOnly(const std::function<bool(std::string_view)>& known) override
+    {
+        std::unique_lock lock(mutex);
+        for (auto it = totals.begin(); it != totals.end();)
+            it = known(it->first) ? std::next(it) : totals.erase(it);
+    }
 
     int64_t WalBytes() const override
     {
@@ -198,6 +208,7 @@ private:
     struct Entry {
         LevelTotals totals;
         std::string json; // the level's object in a fetch answer
+        uint64_t hash = 0; // of `json`
     };
 
     void Keep(const LevelTotals& t)
@@ -205,6 +216,7 @@ private:
         Entry& e = totals[t.LevelId];
         e.totals = t;
         e.json = TotalsJson(t);
+        e.hash = TextHash64(e.json);
     }
 
     // After every commit, on the writer's thread: the WAL's length in pages.

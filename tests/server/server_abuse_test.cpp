@@ -1,6 +1,7 @@
 // The real vantor-scores under hostile or careless clients: broken HTTP, connection floods, weak TLS,
 // a stalled database; and what a browser and a caching proxy need from it.
 #include <nlohmann/json.hpp>
+#include <openssl/ssl.h>
 
 #include "tests/server/postgres_cluster.h"
 #include "tests/server/scores_server_fixture.h"
@@ -111,15 +112,78 @@ TEST_F(ScoresServerTest, AConnectionFloodNeitherSpinsNorSilencesHealth)
 
 TEST_F(ScoresServerTest, IdleConnectionsCloseAfterTheSetTimeout)
 {
-    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--plain-http", "--idle-timeout", "1"}));
-    const int fd = RawConnect(server.Port());
-    ASSERT_GE(fd, 0);
-    bool closed = false;
-    RawRead(fd, 500, &closed);
-    EXPECT_FALSE(closed) << "not before the timeout";
-    RawRead(fd, 2500, &closed);
-    EXPECT_TRUE(closed);
-    ::close(fd);
+    // Over TLS the connection that never starts its handshake is the idle one.
+    for (const bool plain : {true, false}) {
+        std::vector<std::string> flags = {"--idle-timeout", "1"};
+        if (plain) flags.push_back("--plain-http");
+        ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), flags));
+        const int fd = RawConnect(server.Port());
+        ASSERT_GE(fd, 0);
+        bool closed = false;
+        RawRead(fd, 500, &closed);
+        EXPECT_FALSE(closed) << "not before the timeout; plain " << plain;
+        RawRead(fd, 2500, &closed);
+        EXPECT_TRUE(closed) << "plain " << plain;
+        ::close(fd);
+        server.Stop();
+    }
+}
+
+// A blocking TLS client on a socket that reads little at a time, so the server's writes must wait.
+class SlowTlsClient {
+public:
+    explicit SlowTlsClient(int port) : context(SSL_CTX_new(TLS_client_method()))
+    {
+        fd = RawConnect(port);
+        if (fd < 0) return;
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ssl = SSL_new(context);
+        SSL_set_fd(ssl, fd);
+        connected = SSL_connect(ssl) == 1;
+    }
+    ~SlowTlsClient()
+    {
+        if (ssl) SSL_free(ssl);
+        SSL_CTX_free(context);
+        if (fd >= 0) ::close(fd);
+    }
+    bool Write(const std::string& bytes) { return SSL_write(ssl, bytes.data(), int(bytes.size())) == int(bytes.size()); }
+    // Reads until `enough` says so or the server closes.
+    template <typename Enough>
+    std::string ReadUntil(Enough enough)
+    {
+        std::string out;
+        char chunk[1024];
+        for (int n; !enough(out) && (n = SSL_read(ssl, chunk, sizeof chunk)) > 0;) out.append(chunk, size_t(n));
+        return out;
+    }
+    bool connected = false;
+
+private:
+    SSL_CTX* context;
+    SSL* ssl = nullptr;
+    int fd = -1;
+};
+
+TEST_F(ScoresServerTest, TlsAnswersPipelinedRequestsToASlowReaderAndRefusesBrokenFraming)
+{
+    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--submit-rate", "0"}));
+    ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody("p001_1", 100000)).status, 200);
+    SlowTlsClient client(server.Port());
+    ASSERT_TRUE(client.connected);
+    // Some 90 KB of answers to a reader with a small window, then a request with two lengths.
+    constexpr size_t Fetches = 300;
+    std::string burst;
+    for (size_t i = 0; i < Fetches; ++i) burst += "GET " + FetchOne + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    burst += "POST " + ServicePath("submitscore") + " HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}";
+    ASSERT_TRUE(client.Write(burst));
+    // Not read for a while: the answers fill the small window and the server's send buffer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string answers = client.ReadUntil([](const std::string& got) { return got.find("HTTP/1.1 400") != std::string::npos; });
+    EXPECT_EQ(CountOf(answers, "HTTP/1.1 200 OK"), Fetches);
+    EXPECT_EQ(CountOf(answers, "\"ScoreCount\":1,"), Fetches) << "every answer whole";
+    EXPECT_EQ(CountOf(answers, "HTTP/1.1 400"), 1u) << answers.substr(answers.size() > 400 ? answers.size() - 400 : 0);
 }
 
 TEST_F(ScoresServerTest, TlsTwelveOffersOnlyForwardSecretAeadSuites)
