@@ -137,8 +137,9 @@ private:
         parser.emplace();
         parser->body_limit(MaxBodyBytes);
         parser->header_limit(16 * 1024);
-        // An idle connection keeps no read buffer.
-        if (buffer.size() == 0) buffer.shrink_to_fit();
+        // An idle connection keeps a small read buffer at most; letting go of that one too would cost
+        // an allocation at every request.
+        if (buffer.size() == 0 && buffer.capacity() > 2048) buffer.shrink_to_fit();
         ExpiresAfter(std::chrono::seconds(shared.options.IdleTimeoutSeconds));
         http::async_read(stream, buffer, *parser, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             self->OnRead(ec);

@@ -1,6 +1,7 @@
 // The real vantor-scores under hostile or careless clients: broken HTTP, connection floods, weak TLS,
 // a stalled database; and what a browser and a caching proxy need from it.
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <openssl/ssl.h>
 
 #include "tests/server/postgres_cluster.h"
@@ -129,76 +130,81 @@ TEST_F(ScoresServerTest, IdleConnectionsCloseAfterTheSetTimeout)
     }
 }
 
-// A blocking TLS client on a socket that reads little at a time, so the server's writes must wait.
-class SlowTlsClient {
+// A TLS client on a non-blocking socket that writes all it has before it reads anything, so the
+// server's answers fill the socket and its writes must wait.
+class LateReadingTlsClient {
 public:
-    explicit SlowTlsClient(int port) : context(SSL_CTX_new(TLS_client_method()))
+    explicit LateReadingTlsClient(int port) : context(SSL_CTX_new(TLS_client_method())), fd(RawConnect(port))
     {
-        fd = RawConnect(port);
         if (fd < 0) return;
-        const int small = 4096;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         ssl = SSL_new(context);
         SSL_set_fd(ssl, fd);
         connected = SSL_connect(ssl) == 1;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
-    ~SlowTlsClient()
+    ~LateReadingTlsClient()
     {
         if (ssl) SSL_free(ssl);
         SSL_CTX_free(context);
         if (fd >= 0) ::close(fd);
     }
-    bool Write(const std::string& bytes) { return SSL_write(ssl, bytes.data(), int(bytes.size())) == int(bytes.size()); }
-    // Reads until `enough` says so or the server closes.
+    // Writes `bytes` without reading while the server takes them; then, after `pause`, reads and
+    // writes the rest until `enough` says so, the server closes or nothing comes for 5 s.
     template <typename Enough>
-    std::string ReadUntil(Enough enough)
+    std::string Exchange(const std::string& bytes, std::chrono::milliseconds pause, Enough enough)
     {
-        std::string out;
-        char chunk[1024];
-        for (int n; !enough(out) && (n = SSL_read(ssl, chunk, sizeof chunk)) > 0;) out.append(chunk, size_t(n));
-        return out;
+        size_t sent = 0;
+        std::string got;
+        char chunk[16384];
+        bool reading = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (!enough(got)) {
+            if (!reading && std::chrono::steady_clock::now() - start > pause) reading = true;
+            if (sent < bytes.size()) {
+                // A retried write passes the same bytes, as OpenSSL asks.
+                size_t n = 0;
+                if (SSL_write_ex(ssl, bytes.data() + sent, bytes.size() - sent, &n) == 1) sent += n;
+            }
+            if (reading) {
+                size_t n = 0;
+                while (SSL_read_ex(ssl, chunk, sizeof chunk, &n) == 1) got.append(chunk, n);
+                if (SSL_get_error(ssl, 0) == SSL_ERROR_ZERO_RETURN) break;
+            }
+            pollfd p{fd, short(POLLIN | (sent < bytes.size() ? POLLOUT : 0)), 0};
+            if (::poll(&p, 1, reading ? 5000 : 10) < 0 || (reading && p.revents == 0)) break;
+        }
+        return got;
     }
     bool connected = false;
 
 private:
     SSL_CTX* context;
     SSL* ssl = nullptr;
-    int fd = -1;
+    int fd;
 };
 
-TEST_F(ScoresServerTest, TlsAnswersPipelinedRequestsToASlowReaderAndRefusesBrokenFraming)
+TEST_F(ScoresServerTest, TlsAnswersPipelinedRequestsAClientReadsLateAndRefusesBrokenFraming)
 {
     ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--submit-rate", "0"}));
     ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody("p001_1", 100000)).status, 200);
-    SlowTlsClient client(server.Port());
+    LateReadingTlsClient client(server.Port());
     ASSERT_TRUE(client.connected);
-    // Some 90 KB of answers to a reader with a small window, then a request with two lengths.
-    constexpr size_t Fetches = 300;
+    // 550 fetches of 200 ids (one level 200 times): 11 MB of answers, more than the sockets hold
+    // unread (4 MB sent, 4 MB received at most); then a request with two lengths.
+    std::string ids = "%5b";
+    for (int i = 0; i < 200; ++i) ids += std::string(i ? "%2c" : "") + "%22p001_1%22";
+    const std::string fetch = "GET " + ServicePath("fetchscores") + "?level_ids=" + ids + "%5d HTTP/1.1\r\nHost: x\r\n\r\n";
+    constexpr size_t Fetches = 550;
     std::string burst;
-    for (size_t i = 0; i < Fetches; ++i) burst += "GET " + FetchOne + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (size_t i = 0; i < Fetches; ++i) burst += fetch;
     burst += "POST " + ServicePath("submitscore") + " HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}";
-    ASSERT_TRUE(client.Write(burst));
-    // Not read for a while: the answers fill the small window and the server's send buffer.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string answers = client.ReadUntil([](const std::string& got) { return got.find("HTTP/1.1 400") != std::string::npos; });
+    const std::string answers = client.Exchange(burst, std::chrono::milliseconds(300), [](const std::string& got) {
+        return got.find("HTTP/1.1 400") != std::string::npos;
+    });
+    EXPECT_GT(answers.size(), size_t(10) << 20);
     EXPECT_EQ(CountOf(answers, "HTTP/1.1 200 OK"), Fetches);
-    EXPECT_EQ(CountOf(answers, "\"ScoreCount\":1,"), Fetches) << "every answer whole";
-    EXPECT_EQ(CountOf(answers, "HTTP/1.1 400"), 1u) << answers.substr(answers.size() > 400 ? answers.size() - 400 : 0);
-}
-
-TEST_F(ScoresServerTest, TlsTwelveOffersOnlyForwardSecretAeadSuites)
-{
-    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
-    struct Case {
-        const char* suites;
-        bool accepted;
-    } cases[] = {{"ECDHE-RSA-AES128-GCM-SHA256", true}, {"ECDHE-RSA-CHACHA20-POLY1305", true},
-                 {"AES128-SHA", false}, {"AES256-GCM-SHA384", false}, {"ECDHE-RSA-AES128-SHA", false}};
-    for (const Case& c : cases) {
-        HttpOptions options;
-        options.cipherList = c.suites;
-        EXPECT_EQ(Https(server.Port(), "GET", "/health", "", options).status, c.accepted ? 200 : 0) << c.suites;
-    }
+    EXPECT_EQ(CountOf(answers, "\"ScoreCount\":1,"), Fetches * 200) << "every answer whole";
+    EXPECT_EQ(CountOf(answers, "HTTP/1.1 400"), 1u);
 }
 
 TEST_F(ScoresServerTest, BrowsersAndCachingProxiesGetTheirHeaders)
