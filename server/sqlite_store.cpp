@@ -41,12 +41,14 @@ private:
     sqlite3_stmt* stmt = nullptr;
 };
 
-// The WAL is copied into the main file once it holds this many pages (4 MiB at SQLite's 4 KiB pages),
-// and it is trimmed back to this size when it starts over.
-constexpr int CheckpointPages = 1000;
-constexpr int64_t WalSizeLimit = int64_t(CheckpointPages) * 4096;
+// The WAL is copied into the main file once it holds this many pages (2 MiB at SQLite's 4 KiB pages):
+// it holds many versions of the same few pages, so a checkpoint copies little, and early ones keep
+// it short under a burst of commits.
+constexpr int CheckpointPages = 500;
 // Past this the writer checkpoints itself: the background checkpoints are not keeping up.
 constexpr int WriterCheckpointPages = 2 * CheckpointPages;
+// The WAL is trimmed back to this size when it starts over.
+constexpr int64_t WalSizeLimit = int64_t(WriterCheckpointPages) * 4096;
 
 class SqliteStore : public IScoreStore {
 public:

@@ -113,20 +113,22 @@ TEST_F(ScoresServerTest, AConnectionFloodNeitherSpinsNorSilencesHealth)
 
 TEST_F(ScoresServerTest, IdleConnectionsCloseAfterTheSetTimeout)
 {
-    // Over TLS the connection that never starts its handshake is the idle one.
-    for (const bool plain : {true, false}) {
-        std::vector<std::string> flags = {"--idle-timeout", "1"};
-        if (plain) flags.push_back("--plain-http");
-        ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), flags));
-        const int fd = RawConnect(server.Port());
-        ASSERT_GE(fd, 0);
-        bool closed = false;
-        RawRead(fd, 500, &closed);
-        EXPECT_FALSE(closed) << "not before the timeout; plain " << plain;
-        RawRead(fd, 2500, &closed);
-        EXPECT_TRUE(closed) << "plain " << plain;
-        ::close(fd);
-        server.Stop();
+    // Plain and TLS side by side; over TLS the connection that never starts its handshake is the idle one.
+    ScoresServerProcess tls;
+    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--plain-http", "--idle-timeout", "1"}));
+    fs::create_directories(folder / "tls"); // a log of its own
+    ASSERT_TRUE(tls.Start(folder / "tls", "sqlite:" + (folder / "tls" / "scores.db").string(), {"--idle-timeout", "1"}));
+    const int fds[] = {RawConnect(server.Port()), RawConnect(tls.Port())};
+    ASSERT_GE(fds[0], 0);
+    ASSERT_GE(fds[1], 0);
+    bool closed[2] = {};
+    RawRead(fds[0], 500, &closed[0]);
+    RawRead(fds[1], 0, &closed[1]);
+    EXPECT_FALSE(closed[0] || closed[1]) << "not before the timeout";
+    for (int i = 0; i < 2; ++i) {
+        RawRead(fds[i], 2500, &closed[i]);
+        EXPECT_TRUE(closed[i]) << (i ? "TLS" : "plain");
+        ::close(fds[i]);
     }
 }
 
