@@ -45,19 +45,13 @@ public:
     boost::asio::ip::tcp::socket& Socket() { return socket; }
 
     // Operations still running or started after this fail with beast::error::timeout, as with
-    // Beast's own streams.
+    // Beast's own streams. A later deadline only moves a time: the timer, when it fires early, waits
+    // again for the rest, so a busy connection does not re-arm it at every request.
     void ExpiresAfter(std::chrono::steady_clock::duration after)
     {
         timedOut = false;
-        timer.expires_after(after);
-        timer.async_wait([alive = std::weak_ptr<TlsStream*>(self)](boost::system::error_code ec) {
-            if (ec) return;
-            if (auto me = alive.lock()) {
-                (*me)->timedOut = true;
-                boost::system::error_code ignored;
-                (*me)->socket.cancel(ignored);
-            }
-        });
+        deadline = std::chrono::steady_clock::now() + after;
+        if (!timerSet || timer.expiry() > deadline) Arm();
     }
 
     template <typename Token>
@@ -177,11 +171,30 @@ private:
         }
     };
 
+    void Arm()
+    {
+        timerSet = true;
+        timer.expires_at(deadline);
+        timer.async_wait([alive = std::weak_ptr<TlsStream*>(self)](boost::system::error_code ec) {
+            if (ec) return; // cancelled by an earlier deadline, or the stream is gone
+            auto me = alive.lock();
+            if (!me) return;
+            TlsStream& tls = **me;
+            if (std::chrono::steady_clock::now() < tls.deadline) return tls.Arm();
+            tls.timerSet = false;
+            tls.timedOut = true;
+            boost::system::error_code ignored;
+            tls.socket.cancel(ignored);
+        });
+    }
+
     boost::asio::ip::tcp::socket socket;
     boost::asio::steady_timer timer;
     SSL* ssl;
     // The timer's handler may run after the stream is gone; it finds out through this.
     std::shared_ptr<TlsStream*> self = std::make_shared<TlsStream*>(this);
+    std::chrono::steady_clock::time_point deadline;
+    bool timerSet = false;
     bool timedOut = false;
     bool broken = false; // after a fatal error no close_notify may be sent
 };

@@ -111,27 +111,6 @@ TEST_F(ScoresServerTest, AConnectionFloodNeitherSpinsNorSilencesHealth)
     for (size_t i = 20; i < flood.size(); ++i) ::close(flood[i]);
 }
 
-TEST_F(ScoresServerTest, IdleConnectionsCloseAfterTheSetTimeout)
-{
-    // Plain and TLS side by side; over TLS the connection that never starts its handshake is the idle one.
-    ScoresServerProcess tls;
-    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--plain-http", "--idle-timeout", "1"}));
-    fs::create_directories(folder / "tls"); // a log of its own
-    ASSERT_TRUE(tls.Start(folder / "tls", "sqlite:" + (folder / "tls" / "scores.db").string(), {"--idle-timeout", "1"}));
-    const int fds[] = {RawConnect(server.Port()), RawConnect(tls.Port())};
-    ASSERT_GE(fds[0], 0);
-    ASSERT_GE(fds[1], 0);
-    bool closed[2] = {};
-    RawRead(fds[0], 500, &closed[0]);
-    RawRead(fds[1], 0, &closed[1]);
-    EXPECT_FALSE(closed[0] || closed[1]) << "not before the timeout";
-    for (int i = 0; i < 2; ++i) {
-        RawRead(fds[i], 2500, &closed[i]);
-        EXPECT_TRUE(closed[i]) << (i ? "TLS" : "plain");
-        ::close(fds[i]);
-    }
-}
-
 // A TLS client on a non-blocking socket that writes all it has before it reads anything, so the
 // server's answers fill the socket and its writes must wait.
 class LateReadingTlsClient {
@@ -170,12 +149,25 @@ public:
             if (reading) {
                 size_t n = 0;
                 while (SSL_read_ex(ssl, chunk, sizeof chunk, &n) == 1) got.append(chunk, n);
-                if (SSL_get_error(ssl, 0) == SSL_ERROR_ZERO_RETURN) break;
+                if (enough(got) || SSL_get_error(ssl, 0) == SSL_ERROR_ZERO_RETURN) break;
             }
             pollfd p{fd, short(POLLIN | (sent < bytes.size() ? POLLOUT : 0)), 0};
             if (::poll(&p, 1, reading ? 5000 : 10) < 0 || (reading && p.revents == 0)) break;
         }
         return got;
+    }
+    // True when the server closes within `ms`.
+    bool ClosedWithin(int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        char chunk[4096];
+        for (;;) {
+            size_t n = 0;
+            if (SSL_read_ex(ssl, chunk, sizeof chunk, &n) != 1 && SSL_get_error(ssl, 0) != SSL_ERROR_WANT_READ) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd p{fd, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) return false;
+        }
     }
     bool connected = false;
 
@@ -184,6 +176,38 @@ private:
     SSL* ssl = nullptr;
     int fd;
 };
+
+TEST_F(ScoresServerTest, IdleConnectionsCloseAfterTheSetTimeout)
+{
+    // Plain and TLS side by side. Over TLS the connection that never starts its handshake is idle
+    // from the start; one that asks something half-way is idle from its answer on.
+    ScoresServerProcess tls;
+    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--plain-http", "--idle-timeout", "1"}));
+    fs::create_directories(folder / "tls"); // a log of its own
+    ASSERT_TRUE(tls.Start(folder / "tls", "sqlite:" + (folder / "tls" / "scores.db").string(), {"--idle-timeout", "1"}));
+    const int fds[] = {RawConnect(server.Port()), RawConnect(tls.Port())};
+    ASSERT_GE(fds[0], 0);
+    ASSERT_GE(fds[1], 0);
+    LateReadingTlsClient asking(tls.Port());
+    ASSERT_TRUE(asking.connected);
+    bool closed[2] = {};
+    RawRead(fds[0], 500, &closed[0]);
+    RawRead(fds[1], 0, &closed[1]);
+    EXPECT_FALSE(closed[0] || closed[1]) << "not before the timeout";
+    const std::string answer = asking.Exchange("GET /health HTTP/1.1\r\nHost: x\r\n\r\n", std::chrono::milliseconds(0),
+                                               [](const std::string& got) { return got.find("ok\"}") != std::string::npos; });
+    EXPECT_NE(answer.find("HTTP/1.1 200"), std::string::npos);
+    const auto answered = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2; ++i) {
+        RawRead(fds[i], 2500, &closed[i]);
+        EXPECT_TRUE(closed[i]) << (i ? "TLS" : "plain");
+        ::close(fds[i]);
+    }
+    // The others closed a second after they opened; this one a second after its answer.
+    const auto sinceAnswer = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - answered);
+    EXPECT_FALSE(asking.ClosedWithin(std::max(0, 700 - int(sinceAnswer.count())))) << "the answer moved the deadline on";
+    EXPECT_TRUE(asking.ClosedWithin(1500));
+}
 
 TEST_F(ScoresServerTest, TlsAnswersPipelinedRequestsAClientReadsLateAndRefusesBrokenFraming)
 {
