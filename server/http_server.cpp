@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -385,6 +386,9 @@ struct HttpServer::Impl {
     {
         options.MaxConnections = LimitConnections(options.MaxConnections);
         if (!options.PlainHttp) {
+            // OpenSSL writes the socket with write(): an answer to a client that has gone must be an
+            // EPIPE for that connection, not a SIGPIPE that ends the server.
+            std::signal(SIGPIPE, SIG_IGN);
             tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                             ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | SSL_OP_NO_COMPRESSION |
                             SSL_OP_CIPHER_SERVER_PREFERENCE);

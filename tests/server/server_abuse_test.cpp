@@ -156,6 +156,14 @@ public:
         }
         return got;
     }
+    // Closes with a reset, as a client that vanishes does.
+    void Reset()
+    {
+        const linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(fd);
+        fd = -1;
+    }
     // True when the server closes within `ms`.
     bool ClosedWithin(int ms)
     {
@@ -231,6 +239,23 @@ TEST_F(ScoresServerTest, TlsAnswersPipelinedRequestsAClientReadsLateAndRefusesBr
     EXPECT_EQ(CountOf(answers, "HTTP/1.1 200 OK"), Fetches);
     EXPECT_EQ(CountOf(answers, "\"ScoreCount\":1,"), Fetches * 200) << "every answer whole";
     EXPECT_EQ(CountOf(answers, "HTTP/1.1 400"), 1u);
+}
+
+TEST_F(ScoresServerTest, ClientsGoneBeforeTheirTlsAnswersLeaveTheServerUp)
+{
+    // Each submit's client resets its connection at once: the answer, written after the commit, meets
+    // a socket that is gone, which must be an error for that connection and nothing more.
+    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--submit-rate", "0"}));
+    const std::string submit = "POST " + ServicePath("submitscore") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                               std::to_string(SubmitBody("p001_1", 100000).size()) + "\r\n\r\n" +
+                               SubmitBody("p001_1", 100000);
+    for (int i = 0; i < 40; ++i) {
+        LateReadingTlsClient client(server.Port());
+        ASSERT_TRUE(client.connected);
+        client.Exchange(submit + submit, std::chrono::milliseconds(0), [](const std::string&) { return true; });
+        client.Reset();
+    }
+    EXPECT_EQ(Https(server.Port(), "GET", "/health").status, 200) << server.Log().substr(0, 2000);
 }
 
 TEST_F(ScoresServerTest, BrowsersAndCachingProxiesGetTheirHeaders)
