@@ -6,13 +6,15 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/version.hpp>
 
 #include <openssl/ssl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <charconv>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/buffer_pool.h"
 #include "server/log_limiter.h"
+#include "server/tls_stream.h"
 
 namespace vantor::scores_server {
 
@@ -84,21 +88,11 @@ std::string_view View(beast::string_view v)
     return {v.data(), v.size()};
 }
 
-std::string ETagOf(const std::string& body)
+std::string ETagOf(uint64_t tag)
 {
-    // Eight bytes a step: the answer is hashed at every fetch, so it must cost next to nothing.
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ body.size();
-    size_t i = 0;
-    for (; i + 8 <= body.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, body.data() + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    for (; i < body.size(); ++i) hash = (hash ^ static_cast<unsigned char>(body[i])) * 0xC4CEB9FE1A85EC53ull;
-    hash ^= hash >> 29;
-    char text[24];
-    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+    static const char hex[] = "0123456789abcdef";
+    std::string text(18, '"');
+    for (int i = 0; i < 16; ++i) text[size_t(16 - i)] = hex[(tag >> (4 * i)) & 15];
     return text;
 }
 
@@ -131,8 +125,8 @@ public:
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
             net::dispatch(stream.get_executor(), [self = this->shared_from_this()] { self->Read(); });
         } else {
-            beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(shared.options.IdleTimeoutSeconds));
-            stream.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+            ExpiresAfter(std::chrono::seconds(shared.options.IdleTimeoutSeconds));
+            stream.async_handshake([self = this->shared_from_this()](beast::error_code ec) {
                 if (!ec) self->Read();
             });
         }
@@ -144,9 +138,10 @@ private:
         parser.emplace();
         parser->body_limit(MaxBodyBytes);
         parser->header_limit(16 * 1024);
-        // An idle connection keeps no read buffer.
-        if (buffer.size() == 0) buffer.shrink_to_fit();
-        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(shared.options.IdleTimeoutSeconds));
+        // An idle connection keeps a small read buffer at most; letting go of that one too would cost
+        // an allocation at every request.
+        if (buffer.size() == 0 && buffer.capacity() > 2048) buffer.shrink_to_fit();
+        ExpiresAfter(std::chrono::seconds(shared.options.IdleTimeoutSeconds));
         http::async_read(stream, buffer, *parser, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             self->OnRead(ec);
         });
@@ -174,11 +169,12 @@ private:
         if (req.method() == http::verb::options) return Preflight();
         if (shared.options.TrustProxy) ClientFromProxy(View(req["X-Real-IP"]));
         Request request{View(req.method_string()), View(req.target()), req.body(), client};
-        auto self = this->shared_from_this();
-        shared.service.Handle(request, [self](Answer answer) {
+        // The callback holds only a pointer (no allocation); the connection keeps itself alive meanwhile.
+        waiting = this->shared_from_this();
+        shared.service.Handle(request, [this](Answer answer) {
             // A submit answers from the committer thread; the connection's own loop writes it (at
             // once when the answer was ready on that loop).
-            net::dispatch(self->stream.get_executor(), [self, answer = std::move(answer)]() mutable {
+            net::dispatch(stream.get_executor(), [self = std::move(waiting), answer = std::move(answer)]() mutable {
                 self->Reply(std::move(answer), self->keepAlive);
             });
         });
@@ -213,65 +209,86 @@ private:
 
     void Preflight()
     {
-        response = {};
-        response.result(http::status::no_content);
-        response.version(version ? version : 11);
-        if (!origin.empty()) {
-            response.set(http::field::access_control_allow_methods, "GET, POST");
-            response.set(http::field::access_control_allow_headers, "Content-Type");
-            response.set(http::field::access_control_max_age, "86400");
-        }
         Answer a;
         a.Status = 204;
         a.Kind = RouteKind::Preflight;
         a.ContentType.clear();
-        Write(std::move(a), keepAlive);
+        Write(std::move(a), keepAlive, true);
     }
 
-    void Reply(Answer answer, bool keep)
-    {
-        response = {};
-        response.version(version ? version : 11);
-        Write(std::move(answer), keep);
-    }
+    void Reply(Answer answer, bool keep) { Write(std::move(answer), keep, false); }
 
-    void Write(Answer answer, bool keep)
+    // The head and the body in one buffer, written in one go: one TLS record for most answers.
+    void Write(Answer answer, bool keep, bool preflight)
     {
-        response.result(http::status(answer.Status));
-        response.set(http::field::server, "vantor-scores");
-        if (!answer.ContentType.empty()) response.set(http::field::content_type, answer.ContentType);
-        if (!origin.empty()) response.set(http::field::access_control_allow_origin, origin);
-        if (!shared.options.AllowOrigins.empty() && origin != "*") response.set(http::field::vary, "Origin");
-        if (answer.Cacheable && answer.Status == 200) {
-            const std::string tag = ETagOf(answer.Body);
-            response.set(http::field::cache_control, FetchCacheControl);
-            response.set(http::field::etag, tag);
-            if (!ifNoneMatch.empty() && ifNoneMatch.find(tag) != std::string::npos) {
-                answer.Status = 304;
-                response.result(http::status::not_modified);
-                answer.Body.clear();
-            }
-        } else {
-            response.set(http::field::cache_control, "no-store");
+        const std::string tag = answer.Cacheable && answer.Status == 200 ? ETagOf(answer.Tag) : std::string();
+        if (!tag.empty() && !ifNoneMatch.empty() && ifNoneMatch.find(tag) != std::string::npos) {
+            answer.Status = 304;
+            answer.Body.clear();
         }
-        response.keep_alive(keep);
-        response.body() = std::move(answer.Body);
-        response.prepare_payload();
+        out = BufferPool::Take();
+        out.reserve(320 + answer.Body.size());
+        out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+        AppendNumber(out, answer.Status);
+        out += ' ';
+        out += View(http::obsolete_reason(http::status(answer.Status)));
+        out += "\r\nServer: vantor-scores\r\n";
+        if (!answer.ContentType.empty()) Field(out, "Content-Type", answer.ContentType);
+        if (!origin.empty()) {
+            Field(out, "Access-Control-Allow-Origin", origin);
+            if (preflight) {
+                out += "Access-Control-Allow-Methods: GET, POST\r\nAccess-Control-Allow-Headers: Content-Type\r\n"
+                       "Access-Control-Max-Age: 86400\r\n";
+            }
+        }
+        if (!shared.options.AllowOrigins.empty() && origin != "*") out += "Vary: Origin\r\n";
+        if (!tag.empty()) {
+            Field(out, "Cache-Control", FetchCacheControl);
+            Field(out, "ETag", tag);
+        } else {
+            out += "Cache-Control: no-store\r\n";
+        }
+        if (version == 10 && keep) out += "Connection: keep-alive\r\n";
+        if (version != 10 && !keep) out += "Connection: close\r\n";
+        // Neither a 204 nor a 304 says a length: neither has a body.
+        if (answer.Status != 204 && answer.Status != 304) {
+            out += "Content-Length: ";
+            AppendNumber(out, long(answer.Body.size()));
+            out += "\r\n";
+        }
+        out += "\r\n";
+        out += answer.Body;
         LogRequest(answer);
+        BufferPool::GiveBack(std::move(answer.Body));
         if (!counted) { // refused before it counted as in flight
             ++shared.inFlight;
             counted = true;
         }
-        http::async_write(stream, response, [self = this->shared_from_this(), keep](beast::error_code ec, size_t) {
+        net::async_write(stream, net::buffer(out), [self = this->shared_from_this(), keep](beast::error_code ec, size_t) {
             // A request counts as in flight until its answer is written, so a drain never cuts one off.
             if (self->counted) {
                 self->counted = false;
                 --self->shared.inFlight;
             }
-            self->response = {}; // an idle connection keeps no answer
+            BufferPool::GiveBack(std::move(self->out)); // an idle connection keeps no answer
+            self->out = std::string();
             if (ec || !keep) return self->Close();
             self->Read();
         });
+    }
+
+    static void Field(std::string& to, std::string_view name, std::string_view value)
+    {
+        to += name;
+        to += ": ";
+        to += value;
+        to += "\r\n";
+    }
+
+    static void AppendNumber(std::string& to, long value)
+    {
+        char digits[24];
+        to.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     }
 
     // One line per request, key=value; the target is never logged, as the path holds the keys.
@@ -284,10 +301,18 @@ private:
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
         std::string line = std::string(refused ? "refused" : "served") + " status=" + std::to_string(answer.Status) +
                            " method=" + std::string(method.substr(0, 16)) + " route=" + RouteName(answer.Kind) +
-                           " peer=" + client + " bytes=" + std::to_string(response.body().size()) +
+                           " peer=" + client + " bytes=" + std::to_string(answer.Body.size()) +
                            " us=" + std::to_string(micros);
         if (refused) line += " reason=\"" + answer.Reason + "\"";
         LogTaken(kind, line);
+    }
+
+    void ExpiresAfter(std::chrono::steady_clock::duration after)
+    {
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>)
+            stream.expires_after(after);
+        else
+            stream.ExpiresAfter(after);
     }
 
     void Close()
@@ -296,7 +321,7 @@ private:
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
             stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
         } else {
-            beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(2));
+            ExpiresAfter(std::chrono::seconds(2));
             stream.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
         }
     }
@@ -307,7 +332,8 @@ private:
     Stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
-    http::response<http::string_body> response;
+    std::string out; // the answer being written
+    std::shared_ptr<Session> waiting; // this connection, while the service prepares its answer
     std::chrono::steady_clock::time_point started;
     std::string_view method;
     std::string origin;
@@ -360,12 +386,18 @@ struct HttpServer::Impl {
     {
         options.MaxConnections = LimitConnections(options.MaxConnections);
         if (!options.PlainHttp) {
+            // OpenSSL writes the socket with write(): an answer to a client that has gone must be an
+            // EPIPE for that connection, not a SIGPIPE that ends the server.
+            std::signal(SIGPIPE, SIG_IGN);
             tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                             ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | SSL_OP_NO_COMPRESSION |
                             SSL_OP_CIPHER_SERVER_PREFERENCE);
             SSL_CTX_set_cipher_list(tls.native_handle(), Tls12Ciphers);
             // OpenSSL frees a connection's record buffers while it has nothing to read or write.
-            SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+            SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+            SSL_CTX_set_options(tls.native_handle(), SSL_OP_NO_RENEGOTIATION);
+            // Whole records in one read where the socket has them: half the reads of header, then body.
+            SSL_CTX_set_read_ahead(tls.native_handle(), 1);
             beast::error_code ec;
             tls.use_certificate_chain_file(options.CertFile, ec);
             if (ec) throw std::runtime_error("cannot use the certificate " + options.CertFile + ": " + ec.message());
@@ -416,8 +448,7 @@ struct HttpServer::Impl {
             if (options.PlainHttp)
                 std::make_shared<Session<beast::tcp_stream>>(shared, std::move(peer), std::move(socket))->Start();
             else
-                std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(shared, std::move(peer), std::move(socket), tls)
-                    ->Start();
+                std::make_shared<Session<TlsStream>>(shared, std::move(peer), std::move(socket), tls.native_handle())->Start();
             Accept();
         });
     }

@@ -21,10 +21,16 @@ void LogLine(const std::string& line)
 }
 
 namespace {
+// A busy server drops most lines: each thread counts its drops on a cache line of its own, as one
+// counter written by every thread at every request would cost more than the request.
+constexpr size_t DropShards = 8;
+struct alignas(64) DropCount {
+    std::atomic<uint64_t> count{0};
+};
 struct Window {
     std::atomic<int64_t> second{0};
     std::atomic<int> written{0};
-    std::atomic<uint64_t> dropped{0};
+    DropCount dropped[DropShards];
 };
 Window windows[size_t(LogKind::Count)];
 
@@ -35,32 +41,38 @@ int64_t NowSecond()
 }
 
 // Takes one of this second's lines for the kind; false when they are used up (and counts the drop).
-bool Take(Window& w)
+bool Take(LogKind kind)
 {
+    Window& w = windows[size_t(kind)];
     const int64_t now = NowSecond();
     int64_t seen = w.second.load(std::memory_order_relaxed);
     if (seen != now && w.second.compare_exchange_strong(seen, now)) w.written.store(0);
-    if (w.written.fetch_add(1) < LogLinesPerSecond) return true;
-    w.dropped.fetch_add(1, std::memory_order_relaxed);
+    // Read first: once this second's lines are used up nothing shared is written.
+    if (w.written.load(std::memory_order_relaxed) < LogLinesPerSecond && w.written.fetch_add(1) < LogLinesPerSecond)
+        return true;
+    static std::atomic<size_t> threads{0};
+    thread_local const size_t shard = threads++ % DropShards;
+    w.dropped[shard].count.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
 } // namespace
 
 bool LogWanted(LogKind kind)
 {
-    return Take(windows[size_t(kind)]);
+    return Take(kind);
 }
 
 bool LogLimited(LogKind kind, const std::string& line)
 {
-    if (!Take(windows[size_t(kind)])) return false;
+    if (!Take(kind)) return false;
     LogTaken(kind, line);
     return true;
 }
 
 void LogTaken(LogKind kind, const std::string& line)
 {
-    const uint64_t dropped = windows[size_t(kind)].dropped.exchange(0);
+    uint64_t dropped = 0;
+    for (DropCount& d : windows[size_t(kind)].dropped) dropped += d.count.exchange(0);
     LogLine(dropped ? line + " dropped=" + std::to_string(dropped) : line);
 }
 

@@ -46,15 +46,18 @@ void Metrics::CountRequest(RouteKind route, int status)
 {
     size_t i = 0;
     while (i + 1 < Statuses.size() && Statuses[i] != status) ++i;
-    requests[size_t(route)][i].fetch_add(1, std::memory_order_relaxed);
+    static std::atomic<size_t> threads{0};
+    thread_local const size_t shard = threads++ % Shards;
+    shards[shard].requests[size_t(route)][i].fetch_add(1, std::memory_order_relaxed);
 }
 
 std::string Metrics::Text(const std::function<int64_t()>& walBytes) const
 {
     std::string out = "# TYPE vantor_scores_requests_total counter\n";
-    for (size_t r = 0; r < requests.size(); ++r)
+    for (size_t r = 0; r < size_t(RouteKind::Count); ++r)
         for (size_t s = 0; s < Statuses.size(); ++s) {
-            const uint64_t n = requests[r][s].load(std::memory_order_relaxed);
+            uint64_t n = 0;
+            for (const Shard& shard : shards) n += shard.requests[r][s].load(std::memory_order_relaxed);
             if (n == 0) continue;
             out += "vantor_scores_requests_total{route=\"" + std::string(RouteName(RouteKind(r))) + "\",status=\"" +
                    (Statuses[s] ? std::to_string(Statuses[s]) : std::string("other")) + "\"} " + std::to_string(n) + "\n";

@@ -45,7 +45,12 @@ public:
 
 private:
     static constexpr std::array<int, 15> Statuses{200, 204, 304, 400, 401, 404, 405, 408, 413, 422, 429, 431, 500, 503, 0};
-    std::array<std::array<std::atomic<uint64_t>, Statuses.size()>, size_t(RouteKind::Count)> requests{};
+    // Counted per thread in shards of their own cache lines: the network threads never contend.
+    static constexpr size_t Shards = 8;
+    struct alignas(64) Shard {
+        std::array<std::array<std::atomic<uint64_t>, Statuses.size()>, size_t(RouteKind::Count)> requests{};
+    };
+    std::array<Shard, Shards> shards{};
 };
 
 } // namespace vantor::scores_server

@@ -1,6 +1,7 @@
 #include "server/score_store.h"
 
 #include <charconv>
+#include <cstring>
 #include <map>
 
 namespace vantor::scores_server {
@@ -84,13 +85,32 @@ std::string TotalsJson(const LevelTotals& t)
     return out;
 }
 
-void IScoreStore::AppendFetchJson(const std::vector<std::string_view>& levelIds, std::string& out)
+uint64_t TextHash64(std::string_view text)
+{
+    // Eight bytes a step; the answers are short and hashed often.
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    for (; i < text.size(); ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 0xC4CEB9FE1A85EC53ull;
+    return hash ^ (hash >> 29);
+}
+
+uint64_t IScoreStore::AppendFetchJson(const std::vector<std::string_view>& levelIds, std::string& out)
 {
     const std::vector<LevelTotals> totals = Fetch({levelIds.begin(), levelIds.end()});
+    uint64_t tag = 0;
     for (size_t i = 0; i < totals.size(); ++i) {
         if (i) out += ',';
-        out += TotalsJson(totals[i]);
+        const std::string object = TotalsJson(totals[i]);
+        out += object;
+        tag = FragmentTag(tag, TextHash64(object));
     }
+    return tag;
 }
 
 std::unique_ptr<IScoreStore> OpenStore(const std::string& spec, bool sqliteFlushEachCommit, int databaseTimeoutMs)

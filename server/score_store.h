@@ -1,6 +1,7 @@
 #pragma once
 // Where the server keeps, per level, how many scores it counted and their sum.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,17 +41,29 @@ public:
     // absent from the answer; the rest of the batch is counted. Throws StoreError and stores nothing
     // when the transaction fails. Called from one thread at a time.
     virtual std::vector<LevelTotals> Commit(const std::vector<Submission>& batch) = 0;
-    // Appends the answer objects of those levels that have scores, comma-separated, to `out`.
+    // Appends the answer objects of those levels that have scores, comma-separated, to `out`, and
+    // returns a version of what it appended (FragmentTag over the objects in order), for the ETag.
     // Throws StoreError. Stores that keep the totals in memory answer from ready-made fragments.
-    virtual void AppendFetchJson(const std::vector<std::string_view>& levelIds, std::string& out);
+    virtual uint64_t AppendFetchJson(const std::vector<std::string_view>& levelIds, std::string& out);
     // True when a fetch never waits for a database (it may then run on a network thread).
     virtual bool FetchesFromMemory() const { return false; }
+    // Such a store then answers only levels that `known` accepts (the database keeps the others), so a
+    // fetch needs no other check per level. Called before the first fetch.
+    virtual void AnswerOnly(const std::function<bool(std::string_view)>& known) { (void)known; }
     // Bytes in the write-ahead log now, for the metrics; 0 when the store has none.
     virtual int64_t WalBytes() const { return 0; }
 };
 
 // {"LevelId":..,"ScoreCount":..,"AverageScore":..,"LastUpdateTime":"...Z"}
 std::string TotalsJson(const LevelTotals& totals);
+
+// A 64-bit hash of one answer object, and the version of a list of them (start from 0).
+uint64_t TextHash64(std::string_view text);
+inline uint64_t FragmentTag(uint64_t tag, uint64_t fragmentHash)
+{
+    tag = (tag ^ fragmentHash) * 0x9E3779B97F4A7C15ull;
+    return tag ^ (tag >> 31);
+}
 
 // Lookups by std::string_view without making a string.
 struct TextHash {

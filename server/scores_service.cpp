@@ -2,12 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+#include "server/buffer_pool.h"
 #include "server/group_committer.h"
 
 namespace vantor::scores_server {
 
 namespace {
 using Json = nlohmann::json;
+
+int HexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
 
 Answer Refusal(int status, std::string reason, RouteKind kind = RouteKind::Other)
 {
@@ -57,8 +65,7 @@ bool ParseIdList(std::string_view text, std::vector<std::string>& ids, std::stri
         if (at + 4 > text.size()) return false;
         out = 0;
         for (size_t k = at; k < at + 4; ++k) {
-            const char c = text[k];
-            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int v = HexDigit(text[k]);
             if (v < 0) return false;
             out = out * 16 + unsigned(v);
         }
@@ -157,36 +164,36 @@ bool SameKey(std::string_view given, std::string_view expected)
     return difference == 0;
 }
 
-std::optional<std::string> DecodeQueryText(std::string_view text)
+bool DecodeQueryInto(std::string_view text, std::string& out)
 {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const size_t plain = text.find_first_of("%+", i);
-        if (plain != i) {
-            const size_t end = plain == std::string_view::npos ? text.size() : plain;
-            out.append(text.data() + i, end - i);
-            i = end - 1;
-            continue;
-        }
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            int hi = hex(text[i + 1]), lo = hex(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out += char(hi * 16 + lo);
-            i += 2;
+    out.resize(text.size()); // never longer than the text
+    char* to = out.data();
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const char c = *at;
+        if (c == '+') {
+            *to++ = ' ';
+            ++at;
+        } else if (c != '%') {
+            *to++ = c;
+            ++at;
         } else {
-            out += text[i];
+            if (end - at < 3) return false;
+            const int hi = HexDigit(at[1]), lo = HexDigit(at[2]);
+            if (hi < 0 || lo < 0) return false;
+            *to++ = char(hi * 16 + lo);
+            at += 3;
         }
     }
+    out.resize(size_t(to - out.data()));
+    return true;
+}
+
+std::optional<std::string> DecodeQueryText(std::string_view text)
+{
+    std::string out;
+    if (!DecodeQueryInto(text, out)) return std::nullopt;
     return out;
 }
 
@@ -222,26 +229,29 @@ Routed Route(const Request& request, const std::string& applicationKey, const st
 
     if (kind == RouteKind::Fetch) {
         if (request.Method != "GET") return Refuse(405, "fetchscores is a GET", kind);
-        std::optional<std::string> value;
+        // Decoded into the thread's own buffer: a fetch allocates nothing for its query.
+        thread_local std::string value;
+        bool found = false;
         size_t start = 0;
         while (start <= query.size()) {
             const size_t amp = query.find('&', start);
             const std::string_view part = query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
             const size_t eq = part.find('=');
             if (eq != std::string_view::npos && part.substr(0, eq) == "level_ids") {
-                if (value) return Refuse(400, "level_ids given twice", kind);
-                value = DecodeQueryText(part.substr(eq + 1));
-                if (!value) return Refuse(400, "a broken escape in the query", kind);
+                if (found) return Refuse(400, "level_ids given twice", kind);
+                found = true;
+                if (!DecodeQueryInto(part.substr(eq + 1), value)) return Refuse(400, "a broken escape in the query", kind);
             }
             if (amp == std::string_view::npos) break;
             start = amp + 1;
         }
-        if (!value) return Refuse(400, "no level_ids in the query", kind);
+        if (!found) return Refuse(400, "no level_ids in the query", kind);
         Routed r;
         r.What = Routed::Kind::Fetch;
-        r.LevelIds.reserve(20);
+        // Two quotes an id: room for all of them at once.
+        r.LevelIds.reserve(std::min(MaxLevelIds, size_t(std::count(value.begin(), value.end(), '"')) / 2 + 1));
         std::string reason;
-        if (!ParseIdList(*value, r.LevelIds, reason)) return Refuse(400, reason, kind);
+        if (!ParseIdList(value, r.LevelIds, reason)) return Refuse(400, reason, kind);
         return r;
     }
     if (kind == RouteKind::Submit) {
@@ -312,21 +322,24 @@ ScoresService::ScoresService(std::string app, std::string access, const Catalogu
 {
     // A database that stalls holds these threads, never the network's: /health still answers.
     if (!store.FetchesFromMemory()) fetchers.emplace(4);
+    else store.AnswerOnly([this](std::string_view id) { return catalogue.PerfectScore(id).has_value(); });
 }
 
 void ScoresService::Fetch(const std::vector<std::string>& levelIds, const std::function<void(Answer)>& done)
 {
     // Levels the game does not have are absent, as are levels without scores yet.
-    std::vector<std::string_view> known;
-    known.reserve(levelIds.size());
+    thread_local std::vector<std::string_view> known;
+    known.clear();
+    // A store answering from memory already leaves them out.
     for (const std::string& id : levelIds)
-        if (catalogue.PerfectScore(id)) known.push_back(id);
+        if (memoryFetches || catalogue.PerfectScore(id)) known.push_back(id);
     Answer answer;
     answer.Kind = RouteKind::Fetch;
     try {
+        answer.Body = BufferPool::Take();
         answer.Body.reserve(2 + 100 * known.size());
         answer.Body += '[';
-        store.AppendFetchJson(known, answer.Body);
+        answer.Tag = store.AppendFetchJson(known, answer.Body);
         answer.Body += ']';
         answer.Cacheable = true;
     } catch (const StoreError& e) {

@@ -40,6 +40,7 @@ struct Answer {
     std::string Reason; // why it was refused, for the log; never holds a key
     RouteKind Kind = RouteKind::Other;
     bool Cacheable = false; // a fetch: a proxy may keep it for a while
+    uint64_t Tag = 0;       // a cacheable answer's version, for its ETag
     std::string ContentType = "application/json";
 };
 
@@ -55,6 +56,8 @@ struct Routed {
 bool SameKey(std::string_view given, std::string_view expected);
 // Percent-decoding of query text ("+" is a space); none for a broken escape.
 std::optional<std::string> DecodeQueryText(std::string_view text);
+// The same into `out`, keeping its capacity; false for a broken escape.
+bool DecodeQueryInto(std::string_view text, std::string& out);
 // Checks everything but the rate; no side effects.
 Routed Route(const Request& request, const std::string& applicationKey, const std::string& accessKey,
              const Catalogue& catalogue);
@@ -96,6 +99,7 @@ private:
     RateLimiter& rateLimiter;
     Metrics* metrics;
     std::optional<WorkerPool> fetchers; // only for a store that fetches from a database
+    const bool memoryFetches = store.FetchesFromMemory();
 };
 
 } // namespace vantor::scores_server

@@ -41,12 +41,14 @@ private:
     sqlite3_stmt* stmt = nullptr;
 };
 
-// The WAL is copied into the main file once it holds this many pages (4 MiB at SQLite's 4 KiB pages),
-// and it is trimmed back to this size when it starts over.
-constexpr int CheckpointPages = 1000;
-constexpr int64_t WalSizeLimit = int64_t(CheckpointPages) * 4096;
+// The WAL is copied into the main file once it holds this many pages (2 MiB at SQLite's 4 KiB pages):
+// it holds many versions of the same few pages, so a checkpoint copies little, and early ones keep
+// it short under a burst of commits.
+constexpr int CheckpointPages = 500;
 // Past this the writer checkpoints itself: the background checkpoints are not keeping up.
 constexpr int WriterCheckpointPages = 2 * CheckpointPages;
+// The WAL is trimmed back to this size when it starts over.
+constexpr int64_t WalSizeLimit = int64_t(WriterCheckpointPages) * 4096;
 
 class SqliteStore : public IScoreStore {
 public:
@@ -103,19 +105,29 @@ public:
         return out;
     }
 
-    void AppendFetchJson(const std::vector<std::string_view>& levelIds, std::string& out) override
+    uint64_t AppendFetchJson(const std::vector<std::string_view>& levelIds, std::string& out) override
     {
         bool first = true;
+        uint64_t tag = 0;
         std::shared_lock lock(mutex);
         for (std::string_view id : levelIds)
             if (auto it = totals.find(id); it != totals.end()) {
                 if (!first) out += ',';
                 first = false;
                 out += it->second.json;
+                tag = FragmentTag(tag, it->second.hash);
             }
+        return tag;
     }
 
     bool FetchesFromMemory() const override { return true; }
+
+    void AnswerOnly(const std::function<bool(std::string_view)>& known) override
+    {
+        std::unique_lock lock(mutex);
+        for (auto it = totals.begin(); it != totals.end();)
+            it = known(it->first) ? std::next(it) : totals.erase(it);
+    }
 
     int64_t WalBytes() const override
     {
@@ -198,6 +210,7 @@ private:
     struct Entry {
         LevelTotals totals;
         std::string json; // the level's object in a fetch answer
+        uint64_t hash = 0; // of `json`
     };
 
     void Keep(const LevelTotals& t)
@@ -205,6 +218,7 @@ private:
         Entry& e = totals[t.LevelId];
         e.totals = t;
         e.json = TotalsJson(t);
+        e.hash = TextHash64(e.json);
     }
 
     // After every commit, on the writer's thread: the WAL's length in pages.

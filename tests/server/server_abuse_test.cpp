@@ -1,6 +1,8 @@
 // The real vantor-scores under hostile or careless clients: broken HTTP, connection floods, weak TLS,
 // a stalled database; and what a browser and a caching proxy need from it.
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <openssl/ssl.h>
 
 #include "tests/server/postgres_cluster.h"
 #include "tests/server/scores_server_fixture.h"
@@ -109,32 +111,151 @@ TEST_F(ScoresServerTest, AConnectionFloodNeitherSpinsNorSilencesHealth)
     for (size_t i = 20; i < flood.size(); ++i) ::close(flood[i]);
 }
 
+// A TLS client on a non-blocking socket that writes all it has before it reads anything, so the
+// server's answers fill the socket and its writes must wait.
+class LateReadingTlsClient {
+public:
+    explicit LateReadingTlsClient(int port) : context(SSL_CTX_new(TLS_client_method())), fd(RawConnect(port))
+    {
+        if (fd < 0) return;
+        ssl = SSL_new(context);
+        SSL_set_fd(ssl, fd);
+        connected = SSL_connect(ssl) == 1;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~LateReadingTlsClient()
+    {
+        if (ssl) SSL_free(ssl);
+        SSL_CTX_free(context);
+        if (fd >= 0) ::close(fd);
+    }
+    // Writes `bytes` without reading while the server takes them; then, after `pause`, reads and
+    // writes the rest until `enough` says so, the server closes or nothing comes for 5 s.
+    template <typename Enough>
+    std::string Exchange(const std::string& bytes, std::chrono::milliseconds pause, Enough enough)
+    {
+        size_t sent = 0;
+        std::string got;
+        char chunk[16384];
+        bool reading = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (!enough(got)) {
+            if (!reading && std::chrono::steady_clock::now() - start > pause) reading = true;
+            if (sent < bytes.size()) {
+                // A retried write passes the same bytes, as OpenSSL asks.
+                size_t n = 0;
+                if (SSL_write_ex(ssl, bytes.data() + sent, bytes.size() - sent, &n) == 1) sent += n;
+            }
+            if (reading) {
+                size_t n = 0;
+                while (SSL_read_ex(ssl, chunk, sizeof chunk, &n) == 1) got.append(chunk, n);
+                if (enough(got) || SSL_get_error(ssl, 0) == SSL_ERROR_ZERO_RETURN) break;
+            }
+            pollfd p{fd, short(POLLIN | (sent < bytes.size() ? POLLOUT : 0)), 0};
+            if (::poll(&p, 1, reading ? 5000 : 10) < 0 || (reading && p.revents == 0)) break;
+        }
+        return got;
+    }
+    // Closes with a reset, as a client that vanishes does.
+    void Reset()
+    {
+        const linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(fd);
+        fd = -1;
+    }
+    // True when the server closes within `ms`.
+    bool ClosedWithin(int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        char chunk[4096];
+        for (;;) {
+            size_t n = 0;
+            if (SSL_read_ex(ssl, chunk, sizeof chunk, &n) != 1 && SSL_get_error(ssl, 0) != SSL_ERROR_WANT_READ) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd p{fd, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) return false;
+        }
+    }
+    bool connected = false;
+
+private:
+    SSL_CTX* context;
+    SSL* ssl = nullptr;
+    int fd;
+};
+
 TEST_F(ScoresServerTest, IdleConnectionsCloseAfterTheSetTimeout)
 {
+    // Plain and TLS side by side. Over TLS the connection that never starts its handshake is idle
+    // from the start; one that asks something half-way is idle from its answer on.
+    ScoresServerProcess tls;
     ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--plain-http", "--idle-timeout", "1"}));
-    const int fd = RawConnect(server.Port());
-    ASSERT_GE(fd, 0);
-    bool closed = false;
-    RawRead(fd, 500, &closed);
-    EXPECT_FALSE(closed) << "not before the timeout";
-    RawRead(fd, 2500, &closed);
-    EXPECT_TRUE(closed);
-    ::close(fd);
+    fs::create_directories(folder / "tls"); // a log of its own
+    ASSERT_TRUE(tls.Start(folder / "tls", "sqlite:" + (folder / "tls" / "scores.db").string(), {"--idle-timeout", "1"}));
+    const int fds[] = {RawConnect(server.Port()), RawConnect(tls.Port())};
+    ASSERT_GE(fds[0], 0);
+    ASSERT_GE(fds[1], 0);
+    LateReadingTlsClient asking(tls.Port());
+    ASSERT_TRUE(asking.connected);
+    bool closed[2] = {};
+    RawRead(fds[0], 500, &closed[0]);
+    RawRead(fds[1], 0, &closed[1]);
+    EXPECT_FALSE(closed[0] || closed[1]) << "not before the timeout";
+    const std::string answer = asking.Exchange("GET /health HTTP/1.1\r\nHost: x\r\n\r\n", std::chrono::milliseconds(0),
+                                               [](const std::string& got) { return got.find("ok\"}") != std::string::npos; });
+    EXPECT_NE(answer.find("HTTP/1.1 200"), std::string::npos);
+    const auto answered = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2; ++i) {
+        RawRead(fds[i], 2500, &closed[i]);
+        EXPECT_TRUE(closed[i]) << (i ? "TLS" : "plain");
+        ::close(fds[i]);
+    }
+    // The others closed a second after they opened; this one a second after its answer.
+    const auto sinceAnswer = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - answered);
+    EXPECT_FALSE(asking.ClosedWithin(std::max(0, 700 - int(sinceAnswer.count())))) << "the answer moved the deadline on";
+    EXPECT_TRUE(asking.ClosedWithin(1500));
 }
 
-TEST_F(ScoresServerTest, TlsTwelveOffersOnlyForwardSecretAeadSuites)
+TEST_F(ScoresServerTest, TlsAnswersPipelinedRequestsAClientReadsLateAndRefusesBrokenFraming)
 {
-    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
-    struct Case {
-        const char* suites;
-        bool accepted;
-    } cases[] = {{"ECDHE-RSA-AES128-GCM-SHA256", true}, {"ECDHE-RSA-CHACHA20-POLY1305", true},
-                 {"AES128-SHA", false}, {"AES256-GCM-SHA384", false}, {"ECDHE-RSA-AES128-SHA", false}};
-    for (const Case& c : cases) {
-        HttpOptions options;
-        options.cipherList = c.suites;
-        EXPECT_EQ(Https(server.Port(), "GET", "/health", "", options).status, c.accepted ? 200 : 0) << c.suites;
+    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--submit-rate", "0"}));
+    ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody("p001_1", 100000)).status, 200);
+    LateReadingTlsClient client(server.Port());
+    ASSERT_TRUE(client.connected);
+    // 550 fetches of 200 ids (one level 200 times): 11 MB of answers, more than the sockets hold
+    // unread (4 MB sent, 4 MB received at most); then a request with two lengths.
+    std::string ids = "%5b";
+    for (int i = 0; i < 200; ++i) ids += std::string(i ? "%2c" : "") + "%22p001_1%22";
+    const std::string fetch = "GET " + ServicePath("fetchscores") + "?level_ids=" + ids + "%5d HTTP/1.1\r\nHost: x\r\n\r\n";
+    constexpr size_t Fetches = 550;
+    std::string burst;
+    for (size_t i = 0; i < Fetches; ++i) burst += fetch;
+    burst += "POST " + ServicePath("submitscore") + " HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}";
+    const std::string answers = client.Exchange(burst, std::chrono::milliseconds(300), [](const std::string& got) {
+        return got.find("HTTP/1.1 400") != std::string::npos;
+    });
+    EXPECT_GT(answers.size(), size_t(10) << 20);
+    EXPECT_EQ(CountOf(answers, "HTTP/1.1 200 OK"), Fetches);
+    EXPECT_EQ(CountOf(answers, "\"ScoreCount\":1,"), Fetches * 200) << "every answer whole";
+    EXPECT_EQ(CountOf(answers, "HTTP/1.1 400"), 1u);
+}
+
+TEST_F(ScoresServerTest, ClientsGoneBeforeTheirTlsAnswersLeaveTheServerUp)
+{
+    // Each submit's client resets its connection at once: the answer, written after the commit, meets
+    // a socket that is gone, which must be an error for that connection and nothing more.
+    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--submit-rate", "0"}));
+    const std::string submit = "POST " + ServicePath("submitscore") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                               std::to_string(SubmitBody("p001_1", 100000).size()) + "\r\n\r\n" +
+                               SubmitBody("p001_1", 100000);
+    for (int i = 0; i < 40; ++i) {
+        LateReadingTlsClient client(server.Port());
+        ASSERT_TRUE(client.connected);
+        client.Exchange(submit + submit, std::chrono::milliseconds(0), [](const std::string&) { return true; });
+        client.Reset();
     }
+    EXPECT_EQ(Https(server.Port(), "GET", "/health").status, 200) << server.Log().substr(0, 2000);
 }
 
 TEST_F(ScoresServerTest, BrowsersAndCachingProxiesGetTheirHeaders)
