@@ -18,7 +18,6 @@
 #include "lib/game/board.h"
 #include "lib/game/board_transitioner.h"
 #include "lib/localisation/localised_text_behaviour.h"
-#include "lib/ui/blocks_raycast_if_alpha.h"
 #include "lib/ui/generic_popup.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/pulse_button.h"
@@ -33,6 +32,7 @@ using engine::Node;
 using spectrel::ui::ManagedColorKey;
 using spectrel::ui::StyleManager;
 using spectrel::ui::UiFactory;
+namespace Type = spectrel::ui::Type;
 
 namespace {
 
@@ -85,9 +85,14 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
     if (PulseHeart) PulseHeart->node()->SetActive(false);
 
     if (ScreenCanvas) ScreenCanvas->alpha = 1;
-    for (engine::CanvasGroup* group : {TopPanel, ScoresPanel, TutorialPanel, PeekButton})
+    for (engine::CanvasGroup* group : {TopPanel, ScoresPanel, TutorialPanel})
         if (group) group->alpha = 0;
-    if (PeekButton) PeekButton->blocksRaycasts = false; // until it shows (BlocksRaycastIfAlpha)
+    // Look stands beside Next from the start, faint and taking no tap until the counts are shown:
+    // neither button moves, and an early tap cannot fade the screen out.
+    if (PeekButton) {
+        PeekButton->alpha = PeekWaitingAlpha;
+        PeekButton->blocksRaycasts = false;
+    }
     if (ScoresPanel) ScoresPanel->node()->SetActive(true);
     if (TutorialPanel) TutorialPanel->node()->SetActive(true);
     if (ExitPeekButton) ExitPeekButton->SetActive(false);
@@ -152,7 +157,7 @@ engine::Routine LevelCompleteScreen::doLevelCompleteSequence()
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
-    if (PeekButton) PeekButton->Fade(1, 0.5f);
+    ShowPeek();
     co_await engine::Wait::NextFrame();
     if (NextButton) NextButton->PlayAnimation(true);
 }
@@ -174,9 +179,16 @@ engine::Routine LevelCompleteScreen::doTutorialCompleteSequence()
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
-    if (PeekButton) PeekButton->Fade(1, 0.5f);
+    ShowPeek();
     co_await engine::Wait::NextFrame();
     if (NextButton) NextButton->PlayAnimation(true);
+}
+
+void LevelCompleteScreen::ShowPeek()
+{
+    if (!PeekButton) return;
+    PeekButton->blocksRaycasts = true;
+    PeekButton->Fade(1, 0.5f);
 }
 
 void LevelCompleteScreen::PrepareCompliment(engine::Label* complimentText, LevelCompleteOutcome outcome)
@@ -235,19 +247,20 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     Node* content = UiFactory::Stretch("ScreenCanvas", root);
     screen->ScreenCanvas = UiFactory::Group(content);
     Node* backdrop = UiFactory::Stretch("Backdrop", content);
-    UiFactory::AddImage(backdrop, ManagedColorKey::Bg)->color.a = 0.94f;
+    // Opaque: a board showing faintly through would cut across the title and the counts (Look shows it).
+    UiFactory::AddImage(backdrop, ManagedColorKey::Bg);
 
     // Title and experience at the top.
     Node* top = UiFactory::Anchored("TopPanel", content, {0.5f, 1}, {1000, 520}, {0, -140});
     screen->TopPanel = UiFactory::Group(top);
     top->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
     Node* title = UiFactory::Anchored("Title", top, {0.5f, 1}, {1000, 150});
-    engine::Label* titleLabel = UiFactory::AddLabel(title, ManagedColorKey::Fg, 110);
+    engine::Label* titleLabel = UiFactory::AddLabel(title, ManagedColorKey::Fg, Type::Display);
     titleLabel->upperCase = true;
     titleLabel->enableWordWrapping = false;
     titleLabel->enableAutoSizing = true;
-    titleLabel->fontSizeMin = 50;
-    titleLabel->fontSizeMax = 110;
+    titleLabel->fontSizeMin = Type::Display * Type::Shrink;
+    titleLabel->fontSizeMax = Type::Display;
     auto* titleText = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     titleText->text = titleLabel;
     titleText->IsUppercase = true;
@@ -263,7 +276,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     screen->PulseHeart->sprite = HeartSprite();
     screen->PulseHeart->raycastTarget = false;
     Node* xpText = UiFactory::Anchored("XpText", xp, {0.5f, 0.5f}, {200, 120}, {0, 10});
-    screen->XpText = UiFactory::AddLabel(xpText, ManagedColorKey::Bg, 72);
+    screen->XpText = UiFactory::AddLabel(xpText, ManagedColorKey::Bg, Type::Heading);
     screen->XpText->bold = true;
     screen->XpWidget = xp;
 
@@ -279,10 +292,10 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     UiFactory::Rect(screen->Moves->node())->SetAnchoredPosition({0, row});
     UiFactory::Rect(screen->MovesPerfect->node())->SetAnchoredPosition({330, row});
     Node* compliment = UiFactory::Anchored("ComplimentText", scores, {0.5f, 0}, {900, 220}, {0, 20});
-    screen->ComplimentText = UiFactory::AddLabel(compliment, ManagedColorKey::Fg, 52);
+    screen->ComplimentText = UiFactory::AddLabel(compliment, ManagedColorKey::Fg, Type::Body);
     screen->ComplimentText->enableAutoSizing = true;
-    screen->ComplimentText->fontSizeMin = 28;
-    screen->ComplimentText->fontSizeMax = 52;
+    screen->ComplimentText->fontSizeMin = Type::Body * Type::Shrink;
+    screen->ComplimentText->fontSizeMax = Type::Body;
 
     Node* tutorial = UiFactory::Anchored("TutorialPanel", content, {0.5f, 0.5f}, {1000, 640}, {0, -80});
     screen->TutorialPanel = UiFactory::Group(tutorial);
@@ -290,10 +303,10 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     screen->MovesTutorial = LevelCompleteMovesIndicator::Build("MovesTutorial", tutorial, "level_complete_moves", 400);
     UiFactory::Rect(screen->MovesTutorial->node())->SetAnchoredPosition({0, row});
     Node* tutorialCompliment = UiFactory::Anchored("ComplimentTutorialText", tutorial, {0.5f, 0}, {900, 220}, {0, 20});
-    screen->ComplimentTutorialText = UiFactory::AddLabel(tutorialCompliment, ManagedColorKey::Fg, 52);
+    screen->ComplimentTutorialText = UiFactory::AddLabel(tutorialCompliment, ManagedColorKey::Fg, Type::Body);
     screen->ComplimentTutorialText->enableAutoSizing = true;
-    screen->ComplimentTutorialText->fontSizeMin = 28;
-    screen->ComplimentTutorialText->fontSizeMax = 52;
+    screen->ComplimentTutorialText->fontSizeMin = Type::Body * Type::Shrink;
+    screen->ComplimentTutorialText->fontSizeMax = Type::Body;
 
     // Look and next at the bottom.
     Node* buttons = UiFactory::Anchored("Buttons", content, {0.5f, 0}, {1000, 180}, {0, 120});
@@ -301,9 +314,8 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
                                                 ManagedColorKey::Fg, "level_complete_peek");
     UiFactory::Rect(peek->node())->SetAnchoredPosition({-200, 0});
     screen->PeekButton = UiFactory::Group(peek->node());
-    // Invisible, the Look button takes no tap: an early tap would fade the whole screen out.
-    auto* peekGate = peek->node()->AddComponent<spectrel::ui::BlocksRaycastIfAlpha>();
-    peekGate->CheckAlphaOn = peekGate->BlockRaycastOn = screen->PeekButton;
+    screen->PeekButton->alpha = PeekWaitingAlpha;
+    screen->PeekButton->blocksRaycasts = false;
     peek->onClick.Add([screen] { screen->OnClickPeek(); });
     engine::Button* next = UiFactory::AddButton("NextButton", buttons, {340, 120}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_next");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/screen.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -182,8 +183,9 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
         item->CompleteIcon->raycastTarget = false;
 
         Node* preview = UiFactory::Stretch("PreviewRectDefault", pageNode);
-        UiFactory::Rect(preview)->sizeDelta = {-160, -400};
-        UiFactory::Rect(preview)->SetAnchoredPosition({0, 70});
+        // Its bottom stays clear of the scores' top (300 up from the page's bottom).
+        UiFactory::Rect(preview)->sizeDelta = {-160, -440};
+        UiFactory::Rect(preview)->SetAnchoredPosition({0, 90});
         item->PreviewRectDefault = UiFactory::Rect(preview);
         Node* previewTall = UiFactory::Stretch("PreviewRectNoScores", pageNode);
         UiFactory::Rect(previewTall)->sizeDelta = {-160, -160};
@@ -207,7 +209,8 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
 
         if (ToggleContainer) {
             Node* toggleNode = UiFactory::Anchored("Toggle" + std::to_string(page + 1), ToggleContainer, {0.5f, 0.5f},
-                                                   {110, 110}, {(float(page) - float(n - 1) / 2) * 120, 0});
+                                                   {UiFactory::TapSize, UiFactory::TapSize},
+                                                   {(float(page) - float(n - 1) / 2) * (UiFactory::TapSize + 10), 0});
             UiFactory::AddImage(toggleNode, ManagedColorKey::Invisible);
             Node* toggleText = UiFactory::Stretch("Text", toggleNode);
             const ManagedColorKey restKey = IsComplete(level) ? ManagedColorKey::Fg : ManagedColorKey::Muted;
@@ -305,6 +308,7 @@ void LevelSelectScreen::FitBoards()
         item->Board->SetOutlineWidthInWorldUnits(1.5f);
     }
     fittedContentX = LevelListContent->worldRect().x;
+    fittedWindow = {float(engine::Screen::width()), float(engine::Screen::height())};
 }
 
 int LevelSelectScreen::CurrentPage() const { return ScrollSnap ? ScrollSnap->CurrentPage() : 0; }
@@ -320,6 +324,11 @@ void LevelSelectScreen::LateUpdate()
     if (!scrollSnapReady || !LevelListContent) return;
     // The boards follow the pages sideways.
     if (auto* cache = BoardCache::Instance(); cache && cache->BoardContainer && !launching) {
+        if (fittedWindow != engine::Vector2{float(engine::Screen::width()), float(engine::Screen::height())}) {
+            if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
+            cache->BoardContainer->SetLocalPosition({0, 0, 0});
+            FitBoards();
+        }
         const float dx = LevelListContent->worldRect().x - fittedContentX;
         cache->BoardContainer->SetLocalPosition({dx, 0, 0});
     }

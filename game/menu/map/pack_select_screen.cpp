@@ -265,7 +265,7 @@ PackSelectScreen* PackSelectScreen::Build(Node* parent)
     UiFactory::AddImage(bottom, ManagedColorKey::Bg);
     controller->BottomBar = UiFactory::Rect(bottom);
     Node* text = UiFactory::Anchored("Text", top, {0.5f, 0.5f}, {960, 260}, {0, -70});
-    controller->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, 52);
+    controller->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, spectrel::ui::Type::Body);
     controller->Text->enableAutoSizing = true;
     controller->Text->fontSizeMin = 28;
     controller->Text->fontSizeMax = 52;
