@@ -333,15 +333,17 @@ void LevelSelectScreen::LateUpdate()
         cache->BoardContainer->SetLocalPosition({dx, 0, 0});
     }
     if (CurrentPage() != _lastPage) OnPageChanged(CurrentPage());
-    // A wide window shows the neighbouring pages' boards; their titles and scores, cut by the window's
-    // edge, fade out with the page's distance from the middle.
-    const engine::Rect list = LevelListContent->node()->parent()->GetComponent<engine::RectTransform>()->worldRect();
+    // A wide window shows pages side by side: each page the window shows whole shows its title and
+    // scores; one the window's edge cuts fades them out as it leaves.
+    const engine::Rect view = node()->GetComponent<engine::RectTransform>()->worldRect();
     for (LevelListItem* item : LevelListItems) {
         auto* group = item->node()->GetComponent<engine::CanvasGroup>();
         const engine::Rect page = item->node()->GetComponent<engine::RectTransform>()->worldRect();
         if (!group || page.width <= 0) continue;
-        const float away = std::fabs(page.center().x - list.center().x) / page.width;
-        const float alpha = std::clamp(1.0f - away * 1.6f, 0.0f, 1.0f);
+        // A page wider than a narrow window counts as whole when it fills the window.
+        const float shown = (std::min(page.x + page.width, view.x + view.width) - std::max(page.x, view.x)) /
+                            std::min(page.width, view.width);
+        const float alpha = std::clamp((shown - 0.75f) / 0.25f, 0.0f, 1.0f);
         if (group->alpha == alpha) continue;
         group->alpha = alpha;
         Node::MarkChanged(); // a still window draws the fade too

@@ -26,6 +26,7 @@
 #include "lib/settings/game_config.h"
 #include "lib/ui/fit_width.h"
 #include "lib/ui/input_block.h"
+#include "lib/ui/landscape_columns.h"
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/style_manager.h"
@@ -566,6 +567,10 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     }
     screen->QuitButton = pageButton("QuitButton", "options_quit", {0, -1520}, [screen] { screen->Quit(); });
     screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Fg);
+    // Landscape: the switches and the cloud on the left, the other buttons beside them, larger.
+    auto* columns = page->AddComponent<spectrel::ui::LandscapeColumns>();
+    columns->SplitAt = 1030;
+    columns->SecondTop = 190;
 
     // Credits page: the list scrolls over a background that moves slower, behind it, both inside the
     // page's view.
