@@ -203,7 +203,7 @@ LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
     item->Button->transition = engine::Transition::None; // the page itself stays unseen
 
     Node* label = UiFactory::Anchored("Text", pageNode, {0.5f, 1}, {800, 90}, {0, -10});
-    item->Text = UiFactory::AddLabel(label, ManagedColorKey::Fg, 56);
+    item->Text = UiFactory::AddLabel(label, ManagedColorKey::Fg, spectrel::ui::Type::Subheading);
     item->Text->raycastTarget = false;
     item->Text->upperCase = true;
     Node* check = UiFactory::Anchored("CompleteIcon", pageNode, {0.5f, 1}, {44, 44}, {330, -33});
@@ -246,7 +246,7 @@ void LevelSelectScreen::buildPageToggle(data::Level* level, int page, int count)
     UiFactory::AddImage(toggleNode, ManagedColorKey::Invisible);
     Node* toggleText = UiFactory::Stretch("Text", toggleNode);
     const ManagedColorKey restKey = IsComplete(level) ? ManagedColorKey::Fg : ManagedColorKey::Muted;
-    engine::Label* number = UiFactory::AddLabel(toggleText, restKey, 48);
+    engine::Label* number = UiFactory::AddLabel(toggleText, restKey, spectrel::ui::Type::Body);
     number->SetText(std::to_string(page + 1));
     number->raycastTarget = false;
     // The page showing is marked by the accent and a dot under its number, not by weight alone.
@@ -450,10 +450,10 @@ LevelSelectScreen* LevelSelectScreen::Build(Node* parent)
     screen->PackIcon->raycastTarget = false;
     screen->PackIcon->preserveAspect = true;
     Node* name = UiFactory::Anchored("PackName", content, {0.5f, 1}, {1000, 110}, {0, -320});
-    screen->PackName = UiFactory::AddLabel(name, ManagedColorKey::Fg, 72);
+    screen->PackName = UiFactory::AddLabel(name, ManagedColorKey::Fg, spectrel::ui::Type::Heading);
     screen->PackName->enableAutoSizing = true;
-    screen->PackName->fontSizeMin = 36;
-    screen->PackName->fontSizeMax = 72;
+    screen->PackName->fontSizeMin = spectrel::ui::Type::Heading * spectrel::ui::Type::Shrink;
+    screen->PackName->fontSizeMax = spectrel::ui::Type::Heading;
     auto* nameText = name->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     nameText->text = screen->PackName;
     nameText->IsUppercase = true;
