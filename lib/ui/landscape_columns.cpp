@@ -9,15 +9,37 @@
 
 namespace spectrel::ui {
 
-void LandscapeColumns::Apply()
+bool OnLandscapeCanvas(const engine::Node* node)
 {
-    const engine::Node* top = node();
+    if (!node) return false;
+    const engine::Node* top = node;
     while (top->parent() && !top->GetComponent<engine::Canvas>()) top = top->parent();
     const auto* canvasRect = top->GetComponent<engine::RectTransform>();
-    if (!canvasRect) return;
+    if (!canvasRect) return false;
     const engine::Rect whole = canvasRect->rect();
-    if (whole.width <= 0 || whole.height <= 0) return; // not laid out yet
-    const bool wide = whole.width > whole.height;
+    return whole.width > 0 && whole.height > 0 && whole.width > whole.height;
+}
+
+void LandscapePlace::Apply()
+{
+    const bool wide = OnLandscapeCanvas(node());
+    auto* rect = node()->GetComponent<engine::RectTransform>();
+    if (wide == landscape || !rect) return;
+    landscape = wide;
+    if (wide) {
+        portraitMin = rect->anchorMin, portraitMax = rect->anchorMax, portraitPivot = rect->pivot;
+        portraitPosition = rect->anchoredPosition();
+        rect->anchorMin = rect->anchorMax = rect->pivot = Anchor;
+        rect->SetAnchoredPosition(Position);
+    } else {
+        rect->anchorMin = portraitMin, rect->anchorMax = portraitMax, rect->pivot = portraitPivot;
+        rect->SetAnchoredPosition(portraitPosition);
+    }
+}
+
+void LandscapeColumns::Apply()
+{
+    const bool wide = OnLandscapeCanvas(node());
     if (wide != landscape) Lay(wide);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Lays a tall page of rows out in two columns side by side while the window is wider than high,
-// so a desktop or a turned tablet uses its width instead of showing a phone's column.
+// Landscape layouts: while the window is wider than high, a tall page of rows shows as two columns
+// side by side, and a panel may take another place, so a desktop or a turned tablet uses its width
+// instead of showing a phone's column.
 #include <utility>
 #include <vector>
 
@@ -8,11 +9,33 @@
 #include "engine/scene/component.h"
 
 namespace engine {
+class Node;
 class RectTransform;
-}
+} // namespace engine
 
 namespace spectrel::ui {
 
+// Whether the canvas the node is on is wider than high; false while it is not laid out yet.
+bool OnLandscapeCanvas(const engine::Node* node);
+
+// Moves an element to another anchor and position (its pivot the anchor) in landscape, and back.
+class LandscapePlace : public engine::CloneableComponent<LandscapePlace> {
+public:
+    engine::Vector2 Anchor{0.5f, 0.5f};
+    engine::Vector2 Position;
+
+    void Apply();
+
+protected:
+    void OnEnable() override { Apply(); }
+    void LateUpdate() override { Apply(); }
+
+private:
+    bool landscape = false;
+    engine::Vector2 portraitMin, portraitMax, portraitPivot, portraitPosition;
+};
+
+// A page whose rows from SplitAt down form a second column beside the first in landscape.
 class LandscapeColumns : public engine::CloneableComponent<LandscapeColumns> {
 public:
     float SplitAt = 900;    // rows whose top is this far down the page or further form the second column

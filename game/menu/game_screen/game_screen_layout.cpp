@@ -9,6 +9,7 @@
 #include "game/menu/menu_widgets.h"
 #include "lib/game/board_transitioner.h"
 #include "lib/game/tutorial_animator.h"
+#include "lib/ui/landscape_columns.h"
 #include "lib/ui/simple_anim.h"
 #include "lib/ui/ui_factory.h"
 
@@ -103,8 +104,7 @@ constexpr float BarTop = 230, Bottom = 110, Side = 50, LandscapeSide = 480, Land
 void GameScreen::PlaceForShape() const
 {
     if (!BoardAreaRect) return;
-    const engine::Rect whole = BoardAreaRect->ParentRect();
-    const bool landscape = whole.width > whole.height;
+    const bool landscape = spectrel::ui::OnLandscapeCanvas(BoardAreaRect->node());
     const float top = landscape ? LandscapeTop : BarTop, bottom = landscape ? LandscapeTop : Bottom;
     const float side = landscape ? LandscapeSide : Side;
     BoardAreaRect->sizeDelta = {-2 * side, -(top + bottom)};

@@ -24,6 +24,7 @@
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/style_manager.h"
 #include "lib/ui/fit_width.h"
+#include "lib/ui/landscape_columns.h"
 #include "lib/ui/ui_factory.h"
 
 namespace vantor::menu {
@@ -42,6 +43,15 @@ bool PlayerHidesScores()
 {
     auto* sessions = session::SessionManager::Instance();
     return sessions && sessions->PlayerSession && sessions->PlayerSession->ScoresHidden;
+}
+
+// Landscape: the title and heart on the left, the counts on the right, side by side in the middle.
+constexpr float LandscapeColumn = 560;
+void PlaceInLandscape(Node* panel, float x)
+{
+    auto* place = panel->AddComponent<spectrel::ui::LandscapePlace>();
+    place->Anchor = {0.5f, 0.5f};
+    place->Position = {x, 0};
 }
 
 } // namespace
@@ -254,6 +264,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     Node* top = UiFactory::Anchored("TopPanel", content, {0.5f, 1}, {1000, 520}, {0, -140});
     screen->TopPanel = UiFactory::Group(top);
     top->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
+    PlaceInLandscape(top, -LandscapeColumn);
     Node* title = UiFactory::Anchored("Title", top, {0.5f, 1}, {1000, 150});
     engine::Label* titleLabel = UiFactory::AddLabel(title, ManagedColorKey::Fg, Type::Display);
     titleLabel->upperCase = true;
@@ -284,6 +295,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     Node* scores = UiFactory::Anchored("ScoresPanel", content, {0.5f, 0.5f}, {1000, 640}, {0, -80});
     screen->ScoresPanel = UiFactory::Group(scores);
     scores->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
+    PlaceInLandscape(scores, LandscapeColumn);
     screen->Moves = LevelCompleteMovesIndicator::Build("Moves", scores, "level_complete_moves", 320);
     screen->MovesAverage = LevelCompleteMovesIndicator::Build("MovesAverage", scores, "level_complete_average", 320);
     screen->MovesPerfect = LevelCompleteMovesIndicator::Build("MovesPerfect", scores, "level_complete_perfect", 320);
@@ -300,6 +312,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     Node* tutorial = UiFactory::Anchored("TutorialPanel", content, {0.5f, 0.5f}, {1000, 640}, {0, -80});
     screen->TutorialPanel = UiFactory::Group(tutorial);
     tutorial->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
+    PlaceInLandscape(tutorial, LandscapeColumn);
     screen->MovesTutorial = LevelCompleteMovesIndicator::Build("MovesTutorial", tutorial, "level_complete_moves", 400);
     UiFactory::Rect(screen->MovesTutorial->node())->SetAnchoredPosition({0, row});
     Node* tutorialCompliment = UiFactory::Anchored("ComplimentTutorialText", tutorial, {0.5f, 0}, {900, 220}, {0, 20});
