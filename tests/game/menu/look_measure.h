@@ -93,7 +93,7 @@ struct Tally {
     std::string lowestWhere;
     std::vector<std::string> contrast, small;
     std::vector<std::string> offscreen, tiny;
-    std::vector<std::string> overlaps, shrunk;
+    std::vector<std::string> overlaps, shrunk, offCentre;
     float smallest = 1000; // points
     std::string smallestWhere;
     int smallLandscape = 0; // of those, in a landscape window
@@ -173,6 +173,20 @@ inline void CheckCaptionRows(const nlohmann::json& dump, const std::vector<nlohm
         }
 }
 
+// The board of the page or level showing sits in the middle of the window however the window was
+// resized to get there (a board fitted for the old size stays off to one side).
+inline void CheckBoardCentred(const nlohmann::json& dump, const Shape& shape, const std::string& where, Tally& tally)
+{
+    float nearest = 1e9f;
+    for (const auto& board : dump["boards"]) {
+        const Box b = BoxOf(board);
+        const float off = b.x + b.w / 2 - shape.width / 2.0f;
+        if (std::fabs(off) < std::fabs(nearest)) nearest = off;
+    }
+    if (nearest == 1e9f) tally.offCentre.push_back("no board on " + where);
+    else if (std::fabs(nearest) > 3) tally.offCentre.push_back(std::to_string(int(nearest)) + " px off the middle on " + where);
+}
+
 inline void Check(const nlohmann::json& dump, const engine::Texture& picture, const Shape& shape,
                   const std::string& stop, Tally& tally)
 {
@@ -203,6 +217,7 @@ inline void Check(const nlohmann::json& dump, const engine::Texture& picture, co
         }
     }
     CheckOverlaps(dump, seen, where, tally);
+    if (stop == "level_select" || stop == "game") CheckBoardCentred(dump, shape, where, tally);
     CheckCaptionRows(dump, seen, where, tally);
     for (const auto& button : dump["buttons"]) {
         const float w = button["w"].get<float>() / float(shape.scale), h = button["h"].get<float>() / float(shape.scale);

@@ -164,6 +164,7 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
                                         << look::Lines(tally.overlaps);
     EXPECT_TRUE(tally.shrunk.empty()) << tally.shrunk.size() << " button captions shrunk beside their row:\n"
                                       << look::Lines(tally.shrunk);
+    EXPECT_TRUE(tally.offCentre.empty()) << "boards not in the middle after a resize:\n" << look::Lines(tally.offCentre);
     EXPECT_TRUE(tally.offscreen.empty()) << tally.offscreen.size() << " texts cut off by the window:\n"
                                          << look::Lines(tally.offscreen);
 }
