@@ -28,11 +28,13 @@ void LandscapePlace::Apply()
     landscape = wide;
     if (wide) {
         portraitMin = rect->anchorMin, portraitMax = rect->anchorMax, portraitPivot = rect->pivot;
-        portraitPosition = rect->anchoredPosition();
+        portraitPosition = rect->anchoredPosition(), portraitSize = rect->sizeDelta;
         rect->anchorMin = rect->anchorMax = rect->pivot = Anchor;
+        if (Size.x > 0 && Size.y > 0) rect->sizeDelta = Size;
         rect->SetAnchoredPosition(Position);
     } else {
         rect->anchorMin = portraitMin, rect->anchorMax = portraitMax, rect->pivot = portraitPivot;
+        rect->sizeDelta = portraitSize;
         rect->SetAnchoredPosition(portraitPosition);
     }
 }

@@ -18,11 +18,12 @@ namespace spectrel::ui {
 // Whether the canvas the node is on is wider than high; false while it is not laid out yet.
 bool OnLandscapeCanvas(const engine::Node* node);
 
-// Moves an element to another anchor and position (its pivot the anchor) in landscape, and back.
+// Moves an element to another anchor and position (its pivot the anchor), and size, in landscape, and back.
 class LandscapePlace : public engine::CloneableComponent<LandscapePlace> {
 public:
     engine::Vector2 Anchor{0.5f, 0.5f};
     engine::Vector2 Position;
+    engine::Vector2 Size; // zero keeps the portrait size
 
     void Apply();
 
@@ -32,7 +33,7 @@ protected:
 
 private:
     bool landscape = false;
-    engine::Vector2 portraitMin, portraitMax, portraitPivot, portraitPosition;
+    engine::Vector2 portraitMin, portraitMax, portraitPivot, portraitPosition, portraitSize;
 };
 
 // A page whose rows from SplitAt down form a second column beside the first in landscape.

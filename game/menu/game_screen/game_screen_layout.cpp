@@ -62,6 +62,11 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
     animator->InputBlocker = blocker;
 
     Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, 160}, {0, 40});
+    // In landscape the board takes the full height: the words go in the column beside it.
+    auto* aside = tooltip->AddComponent<spectrel::ui::LandscapePlace>();
+    aside->Anchor = {1, 0.5f};
+    aside->Position = {-30, 0};
+    aside->Size = {420, 700};
     animator->Tooltip = UiFactory::Group(tooltip);
     Node* tooltipText = UiFactory::Stretch("TooltipText", tooltip);
     animator->TooltipText = UiFactory::AddLabel(tooltipText, ManagedColorKey::Fg, spectrel::ui::Type::Body);

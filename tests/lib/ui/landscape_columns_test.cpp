@@ -64,6 +64,7 @@ TEST_F(LandscapeColumnsTest, APanelTakesItsLandscapePlaceAndComesBack)
     auto* place = panel->AddComponent<spectrel::ui::LandscapePlace>();
     place->Anchor = {0.5f, 0.5f};
     place->Position = {-560, 0};
+    place->Size = {800, 900};
     auto* rect = panel->GetComponent<engine::RectTransform>();
     Frames(2);
     EXPECT_EQ(rect->anchorMin, (Vector2{0.5f, 1}));
@@ -72,12 +73,14 @@ TEST_F(LandscapeColumnsTest, APanelTakesItsLandscapePlaceAndComesBack)
     EXPECT_EQ(rect->anchorMin, (Vector2{0.5f, 0.5f}));
     EXPECT_EQ(rect->pivot, (Vector2{0.5f, 0.5f}));
     EXPECT_EQ(rect->anchoredPosition(), (Vector2{-560, 0}));
+    EXPECT_EQ(rect->sizeDelta, (Vector2{800, 900}));
     engine::Renderer::SetScreenSize(768, 1024); // a tablet turned back
     Frames(2);
     EXPECT_EQ(rect->anchorMin, (Vector2{0.5f, 1}));
     EXPECT_EQ(rect->anchorMax, (Vector2{0.5f, 1}));
     EXPECT_EQ(rect->pivot, (Vector2{0.5f, 1}));
     EXPECT_EQ(rect->anchoredPosition(), (Vector2{0, -140}));
+    EXPECT_EQ(rect->sizeDelta, (Vector2{1000, 500}));
 }
 
 } // namespace
