@@ -29,7 +29,23 @@ bool IsCjk(char32_t c)
            (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-// Greedy line breaking at spaces; CJK text may break between any two characters.
+// Marks that never begin a line (closing punctuation, small kana, the long vowel) and brackets
+// that never end one: they stay with the character they belong to.
+bool NeverStartsLine(char32_t c)
+{
+    static const std::u32string marks = U"。、，．！？：；）」』】〉》〕］｝ー々ゝゞヽヾ…・ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ!?.,:;)]}%";
+    return marks.find(c) != std::u32string::npos;
+}
+bool NeverEndsLine(char32_t c)
+{
+    static const std::u32string marks = U"（「『【〈《〔［｛";
+    return marks.find(c) != std::u32string::npos;
+}
+
+} // namespace
+
+// Greedy line breaking at spaces; CJK text may break between any two characters, except before
+// closing punctuation or after an opening bracket.
 std::vector<std::string> WrapLines(TTF_Font* f, const std::string& text, int maxWidth)
 {
     std::vector<std::string> lines;
@@ -57,6 +73,15 @@ std::vector<std::string> WrapLines(TTF_Font* f, const std::string& text, int max
             }
         }
         if (!cur.empty()) pieces.push_back(cur);
+        // A closing mark joins the piece before it; an opening bracket the piece after it.
+        std::vector<std::u32string> joined;
+        for (auto& piece : pieces) {
+            if (!joined.empty() && (NeverStartsLine(piece.front()) || NeverEndsLine(joined.back().back())))
+                joined.back() += piece;
+            else
+                joined.push_back(std::move(piece));
+        }
+        pieces = std::move(joined);
         std::u32string line;
         for (const auto& piece : pieces) {
             std::u32string tryLine = line + piece;
@@ -84,6 +109,8 @@ std::vector<std::string> WrapLines(TTF_Font* f, const std::string& text, int max
     flushPara(para);
     return lines;
 }
+
+namespace {
 
 struct Measured {
     std::vector<std::string> lines;

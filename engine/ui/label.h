@@ -5,12 +5,18 @@
 // Without any usable font the label logs one line and draws nothing.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ui/graphic.h"
+
+typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
 class Texture;
+
+// The UTF-8 text's lines, broken to fit maxWidth pixels in font f (0: only at line breaks).
+std::vector<std::string> WrapLines(TTF_Font* f, const std::string& text, int maxWidth);
 
 enum class TextAnchor {
     UpperLeft, UpperCenter, UpperRight,

@@ -37,6 +37,7 @@
 #include "engine/ui/toggle.h"
 #include "game/data/data_manager.h"
 #include "game/debug/audio_commands.h"
+#include "game/debug/layout_dump.h"
 #include "game/debug/progress_commands.h"
 #include "game/game/main_game_helper.h"
 #include "game/menu/game_screen/i_game_screen.h"
@@ -84,31 +85,6 @@ void DescribeScreens(nlohmann::ordered_json& dump)
         for (const spectrel::ui::BaseScreen* screen : screens->AllScreens) screen->Describe(dump);
 }
 
-// Where a node comes in drawing order: its top-level canvas's place among the canvases, then the
-// sibling indices down from the root.
-std::vector<int> DrawOrderKey(const Node* node)
-{
-    std::vector<int> path;
-    const Node* canvasNode = nullptr;
-    for (const Node* n = node; n; n = n->parent()) {
-        if (n->GetComponent<engine::Canvas>()) canvasNode = n;
-        if (n->parent()) {
-            path.push_back(n->GetSiblingIndex());
-        } else {
-            const auto& roots = engine::SceneManager::Roots();
-            for (size_t i = 0; i < roots.size(); ++i)
-                if (roots[i].get() == n) path.push_back(int(i));
-        }
-    }
-    std::reverse(path.begin(), path.end());
-    int canvasPlace = -1;
-    const auto canvases = engine::Canvas::ActiveCanvases();
-    for (size_t i = 0; i < canvases.size(); ++i)
-        if (canvases[i]->node() == canvasNode) canvasPlace = int(i);
-    path.insert(path.begin(), canvasPlace);
-    return path;
-}
-
 // Whether something drawn later that takes touches (an opaque screen, a popup's dimming) lies over the
 // text's centre: the text is drawn but a player does not see it as it is.
 bool IsCovered(const Node* textNode, const engine::Rect& window)
@@ -140,7 +116,8 @@ void CollectTexts(const Node* root, uint64_t pass, nlohmann::ordered_json& out)
                            {"size", shown.pixelSize},
                            {"color", colour},
                            {"clipped", shown.clipped},
-                           {"covered", IsCovered(root, shown.window)}});
+                           {"covered", IsCovered(root, shown.window)},
+                           {"backed", IsBacked(root, shown.window)}});
         }
     }
     for (const auto& child : root->children()) CollectTexts(child.get(), pass, out);
@@ -395,6 +372,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     }
     out["buttons"] = std::move(buttons);
     out["texts"] = ShowingTexts();
+    out["boards"] = BoardsDump();
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
     if (manager && manager->CurrentBoard)
         for (BoardTile* tile : manager->CurrentBoard->BoardTiles()) {

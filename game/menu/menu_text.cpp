@@ -29,7 +29,7 @@ engine::Label* AddFittedText(engine::Node* parent, const std::string& name, engi
     engine::Label* label = UiFactory::AddLabel(node, colour, fontSize, align);
     label->raycastTarget = false;
     label->enableAutoSizing = true;
-    label->fontSizeMin = fontSize * 0.45f;
+    label->fontSizeMin = fontSize * spectrel::ui::Type::Shrink;
     label->fontSizeMax = fontSize;
     if (!key.empty()) {
         auto* localised = node->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();

@@ -17,7 +17,8 @@ namespace vantor::menu {
 std::string LocalText(const std::string& key);
 // Upper case of the ASCII letters; other scripts have no case to change.
 std::string UpperText(std::string text);
-// A label of a fixed size placed like UiFactory::Anchored, shrinking its font (to 45 %) to fit,
+// A label of a fixed size placed like UiFactory::Anchored, wrapping and shrinking its font (as far as
+// the type scale's Shrink) to fit,
 // taking no touches; with a key it shows that key's localised text.
 engine::Label* AddFittedText(engine::Node* parent, const std::string& name, engine::Vector2 anchor, engine::Vector2 size,
                              engine::Vector2 offset, float fontSize, spectrel::ui::ManagedColorKey colour,

@@ -56,10 +56,10 @@ SaveNoticeBanner* SaveNoticeBanner::Build(engine::Node* canvasRoot)
     UiFactory::AddImage(UiFactory::Stretch("Background", root), ManagedColorKey::Dim)->cornerRadius = UiFactory::CardCornerRadius;
     engine::Node* text = UiFactory::Stretch("Text", root);
     UiFactory::Rect(text)->sizeDelta = {-60, -30};
-    banner->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, 38);
+    banner->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, spectrel::ui::Type::Label);
     banner->Text->enableAutoSizing = true;
-    banner->Text->fontSizeMin = 20;
-    banner->Text->fontSizeMax = 38;
+    banner->Text->fontSizeMin = spectrel::ui::Type::Caption;
+    banner->Text->fontSizeMax = spectrel::ui::Type::Label;
     return banner;
 }
 

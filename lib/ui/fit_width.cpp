@@ -27,7 +27,7 @@ void FitWidth::Fit()
 float FitScale::ScaleFor(float parentWidth) const
 {
     if (Width <= 0 || parentWidth <= 0) return 1;
-    return std::clamp((parentWidth - 2 * Margin) / Width, 0.1f, 1.0f);
+    return std::clamp((parentWidth - 2 * Margin) / Width, 0.1f, std::max(1.0f, MaxScale));
 }
 
 void FitScale::Fit()

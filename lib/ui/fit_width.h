@@ -20,12 +20,13 @@ protected:
     void LateUpdate() override { Fit(); }
 };
 
-// Shrinks an element laid out for a fixed width (a page of rows, a line of counts) uniformly, never
-// growing it, so all of it stays inside a narrower parent, and the canvas, with a margin on each side.
+// Shrinks an element laid out for a fixed width (a page of rows, a line of counts) uniformly, growing
+// it only up to MaxScale, so all of it stays inside a narrower parent, and the canvas, with a margin on each side.
 class FitScale : public engine::CloneableComponent<FitScale> {
 public:
     float Width = 1000; // the width the element was laid out for
     float Margin = 30;
+    float MaxScale = 1; // above 1, a wider parent grows the element up to this
 
     // Scale for a parent this wide.
     float ScaleFor(float parentWidth) const;

@@ -98,25 +98,26 @@ GenericPopup* GenericPopup::Build(Node* parent)
         rect->SetAnchoredPosition({0, -top});
         return n;
     };
-    popup->Title = UiFactory::AddLabel(band("Title", 70, 110), ManagedColorKey::Fg, 54);
+    popup->Title = UiFactory::AddLabel(band("Title", 70, 110), ManagedColorKey::Fg, Type::Subheading);
     popup->Title->enableWordWrapping = false;
     popup->Title->enableAutoSizing = true;
-    popup->Title->fontSizeMin = 28;
-    popup->Title->fontSizeMax = 54;
+    popup->Title->fontSizeMin = Type::Subheading * Type::Shrink;
+    popup->Title->fontSizeMax = Type::Subheading;
 
     Node* divider = UiFactory::Anchored("Divider", card, {0.5f, 1}, {120, 3}, {0, -200});
     UiFactory::AddImage(divider, ManagedColorKey::Deco);
 
-    popup->Body = UiFactory::AddLabel(band("Body", 240, 260), ManagedColorKey::Fg, 40);
+    popup->Body = UiFactory::AddLabel(band("Body", 240, 260), ManagedColorKey::Fg, Type::Label);
     popup->Body->enableAutoSizing = true;
-    popup->Body->fontSizeMin = 24;
-    popup->Body->fontSizeMax = 40;
+    popup->Body->fontSizeMin = Type::Caption;
+    popup->Body->fontSizeMax = Type::Label;
 
     // Two buttons share the row half and half; one continue button sits in its middle.
-    Node* buttons = band("Buttons", 720 - 70 - 112, 112);
+    constexpr float ButtonHeight = UiFactory::TapSize;
+    Node* buttons = band("Buttons", 720 - 70 - ButtonHeight, ButtonHeight);
     auto button = [buttons](const std::string& name, float anchorX, float fraction, float maxWidth, ManagedColorKey fill,
                             ManagedColorKey caption, const std::string& key) {
-        engine::Button* b = UiFactory::AddButton(name, buttons, {maxWidth, 112}, fill, caption, key);
+        engine::Button* b = UiFactory::AddButton(name, buttons, {maxWidth, ButtonHeight}, fill, caption, key);
         engine::RectTransform* rect = UiFactory::Rect(b->node());
         rect->anchorMin = rect->anchorMax = {anchorX, 0.5f};
         rect->pivot = {0.5f, 0.5f};

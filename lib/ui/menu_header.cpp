@@ -124,7 +124,7 @@ MenuHeader* MenuHeader::Build(Node* parent)
     engine::Label* heartGlyph = UiFactory::AddLabel(heart, ManagedColorKey::Heart, 56);
     heartGlyph->SetText("\u2665");
     Node* number = UiFactory::Anchored("XpLabel", xp, {1, 0.5f}, {160, 120}, {-80, 0});
-    header->XpLabel = UiFactory::AddLabel(number, ManagedColorKey::Fg, 48, engine::TextAnchor::MiddleRight);
+    header->XpLabel = UiFactory::AddLabel(number, ManagedColorKey::Fg, Type::Body, engine::TextAnchor::MiddleRight);
     header->XpLabel->enableWordWrapping = false;
     header->XpLabel->SetText("0");
     header->XpCounter = xp;

@@ -23,6 +23,21 @@ enum class ManagedColorKey {
     Muted = 11, // secondary text: quieter than Fg, still readable on Bg
 };
 
+// The type scale: every text's size, in canvas units (the canvas is 1920 units high), by its role.
+// A text that may shrink to fit keeps at least Shrink of its size, so no caption ends up at half
+// its neighbours'; a longer one wraps instead.
+namespace Type {
+constexpr float Hero = 150;       // the game's name, the counts of a solve
+constexpr float Display = 110;    // a screen's one big word
+constexpr float Title = 90;       // screen titles
+constexpr float Heading = 72;     // a pack's name, counters
+constexpr float Subheading = 56;  // popup titles, a page's title
+constexpr float Body = 48;        // rows, compliments, instructions
+constexpr float Label = 40;       // button captions, the names of counts
+constexpr float Caption = 34;     // secondary lines: notes, the version, a pack's progress
+constexpr float Shrink = 0.75f;
+} // namespace Type
+
 struct ManagedColorSetting {
     ManagedColorKey ColorKey = ManagedColorKey::Bg;
     engine::Color Color;

@@ -94,12 +94,12 @@ engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engi
 
     // One level down, so the caption's colour does not take over the button's tint block.
     Node* text = Stretch("Label", Stretch("Caption", n));
-    engine::Label* label = AddLabel(text, caption, 40);
+    UiFactory::Rect(text->parent())->sizeDelta = {-24, -8}; // the caption keeps clear of the edges
+    engine::Label* label = AddLabel(text, caption, Type::Label);
     label->upperCase = true;
-    label->enableWordWrapping = false;
-    label->enableAutoSizing = true;
-    label->fontSizeMin = 20;
-    label->fontSizeMax = 40;
+    label->enableAutoSizing = true; // a caption too long for one line wraps before it shrinks far
+    label->fontSizeMin = Type::Label * Type::Shrink;
+    label->fontSizeMax = Type::Label;
     if (!textKey.empty()) {
         auto* localised = text->AddComponent<localisation::LocalisedTextBehaviour>();
         localised->IsUppercase = true;

@@ -19,6 +19,10 @@ namespace spectrel::ui {
 
 class UiFactory {
 public:
+    // The smallest side of a tappable element, in canvas units: 44 points (a fingertip) in a window
+    // 720 pixels high, the lowest landscape window, where the 1920-unit canvas is smallest.
+    static constexpr float TapSize = 120;
+
     // The node's RectTransform, added when missing.
     static engine::RectTransform* Rect(engine::Node* node);
     // A node filling its parent.

@@ -44,8 +44,8 @@ DailyPuzzleAllCompleteScreen* DailyPuzzleAllCompleteScreen::Build(Node* parent)
     auto* screen = root->AddComponent<DailyPuzzleAllCompleteScreen>();
     screen->Radial = AddRadial(root);
     Node* textBlock = UiFactory::Anchored("TextBlock", root, {0.5f, 0}, {940, 360}, {0, 560});
-    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 130}, {0, 0}, 90, ManagedColorKey::Hilite, "daily_complete_title");
-    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 220}, {0, 0}, 54, ManagedColorKey::Fg, "daily_complete_body");
+    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 130}, {0, 0}, spectrel::ui::Type::Title, ManagedColorKey::Hilite, "daily_complete_title");
+    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 220}, {0, 0}, spectrel::ui::Type::Subheading, ManagedColorKey::Fg, "daily_complete_body");
     engine::Button* next = AddBottomButton("NextButton", root, {560, 150}, 330, ManagedColorKey::Hilite, ManagedColorKey::Bg,
                                            "menu_next");
     next->onClick.Add([screen] { screen->OnClickNext(); });

@@ -207,7 +207,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     Node* root = UiFactory::Anchored(name + "Item", parent, {0.5f, 0.5f}, {1000, 440}, {0, y});
     auto* item = root->AddComponent<DailyPuzzleItem>();
     item->PuzzleType = type;
-    item->PositionText = AddFittedText(root, "PositionText", {0, 1}, {300, 70}, {20, 0}, 50, ManagedColorKey::Hilite);
+    item->PositionText = AddFittedText(root, "PositionText", {0, 1}, {300, 70}, {20, 0}, spectrel::ui::Type::Body, ManagedColorKey::Hilite);
 
     // The circle on the left: question mark, pack icon or game icon.
     Node* circle = UiFactory::Anchored("Circle", root, {0, 0.5f}, {300, 300}, {20, -30});
@@ -237,7 +237,7 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
         return p;
     };
     Node* questionPanel = panel("QuestionPanel");
-    item->QuestionText = AddFittedText(questionPanel, "QuestionText", {0.5f, 0.5f}, {620, 300}, {0, 0}, 54, ManagedColorKey::Fg);
+    item->QuestionText = AddFittedText(questionPanel, "QuestionText", {0.5f, 0.5f}, {620, 300}, {0, 0}, spectrel::ui::Type::Subheading, ManagedColorKey::Fg);
     Node* shuffle = UiFactory::AddButton("ShuffleButton", root, {300, 300}, ManagedColorKey::Deco, ManagedColorKey::Fg, "daily_reveal")->node();
     UiFactory::Place(shuffle, {0, 0.5f}, {170, -30});
     if (auto* image = shuffle->GetComponent<engine::Image>()) image->color.a = 0.01f; // the circle shows through
@@ -246,10 +246,10 @@ DailyPuzzleItem* DailyPuzzleItem::Build(Node* parent, DailyPuzzleType type, floa
     item->ShuffleButton->onClick.Add([item] { item->OnShuffle(); });
     shuffle->SetActive(false);
     Node* divPanel = panel("DivinationPanel");
-    item->DivTitleText = AddFittedText(divPanel, "DivTitleText", {0.5f, 1}, {620, 100}, {0, 0}, 56, ManagedColorKey::Hilite);
-    item->DivBodyText = AddFittedText(divPanel, "DivBodyText", {0.5f, 0}, {620, 250}, {0, 0}, 44, ManagedColorKey::Fg);
+    item->DivTitleText = AddFittedText(divPanel, "DivTitleText", {0.5f, 1}, {620, 100}, {0, 0}, spectrel::ui::Type::Subheading, ManagedColorKey::Hilite);
+    item->DivBodyText = AddFittedText(divPanel, "DivBodyText", {0.5f, 0}, {620, 250}, {0, 0}, spectrel::ui::Type::Label, ManagedColorKey::Fg);
     Node* gamePanel = panel("GamePanel");
-    item->GameBodyText = AddFittedText(gamePanel, "GameBodyText", {0.5f, 1}, {620, 210}, {0, 0}, 44, ManagedColorKey::Fg);
+    item->GameBodyText = AddFittedText(gamePanel, "GameBodyText", {0.5f, 1}, {620, 210}, {0, 0}, spectrel::ui::Type::Label, ManagedColorKey::Fg);
     engine::Button* play = UiFactory::AddButton("Play" + name, gamePanel, {420, 120}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_play");
     UiFactory::Place(play->node(), {0.5f, 0}, {0, 70});

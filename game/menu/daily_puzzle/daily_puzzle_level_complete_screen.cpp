@@ -71,8 +71,8 @@ DailyPuzzleLevelCompleteScreen* DailyPuzzleLevelCompleteScreen::Build(Node* pare
     screen->PulseHeart = UiFactory::AddImage(pulseNode, ManagedColorKey::Heart);
     screen->PulseHeart->sprite = HeartSprite();
     screen->PulseHeart->raycastTarget = false;
-    screen->XpText = AddFittedText(widget, "XpText", {0.5f, 0.5f}, {300, 200}, {0, 10}, 110, ManagedColorKey::Bg);
-    screen->Compliment = AddFittedText(root, "Compliment", {0.5f, 0.5f}, {940, 300}, {0, -200}, 70, ManagedColorKey::Fg);
+    screen->XpText = AddFittedText(widget, "XpText", {0.5f, 0.5f}, {300, 200}, {0, 10}, spectrel::ui::Type::Display, ManagedColorKey::Bg);
+    screen->Compliment = AddFittedText(root, "Compliment", {0.5f, 0.5f}, {940, 300}, {0, -200}, spectrel::ui::Type::Heading, ManagedColorKey::Fg);
     engine::Button* next = AddBottomButton("NextButton", root, {560, 150}, 330, ManagedColorKey::Hilite, ManagedColorKey::Bg,
                                            "menu_next");
     next->onClick.Add([screen] { screen->OnClickNext(); });

@@ -70,8 +70,8 @@ DailyPuzzleTitle* DailyPuzzleTitle::Build(Node* parent)
     screen->Radial = AddRadial(root);
     Node* textBlock = UiFactory::Anchored("TextBlock", root, {0.5f, 0}, {940, 360}, {0, 560});
     screen->TextFader = UiFactory::Group(textBlock);
-    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 130}, {0, 0}, 96, ManagedColorKey::Hilite, "daily_title");
-    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 220}, {0, 0}, 54, ManagedColorKey::Fg, "daily_intro_body");
+    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 130}, {0, 0}, spectrel::ui::Type::Title, ManagedColorKey::Hilite, "daily_title");
+    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 220}, {0, 0}, spectrel::ui::Type::Subheading, ManagedColorKey::Fg, "daily_intro_body");
     engine::Button* next = AddBottomButton("NextButton", root, {560, 140}, 330, ManagedColorKey::Hilite, ManagedColorKey::Bg,
                                            "menu_next");
     next->onClick.Add([screen] { screen->OnStart(); });

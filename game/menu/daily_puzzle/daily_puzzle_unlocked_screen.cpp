@@ -20,8 +20,8 @@ DailyPuzzleUnlockedScreen* DailyPuzzleUnlockedScreen::Build(Node* parent)
     auto* screen = root->AddComponent<DailyPuzzleUnlockedScreen>();
     AddRadial(root);
     Node* textBlock = UiFactory::Anchored("TextBlock", root, {0.5f, 0}, {940, 400}, {0, 500});
-    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 140}, {0, 0}, 90, ManagedColorKey::Hilite, "daily_unlocked_title");
-    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 240}, {0, 0}, 54, ManagedColorKey::Fg, "daily_unlocked_body");
+    AddFittedText(textBlock, "Title", {0.5f, 1}, {940, 140}, {0, 0}, spectrel::ui::Type::Title, ManagedColorKey::Hilite, "daily_unlocked_title");
+    AddFittedText(textBlock, "Body", {0.5f, 0}, {940, 240}, {0, 0}, spectrel::ui::Type::Subheading, ManagedColorKey::Fg, "daily_unlocked_body");
     engine::Button* later = AddBottomButton("LaterButton", root, {400, 140}, 300, ManagedColorKey::Deco, ManagedColorKey::Fg,
                                             "daily_unlocked_later", -230);
     later->onClick.Add([screen] {

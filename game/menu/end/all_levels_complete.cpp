@@ -262,15 +262,15 @@ AllLevelsCompleteScreen* AllLevelsCompleteScreen::Build(Node* parent)
     engine::Image* veil = FullImage(text, "Veil", ManagedColorKey::Bg);
     veil->color.a = 0.75f;
     UiFactory::Rect(veil->node())->sizeDelta = {80, 40};
-    screen->Text = UiFactory::AddLabel(UiFactory::Stretch("Label", text), ManagedColorKey::Fg, 64);
+    screen->Text = UiFactory::AddLabel(UiFactory::Stretch("Label", text), ManagedColorKey::Fg, spectrel::ui::Type::Heading);
     screen->Text->enableAutoSizing = true;
-    screen->Text->fontSizeMin = 30;
-    screen->Text->fontSizeMax = 64;
+    screen->Text->fontSizeMin = spectrel::ui::Type::Body;
+    screen->Text->fontSizeMax = spectrel::ui::Type::Heading;
     screen->Text->raycastTarget = false;
     screen->TextFader = UiFactory::Group(text);
 
     Node* woke = UiFactory::Anchored("WokeUpText", root, {0.5f, 0}, {940, 200}, {0, 420});
-    engine::Label* wokeLabel = UiFactory::AddLabel(woke, ManagedColorKey::Fg, 90);
+    engine::Label* wokeLabel = UiFactory::AddLabel(woke, ManagedColorKey::Fg, spectrel::ui::Type::Title);
     wokeLabel->raycastTarget = false;
     auto* localised = woke->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     localised->text = wokeLabel;

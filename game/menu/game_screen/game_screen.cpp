@@ -165,6 +165,7 @@ engine::Rect GameScreen::BoardWorldRect() const
 {
     engine::Camera* camera = nullptr;
     if (auto* input = BoardInputManager()) camera = input->Camera;
+    PlaceForShape();
     return BoardWorldRectOf(BoardAreaRect, camera);
 }
 

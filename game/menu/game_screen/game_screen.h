@@ -109,6 +109,8 @@ private:
     void FadeZoomButton(float to);
     void FitBoard();
     void SetHairlineOutlines();
+    // Portrait: the controls in a bar over the board. Landscape: beside it, the board the full height.
+    void PlaceForShape() const;
 
     engine::Sequence heartSequence;
     engine::RoutineHandle levelFinishAnimation;

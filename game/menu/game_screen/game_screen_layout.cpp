@@ -9,6 +9,7 @@
 #include "game/menu/menu_widgets.h"
 #include "lib/game/board_transitioner.h"
 #include "lib/game/tutorial_animator.h"
+#include "lib/ui/landscape_columns.h"
 #include "lib/ui/simple_anim.h"
 #include "lib/ui/ui_factory.h"
 
@@ -61,12 +62,17 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
     animator->InputBlocker = blocker;
 
     Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, 160}, {0, 40});
+    // In landscape the board takes the full height: the words go in the column beside it.
+    auto* aside = tooltip->AddComponent<spectrel::ui::LandscapePlace>();
+    aside->Anchor = {1, 0.5f};
+    aside->Position = {-30, 0};
+    aside->Size = {420, 700};
     animator->Tooltip = UiFactory::Group(tooltip);
     Node* tooltipText = UiFactory::Stretch("TooltipText", tooltip);
-    animator->TooltipText = UiFactory::AddLabel(tooltipText, ManagedColorKey::Fg, 44);
+    animator->TooltipText = UiFactory::AddLabel(tooltipText, ManagedColorKey::Fg, spectrel::ui::Type::Body);
     animator->TooltipText->enableAutoSizing = true;
-    animator->TooltipText->fontSizeMin = 24;
-    animator->TooltipText->fontSizeMax = 44;
+    animator->TooltipText->fontSizeMin = spectrel::ui::Type::Caption;
+    animator->TooltipText->fontSizeMax = spectrel::ui::Type::Body;
     tooltip->SetActive(false);
 
     // The fingertip of each picture is its top-middle: the hand sits below and beside the touch.
@@ -95,7 +101,27 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
     animator->PinchAnim = hand->AddComponent<spectrel::ui::SimpleAnim>();
 }
 
+// Room the controls take: over the board in portrait, beside it in landscape.
+constexpr float BarTop = 230, Bottom = 110, Side = 50, LandscapeSide = 480, LandscapeTop = 60;
+
 } // namespace
+
+void GameScreen::PlaceForShape() const
+{
+    if (!BoardAreaRect) return;
+    const bool landscape = spectrel::ui::OnLandscapeCanvas(BoardAreaRect->node());
+    const float top = landscape ? LandscapeTop : BarTop, bottom = landscape ? LandscapeTop : Bottom;
+    const float side = landscape ? LandscapeSide : Side;
+    BoardAreaRect->sizeDelta = {-2 * side, -(top + bottom)};
+    BoardAreaRect->SetAnchoredPosition({0, (bottom - top) / 2});
+    // The limit sits between the two top buttons, or under the menu button in the left column.
+    if (LimitFade)
+        if (auto* limit = LimitFade->node()->GetComponent<engine::RectTransform>()) {
+            const engine::Vector2 anchor = landscape ? engine::Vector2{0, 1} : engine::Vector2{0.5f, 1};
+            limit->anchorMin = limit->anchorMax = limit->pivot = anchor;
+            limit->SetAnchoredPosition(landscape ? engine::Vector2{40, -220} : engine::Vector2{0, -40});
+        }
+}
 
 GameScreen* GameScreen::Build(Node* parent)
 {
@@ -104,14 +130,10 @@ GameScreen* GameScreen::Build(Node* parent)
     auto* screen = root->AddComponent<GameScreen>();
     screen->Transitioner = root->AddComponent<spectrel::game::BoardTransitioner>();
 
-    // The board fills what the top bar and a bottom margin leave; the canvas matches height, so
-    // on a wide window the area simply grows sideways and the board stays centred in it.
-    constexpr float top = 230, bottom = 110, side = 50;
+    // The board fills what the controls leave (PlaceForShape); the canvas matches height, so on a
+    // wide window the area grows sideways and the board stays centred in it.
     Node* area = UiFactory::Stretch("BoardArea", root);
-    engine::RectTransform* areaRect = UiFactory::Rect(area);
-    areaRect->sizeDelta = {-2 * side, -(top + bottom)};
-    areaRect->SetAnchoredPosition({0, (bottom - top) / 2});
-    screen->BoardAreaRect = areaRect;
+    screen->BoardAreaRect = UiFactory::Rect(area);
 
     // Menu button, top left; the zoom-out button, top right; the limit between them.
     Node* menu = UiFactory::Anchored("MenuButton", root, {0, 1}, {150, 150}, {40, -40});
@@ -139,8 +161,9 @@ GameScreen* GameScreen::Build(Node* parent)
     screen->MovesIconImage = UiFactory::AddImage(movesIcon, ManagedColorKey::Hilite);
     screen->MovesIconImage->sprite = MovesSprite();
     Node* limitValue = UiFactory::Anchored("LimitValue", limit, {1, 0.5f}, {300, 120}, {-10, 0});
-    screen->LimitValueText = UiFactory::AddLabel(limitValue, ManagedColorKey::Fg, 72, engine::TextAnchor::MiddleLeft);
+    screen->LimitValueText = UiFactory::AddLabel(limitValue, ManagedColorKey::Fg, spectrel::ui::Type::Heading, engine::TextAnchor::MiddleLeft);
     limit->SetActive(false);
+    screen->PlaceForShape();
 
     BuildTutorialLayer(screen, root);
 

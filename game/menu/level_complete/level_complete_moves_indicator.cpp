@@ -65,19 +65,19 @@ LevelCompleteMovesIndicator* LevelCompleteMovesIndicator::Build(const std::strin
     indicator->Icon->raycastTarget = false;
 
     engine::Node* value = UiFactory::Anchored("Value", root, {0.5f, 1}, {width, 190}, {0, -20});
-    indicator->Value = UiFactory::AddLabel(value, ManagedColorKey::Fg, 140);
+    indicator->Value = UiFactory::AddLabel(value, ManagedColorKey::Fg, spectrel::ui::Type::Hero);
     indicator->Value->enableWordWrapping = false;
     indicator->Value->enableAutoSizing = true;
-    indicator->Value->fontSizeMin = 60;
-    indicator->Value->fontSizeMax = 140;
+    indicator->Value->fontSizeMin = spectrel::ui::Type::Heading;
+    indicator->Value->fontSizeMax = spectrel::ui::Type::Hero;
 
     engine::Node* title = UiFactory::Anchored("Title", root, {0.5f, 0}, {width, 70}, {0, 30});
-    indicator->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, 40);
+    indicator->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, spectrel::ui::Type::Label);
     indicator->Title->upperCase = true;
     indicator->Title->enableWordWrapping = false;
     indicator->Title->enableAutoSizing = true;
-    indicator->Title->fontSizeMin = 22;
-    indicator->Title->fontSizeMax = 40;
+    indicator->Title->fontSizeMin = spectrel::ui::Type::Caption;
+    indicator->Title->fontSizeMax = spectrel::ui::Type::Label;
     auto* localised = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     localised->text = indicator->Title;
     localised->IsUppercase = true;

@@ -20,13 +20,13 @@
 #include "lib/game/board.h"
 #include "lib/game/board_transitioner.h"
 #include "lib/localisation/localised_text_behaviour.h"
-#include "lib/ui/blocks_raycast_if_alpha.h"
 #include "lib/ui/generic_popup.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/pulse_button.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/style_manager.h"
 #include "lib/ui/fit_width.h"
+#include "lib/ui/landscape_columns.h"
 #include "lib/ui/ui_factory.h"
 
 namespace vantor::menu {
@@ -35,6 +35,7 @@ using engine::Node;
 using spectrel::ui::ManagedColorKey;
 using spectrel::ui::StyleManager;
 using spectrel::ui::UiFactory;
+namespace Type = spectrel::ui::Type;
 
 namespace {
 
@@ -44,6 +45,15 @@ bool PlayerHidesScores()
 {
     auto* sessions = session::SessionManager::Instance();
     return sessions && sessions->PlayerSession && sessions->PlayerSession->ScoresHidden;
+}
+
+// Landscape: the title and heart on the left, the counts on the right, side by side in the middle.
+constexpr float LandscapeColumn = 560;
+void PlaceInLandscape(Node* panel, float x)
+{
+    auto* place = panel->AddComponent<spectrel::ui::LandscapePlace>();
+    place->Anchor = {0.5f, 0.5f};
+    place->Position = {x, 0};
 }
 
 } // namespace
@@ -87,9 +97,12 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
     PulseHeart->node()->SetActive(false);
 
     ScreenCanvas->alpha = 1;
-    for (engine::CanvasGroup* group : {TopPanel, ScoresPanel, TutorialPanel, PeekButton})
+    for (engine::CanvasGroup* group : {TopPanel, ScoresPanel, TutorialPanel})
         group->alpha = 0;
-    PeekButton->blocksRaycasts = false; // until it shows (BlocksRaycastIfAlpha)
+    // Look stands beside Next from the start, faint and taking no tap until the counts are shown:
+    // neither button moves, and an early tap cannot fade the screen out.
+    PeekButton->alpha = PeekWaitingAlpha;
+    PeekButton->blocksRaycasts = false;
     ScoresPanel->node()->SetActive(true);
     TutorialPanel->node()->SetActive(true);
     ExitPeekButton->SetActive(false);
@@ -153,7 +166,7 @@ engine::Routine LevelCompleteScreen::doLevelCompleteSequence()
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
-    PeekButton->Fade(1, 0.5f);
+    ShowPeek();
     co_await engine::Wait::NextFrame();
     NextButton->PlayAnimation(true);
 }
@@ -175,9 +188,15 @@ engine::Routine LevelCompleteScreen::doTutorialCompleteSequence()
     co_await engine::Wait::NextFrame();
     co_await engine::Wait::Seconds(1);
 
-    PeekButton->Fade(1, 0.5f);
+    ShowPeek();
     co_await engine::Wait::NextFrame();
     NextButton->PlayAnimation(true);
+}
+
+void LevelCompleteScreen::ShowPeek()
+{
+    PeekButton->blocksRaycasts = true;
+    PeekButton->Fade(1, 0.5f);
 }
 
 void LevelCompleteScreen::PrepareCompliment(engine::Label* complimentText, LevelCompleteOutcome outcome)
@@ -234,19 +253,21 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     Node* content = UiFactory::Stretch("ScreenCanvas", root);
     screen->ScreenCanvas = UiFactory::Group(content);
     Node* backdrop = UiFactory::Stretch("Backdrop", content);
-    UiFactory::AddImage(backdrop, ManagedColorKey::Bg)->color.a = 0.94f;
+    // Opaque: a board showing faintly through would cut across the title and the counts (Look shows it).
+    UiFactory::AddImage(backdrop, ManagedColorKey::Bg);
 
     // Title and experience at the top.
     Node* top = UiFactory::Anchored("TopPanel", content, {0.5f, 1}, {1000, 520}, {0, -140});
     screen->TopPanel = UiFactory::Group(top);
     top->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
+    PlaceInLandscape(top, -LandscapeColumn);
     Node* title = UiFactory::Anchored("Title", top, {0.5f, 1}, {1000, 150});
-    engine::Label* titleLabel = UiFactory::AddLabel(title, ManagedColorKey::Fg, 110);
+    engine::Label* titleLabel = UiFactory::AddLabel(title, ManagedColorKey::Fg, Type::Display);
     titleLabel->upperCase = true;
     titleLabel->enableWordWrapping = false;
     titleLabel->enableAutoSizing = true;
-    titleLabel->fontSizeMin = 50;
-    titleLabel->fontSizeMax = 110;
+    titleLabel->fontSizeMin = Type::Display * Type::Shrink;
+    titleLabel->fontSizeMax = Type::Display;
     auto* titleText = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     titleText->text = titleLabel;
     titleText->IsUppercase = true;
@@ -262,7 +283,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     screen->PulseHeart->sprite = HeartSprite();
     screen->PulseHeart->raycastTarget = false;
     Node* xpText = UiFactory::Anchored("XpText", xp, {0.5f, 0.5f}, {200, 120}, {0, 10});
-    screen->XpText = UiFactory::AddLabel(xpText, ManagedColorKey::Bg, 72);
+    screen->XpText = UiFactory::AddLabel(xpText, ManagedColorKey::Bg, Type::Heading);
     screen->XpText->bold = true;
     screen->XpWidget = xp;
 
@@ -270,6 +291,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     Node* scores = UiFactory::Anchored("ScoresPanel", content, {0.5f, 0.5f}, {1000, 640}, {0, -80});
     screen->ScoresPanel = UiFactory::Group(scores);
     scores->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
+    PlaceInLandscape(scores, LandscapeColumn);
     screen->Moves = LevelCompleteMovesIndicator::Build("Moves", scores, "level_complete_moves", 320);
     screen->MovesAverage = LevelCompleteMovesIndicator::Build("MovesAverage", scores, "level_complete_average", 320);
     screen->MovesPerfect = LevelCompleteMovesIndicator::Build("MovesPerfect", scores, "level_complete_perfect", 320);
@@ -278,21 +300,22 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     UiFactory::Rect(screen->Moves->node())->SetAnchoredPosition({0, row});
     UiFactory::Rect(screen->MovesPerfect->node())->SetAnchoredPosition({330, row});
     Node* compliment = UiFactory::Anchored("ComplimentText", scores, {0.5f, 0}, {900, 220}, {0, 20});
-    screen->ComplimentText = UiFactory::AddLabel(compliment, ManagedColorKey::Fg, 52);
+    screen->ComplimentText = UiFactory::AddLabel(compliment, ManagedColorKey::Fg, Type::Body);
     screen->ComplimentText->enableAutoSizing = true;
-    screen->ComplimentText->fontSizeMin = 28;
-    screen->ComplimentText->fontSizeMax = 52;
+    screen->ComplimentText->fontSizeMin = Type::Body * Type::Shrink;
+    screen->ComplimentText->fontSizeMax = Type::Body;
 
     Node* tutorial = UiFactory::Anchored("TutorialPanel", content, {0.5f, 0.5f}, {1000, 640}, {0, -80});
     screen->TutorialPanel = UiFactory::Group(tutorial);
     tutorial->AddComponent<spectrel::ui::FitScale>()->Width = 1000;
+    PlaceInLandscape(tutorial, LandscapeColumn);
     screen->MovesTutorial = LevelCompleteMovesIndicator::Build("MovesTutorial", tutorial, "level_complete_moves", 400);
     UiFactory::Rect(screen->MovesTutorial->node())->SetAnchoredPosition({0, row});
     Node* tutorialCompliment = UiFactory::Anchored("ComplimentTutorialText", tutorial, {0.5f, 0}, {900, 220}, {0, 20});
-    screen->ComplimentTutorialText = UiFactory::AddLabel(tutorialCompliment, ManagedColorKey::Fg, 52);
+    screen->ComplimentTutorialText = UiFactory::AddLabel(tutorialCompliment, ManagedColorKey::Fg, Type::Body);
     screen->ComplimentTutorialText->enableAutoSizing = true;
-    screen->ComplimentTutorialText->fontSizeMin = 28;
-    screen->ComplimentTutorialText->fontSizeMax = 52;
+    screen->ComplimentTutorialText->fontSizeMin = Type::Body * Type::Shrink;
+    screen->ComplimentTutorialText->fontSizeMax = Type::Body;
 
     // Look and next at the bottom.
     Node* buttons = UiFactory::Anchored("Buttons", content, {0.5f, 0}, {1000, 180}, {0, 120});
@@ -300,9 +323,8 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
                                                 ManagedColorKey::Fg, "level_complete_peek");
     UiFactory::Rect(peek->node())->SetAnchoredPosition({-200, 0});
     screen->PeekButton = UiFactory::Group(peek->node());
-    // Invisible, the Look button takes no tap: an early tap would fade the whole screen out.
-    auto* peekGate = peek->node()->AddComponent<spectrel::ui::BlocksRaycastIfAlpha>();
-    peekGate->CheckAlphaOn = peekGate->BlockRaycastOn = screen->PeekButton;
+    screen->PeekButton->alpha = PeekWaitingAlpha;
+    screen->PeekButton->blocksRaycasts = false;
     peek->onClick.Add([screen] { screen->OnClickPeek(); });
     engine::Button* next = UiFactory::AddButton("NextButton", buttons, {340, 120}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_next");

@@ -48,6 +48,7 @@ public:
     engine::Label* ComplimentTutorialText = nullptr;
     spectrel::ui::PulseButton* NextButton = nullptr;
     engine::CanvasGroup* PeekButton = nullptr;
+    static constexpr float PeekWaitingAlpha = 0.35f; // Look before it can be used
     engine::Node* ExitPeekButton = nullptr; // full-screen catcher while peeking
     // What "next" continues to; the menus set it.
     std::function<void(const data::LevelCompleteData&)> ClickNextAction;
@@ -77,6 +78,7 @@ private:
     engine::Routine doLevelCompleteSequence();
     void PrepareCompliment(engine::Label* complimentText, LevelCompleteOutcome outcome);
     void BuildPulse();
+    void ShowPeek(); // Look takes taps and fades in full
 
     data::LevelCompleteData levelCompleteData;
     LevelCompleteOutcome levelCompleteOutcome = LevelCompleteOutcome::Normal;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/screen.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -202,7 +203,7 @@ LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
     item->Button->transition = engine::Transition::None; // the page itself stays unseen
 
     Node* label = UiFactory::Anchored("Text", pageNode, {0.5f, 1}, {800, 90}, {0, -10});
-    item->Text = UiFactory::AddLabel(label, ManagedColorKey::Fg, 56);
+    item->Text = UiFactory::AddLabel(label, ManagedColorKey::Fg, spectrel::ui::Type::Subheading);
     item->Text->raycastTarget = false;
     item->Text->upperCase = true;
     Node* check = UiFactory::Anchored("CompleteIcon", pageNode, {0.5f, 1}, {44, 44}, {330, -33});
@@ -211,8 +212,9 @@ LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
     item->CompleteIcon->raycastTarget = false;
 
     Node* preview = UiFactory::Stretch("PreviewRectDefault", pageNode);
-    UiFactory::Rect(preview)->sizeDelta = {-160, -400};
-    UiFactory::Rect(preview)->SetAnchoredPosition({0, 70});
+    // Its bottom stays clear of the scores' top (300 up from the page's bottom).
+    UiFactory::Rect(preview)->sizeDelta = {-160, -440};
+    UiFactory::Rect(preview)->SetAnchoredPosition({0, 90});
     item->PreviewRectDefault = UiFactory::Rect(preview);
     Node* previewTall = UiFactory::Stretch("PreviewRectNoScores", pageNode);
     UiFactory::Rect(previewTall)->sizeDelta = {-160, -160};
@@ -239,11 +241,12 @@ LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
 void LevelSelectScreen::buildPageToggle(data::Level* level, int page, int count)
 {
     Node* toggleNode = UiFactory::Anchored("Toggle" + std::to_string(page + 1), ToggleContainer, {0.5f, 0.5f},
-                                           {110, 110}, {(float(page) - float(count - 1) / 2) * 120, 0});
+                                           {UiFactory::TapSize, UiFactory::TapSize},
+                                           {(float(page) - float(count - 1) / 2) * (UiFactory::TapSize + 10), 0});
     UiFactory::AddImage(toggleNode, ManagedColorKey::Invisible);
     Node* toggleText = UiFactory::Stretch("Text", toggleNode);
     const ManagedColorKey restKey = IsComplete(level) ? ManagedColorKey::Fg : ManagedColorKey::Muted;
-    engine::Label* number = UiFactory::AddLabel(toggleText, restKey, 48);
+    engine::Label* number = UiFactory::AddLabel(toggleText, restKey, spectrel::ui::Type::Body);
     number->SetText(std::to_string(page + 1));
     number->raycastTarget = false;
     // The page showing is marked by the accent and a dot under its number, not by weight alone.
@@ -333,6 +336,7 @@ void LevelSelectScreen::FitBoards()
         item->Board->SetOutlineWidthInWorldUnits(1.5f);
     }
     fittedContentX = LevelListContent->worldRect().x;
+    fittedWindow = {float(engine::Screen::width()), float(engine::Screen::height())};
 }
 
 int LevelSelectScreen::CurrentPage() const { return ScrollSnap ? ScrollSnap->CurrentPage() : 0; }
@@ -348,19 +352,26 @@ void LevelSelectScreen::LateUpdate()
     if (!scrollSnapReady || !LevelListContent) return;
     // The boards follow the pages sideways.
     if (auto* cache = BoardCache::Instance(); cache && cache->BoardContainer && !launching) {
+        if (fittedWindow != engine::Vector2{float(engine::Screen::width()), float(engine::Screen::height())}) {
+            if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
+            cache->BoardContainer->SetLocalPosition({0, 0, 0});
+            FitBoards();
+        }
         const float dx = LevelListContent->worldRect().x - fittedContentX;
         cache->BoardContainer->SetLocalPosition({dx, 0, 0});
     }
     if (CurrentPage() != _lastPage) OnPageChanged(CurrentPage());
-    // A wide window shows the neighbouring pages' boards; their titles and scores, cut by the window's
-    // edge, fade out with the page's distance from the middle.
-    const engine::Rect list = LevelListContent->node()->parent()->GetComponent<engine::RectTransform>()->worldRect();
+    // A wide window shows pages side by side: each page the window shows whole shows its title and
+    // scores; one the window's edge cuts fades them out as it leaves.
+    const engine::Rect view = node()->GetComponent<engine::RectTransform>()->worldRect();
     for (LevelListItem* item : LevelListItems) {
         auto* group = item->node()->GetComponent<engine::CanvasGroup>();
         const engine::Rect page = item->node()->GetComponent<engine::RectTransform>()->worldRect();
         if (!group || page.width <= 0) continue;
-        const float away = std::fabs(page.center().x - list.center().x) / page.width;
-        const float alpha = std::clamp(1.0f - away * 1.6f, 0.0f, 1.0f);
+        // A page wider than a narrow window counts as whole when it fills the window.
+        const float shown = (std::min(page.x + page.width, view.x + view.width) - std::max(page.x, view.x)) /
+                            std::min(page.width, view.width);
+        const float alpha = std::clamp((shown - 0.75f) / 0.25f, 0.0f, 1.0f);
         if (group->alpha == alpha) continue;
         group->alpha = alpha;
         Node::MarkChanged(); // a still window draws the fade too
@@ -439,10 +450,10 @@ LevelSelectScreen* LevelSelectScreen::Build(Node* parent)
     screen->PackIcon->raycastTarget = false;
     screen->PackIcon->preserveAspect = true;
     Node* name = UiFactory::Anchored("PackName", content, {0.5f, 1}, {1000, 110}, {0, -320});
-    screen->PackName = UiFactory::AddLabel(name, ManagedColorKey::Fg, 72);
+    screen->PackName = UiFactory::AddLabel(name, ManagedColorKey::Fg, spectrel::ui::Type::Heading);
     screen->PackName->enableAutoSizing = true;
-    screen->PackName->fontSizeMin = 36;
-    screen->PackName->fontSizeMax = 72;
+    screen->PackName->fontSizeMin = spectrel::ui::Type::Heading * spectrel::ui::Type::Shrink;
+    screen->PackName->fontSizeMax = spectrel::ui::Type::Heading;
     auto* nameText = name->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     nameText->text = screen->PackName;
     nameText->IsUppercase = true;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/routine/routine.h"
 #include "game/menu/game_screen/game_screen_options.h"
 #include "lib/ui/base_screen.h"
@@ -112,6 +113,7 @@ private:
     bool building = false;
     bool launching = false;
     float fittedContentX = 0; // the content's world x when the boards were fitted
+    engine::Vector2 fittedWindow; // the window's size then: a resized window fits them again
     int _lastPage = -1;
 };
 

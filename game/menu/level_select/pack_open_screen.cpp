@@ -93,10 +93,10 @@ PackOpenScreen* PackOpenScreen::Build(Node* parent)
     screen->Icon->preserveAspect = true;
 
     Node* title = UiFactory::Anchored("Title", root, {0.5f, 1}, {1000, 180}, {0, -260});
-    screen->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, 100);
+    screen->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, spectrel::ui::Type::Display);
     screen->Title->enableAutoSizing = true;
-    screen->Title->fontSizeMin = 40;
-    screen->Title->fontSizeMax = 100;
+    screen->Title->fontSizeMin = spectrel::ui::Type::Display * spectrel::ui::Type::Shrink;
+    screen->Title->fontSizeMax = spectrel::ui::Type::Display;
     auto* localised = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     localised->text = screen->Title;
     localised->IsUppercase = true;

@@ -38,10 +38,10 @@ ClusterUnlockedScreen* ClusterUnlockedScreen::Build(Node* parent)
     auto* screen = root->AddComponent<ClusterUnlockedScreen>();
 
     Node* title = UiFactory::Anchored("Title", root, {0.5f, 1}, {1000, 160}, {0, -200});
-    screen->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, 90);
+    screen->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, spectrel::ui::Type::Title);
     screen->Title->enableAutoSizing = true;
-    screen->Title->fontSizeMin = 40;
-    screen->Title->fontSizeMax = 90;
+    screen->Title->fontSizeMin = spectrel::ui::Type::Title * spectrel::ui::Type::Shrink;
+    screen->Title->fontSizeMax = spectrel::ui::Type::Title;
     auto* localised = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     localised->text = screen->Title;
     localised->IsUppercase = true;

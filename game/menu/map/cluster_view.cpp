@@ -270,7 +270,7 @@ void ClusterGraphic::Init(data::Cluster* cluster, ClusterState state)
         icon->Icon = UiFactory::AddImage(picture, ManagedColorKey::Fg);
         icon->Icon->preserveAspect = true;
         Node* progress = UiFactory::Anchored("Progress", iconNode, {0.5f, 0}, {160, 50}, {0, -52});
-        icon->Progress = UiFactory::AddLabel(progress, ManagedColorKey::Fg, 34);
+        icon->Progress = UiFactory::AddLabel(progress, ManagedColorKey::Fg, spectrel::ui::Type::Caption);
         icon->Progress->raycastTarget = false;
         icon->Button = UiFactory::MakeButton(iconNode);
         icon->Button->targetGraphic = icon->Icon;
@@ -470,7 +470,7 @@ ClusterGraphic* ClusterView::MakeGraphic(data::Cluster* cluster, ClusterState st
     widget->Heart = UiFactory::AddImage(heart, ManagedColorKey::Dim);
     widget->Heart->sprite = HeartSprite();
     Node* label = UiFactory::Stretch("Label", xp);
-    widget->Label = UiFactory::AddLabel(label, ManagedColorKey::Bg, 64);
+    widget->Label = UiFactory::AddLabel(label, ManagedColorKey::Bg, spectrel::ui::Type::Subheading);
     widget->Label->bold = true;
     graphic->XpWidget = widget;
 

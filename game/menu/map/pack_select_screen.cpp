@@ -265,10 +265,10 @@ PackSelectScreen* PackSelectScreen::Build(Node* parent)
     UiFactory::AddImage(bottom, ManagedColorKey::Bg);
     controller->BottomBar = UiFactory::Rect(bottom);
     Node* text = UiFactory::Anchored("Text", top, {0.5f, 0.5f}, {960, 260}, {0, -70});
-    controller->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, 52);
+    controller->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, spectrel::ui::Type::Body);
     controller->Text->enableAutoSizing = true;
-    controller->Text->fontSizeMin = 28;
-    controller->Text->fontSizeMax = 52;
+    controller->Text->fontSizeMin = spectrel::ui::Type::Body * spectrel::ui::Type::Shrink;
+    controller->Text->fontSizeMax = spectrel::ui::Type::Body;
     controller->Text->raycastTarget = false;
     engine::Button* next = UiFactory::AddButton("NextButton", bottom, {420, 140}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_next");

@@ -27,6 +27,7 @@
 #include "lib/settings/game_config.h"
 #include "lib/ui/fit_width.h"
 #include "lib/ui/input_block.h"
+#include "lib/ui/landscape_columns.h"
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/screen_manager.h"
 #include "lib/ui/ui_factory.h"
@@ -38,13 +39,14 @@ using engine::Node;
 using session::SessionManager;
 using spectrel::ui::ManagedColorKey;
 using spectrel::ui::UiFactory;
+namespace Type = spectrel::ui::Type;
 
 namespace {
 
 // A row: the switch's name on the left, the switch on the right.
 GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std::string& key, float y)
 {
-    AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-170, y}, 52, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
+    AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-170, y}, Type::Body, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
     engine::Button* button = AddButtonAt(name, parent, {260, 110}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
     auto* toggle = button->node()->AddComponent<GraphicSwapToggle>();
     toggle->Image = button->node()->GetComponent<engine::Image>();
@@ -292,7 +294,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     auto* fit = page->AddComponent<spectrel::ui::FitScale>();
     fit->Width = 900;
     fit->Margin = 20;
-    AddFittedText(page, "Title", {0.5f, 1}, {900, 130}, {0, -20}, 90, ManagedColorKey::Hilite, "options_title");
+    AddFittedText(page, "Title", {0.5f, 1}, {900, 130}, {0, -20}, Type::Title, ManagedColorKey::Hilite, "options_title");
     AddButtonAt("CloseButton", page, {160, 110}, {-370, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
         ->onClick.Add([screen] { screen->Close(); });
 
@@ -312,7 +314,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->ShowScoresToggle->OnToggle = [screen](bool) { screen->ToggleScores(); };
 
     Node* full = UiFactory::Anchored("FullScreenToggle", page, {0.5f, 1}, {1000, 110}, {0, -550});
-    AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-170, 0}, 52, ManagedColorKey::Fg, "options_full_screen",
+    AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-170, 0}, Type::Body, ManagedColorKey::Fg, "options_full_screen",
             engine::TextAnchor::MiddleLeft);
     auto* fullToggle = full->AddComponent<FullScreenToggle>();
     screen->FullScreen = fullToggle;
@@ -323,8 +325,8 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     fullToggle->OnButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
     fullToggle->OffButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
 
-    AddFittedText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, 48, ManagedColorKey::Hilite, "options_cloud_title");
-    screen->CloudInfo = AddFittedText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, 36, ManagedColorKey::Fg);
+    AddFittedText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, Type::Body, ManagedColorKey::Hilite, "options_cloud_title");
+    screen->CloudInfo = AddFittedText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, Type::Caption, ManagedColorKey::Fg);
     screen->SignInToGpgsButton =
         AddButtonAt("SignInButton", page, {440, 110}, {0, -900}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_sign_in")->node();
     screen->SignInToGpgsButton->GetComponent<engine::Button>()->onClick.Add([screen] { screen->SignInToGPGS(); });
@@ -340,7 +342,7 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     screen->HelpButton = pageButton("HelpButton", "options_help", {235, -1030}, [screen] { screen->OpenHelp(); });
     screen->PrivacyPolicyButton = pageButton("PrivacyPolicyButton", "options_privacy", {-235, -1160}, [screen] { screen->OpenPrivacy(); });
     pageButton("ResetButton", "options_reset", {235, -1160}, [screen] { screen->ResetProgress(); });
-    screen->FollowLabel = AddFittedText(page, "FollowLabel", {0.5f, 1}, {900, 80}, {0, -1280}, 44, ManagedColorKey::Fg, "options_follow")->node();
+    screen->FollowLabel = AddFittedText(page, "FollowLabel", {0.5f, 1}, {900, 80}, {0, -1280}, Type::Label, ManagedColorKey::Fg, "options_follow")->node();
     int i = 0;
     for (const char* network : {"twitter", "facebook", "instagram"}) {
         std::string name = network;
@@ -353,7 +355,11 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
         ++i;
     }
     screen->QuitButton = pageButton("QuitButton", "options_quit", {0, -1520}, [screen] { screen->Quit(); });
-    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, 36, ManagedColorKey::Fg);
+    screen->VersionInfo = AddFittedText(page, "VersionInfo", {0.5f, 0}, {900, 70}, {0, 30}, Type::Caption, ManagedColorKey::Fg);
+    // Landscape: the switches and the cloud on the left, the other buttons beside them, larger.
+    auto* columns = page->AddComponent<spectrel::ui::LandscapeColumns>();
+    columns->SplitAt = 1030;
+    columns->SecondTop = 190;
 
     // Credits page: the list scrolls over a background that moves slower, behind it, both inside the
     // page's view.

@@ -61,8 +61,8 @@ PrivacyPopup* PrivacyPopup::Build(Node* parent)
     auto* popup = root->AddComponent<PrivacyPopup>();
     Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {860, 1060});
     UiFactory::AddCard(card);
-    AddFittedText(card, "Title", {0.5f, 1}, {740, 110}, {0, -60}, 56, ManagedColorKey::Fg, "popup_privacy_title");
-    AddFittedText(card, "Body", {0.5f, 1}, {740, 300}, {0, -190}, 38, ManagedColorKey::Fg, "privacy_local_body");
+    AddFittedText(card, "Title", {0.5f, 1}, {740, 110}, {0, -60}, spectrel::ui::Type::Subheading, ManagedColorKey::Fg, "popup_privacy_title");
+    AddFittedText(card, "Body", {0.5f, 1}, {740, 300}, {0, -190}, spectrel::ui::Type::Label, ManagedColorKey::Fg, "privacy_local_body");
     engine::Button* policy =
         AddButtonAt("PolicyButton", card, {600, 110}, {0, -540}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_privacy");
     policy->onClick.Add([popup] { popup->ClickPolicy(); });

@@ -23,7 +23,7 @@ using spectrel::ui::UiFactory;
 namespace {
 
 constexpr float ViewHeight = 1380, TitleHeight = 140, Gap = 24;
-constexpr float BodySize = 42, HeadingSize = 56;
+constexpr float BodySize = spectrel::ui::Type::Label, HeadingSize = spectrel::ui::Type::Subheading;
 
 // Rows a line wraps to at its type size: wide (CJK) characters count twice. The label shrinks its
 // type when the guess is short, so a guess only has to be close.
@@ -47,7 +47,7 @@ ReadingPage* ReadingPage::Build(Node* parent, const std::string& name, const std
     Node* root = UiFactory::Stretch(name, parent);
     auto* page = root->AddComponent<ReadingPage>();
     page->Group = UiFactory::Group(root);
-    AddFittedText(root, "Title", {0.5f, 1}, {Width, TitleHeight}, {0, -60}, 80, ManagedColorKey::Hilite, titleKey);
+    AddFittedText(root, "Title", {0.5f, 1}, {Width, TitleHeight}, {0, -60}, spectrel::ui::Type::Title, ManagedColorKey::Hilite, titleKey);
 
     // Below the title, clipped: what scrolls never reaches it.
     Node* view = UiFactory::Anchored("View", root, {0.5f, 1}, {1000, ViewHeight}, {0, -60 - TitleHeight - Gap});

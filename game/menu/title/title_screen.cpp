@@ -134,7 +134,7 @@ TitleScreen* TitleScreen::Build(Node* parent)
     animation->PageContent = UiFactory::Group(page);
 
     Node* name = UiFactory::Anchored("GameName", page, {0.5f, 1}, {1000, 200}, {0, -180});
-    engine::Label* nameLabel = UiFactory::AddLabel(name, ManagedColorKey::Fg, 150);
+    engine::Label* nameLabel = UiFactory::AddLabel(name, ManagedColorKey::Fg, spectrel::ui::Type::Hero);
     nameLabel->SetText("VANTOR");
     nameLabel->raycastTarget = false;
 
@@ -154,7 +154,7 @@ TitleScreen* TitleScreen::Build(Node* parent)
     screen->DailyPuzzleButtonFader = UiFactory::Group(daily->node());
     daily->node()->SetActive(false);
 
-    engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, 110}, ManagedColorKey::Deco,
+    engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, UiFactory::TapSize}, ManagedColorKey::Deco,
                                                    ManagedColorKey::Fg, "menu_options");
     UiFactory::Place(options->node(), {1, 1}, {-190, -70});
     options->onClick.Add([screen] { screen->OptionsAction(); });

@@ -136,4 +136,36 @@ TEST_F(LabelTest, MissingFontLogsOneLineAndDrawsNothing)
     Log::SetCapture(false);
 }
 
+// Japanese breaks between any two characters, but a closing mark never starts a line and an
+// opening bracket never ends one, at every width down to a few characters; nothing is lost.
+TEST_F(LabelTest, JapaneseLinesNeverStartWithAClosingMark)
+{
+    const std::u32string closing = U"。、」）！？", opening = U"「（";
+    for (const char* text : {"タイルを入れ替えて、絵を完成させましょう。", "「ヒント」を押すと、次の一手が見えます。"}) {
+        TTF_Font* font = FontLibrary::FontFor(text, 40, false);
+        ASSERT_NE(font, nullptr) << text;
+        int whole = 0, h = 0;
+        TTF_SizeUTF8(font, text, &whole, &h);
+        int wrapped = 0;
+        for (int width = 90; width <= whole; width += 7) {
+            const std::vector<std::string> lines = WrapLines(font, text, width);
+            std::string rejoined;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::u32string line = DecodeUtf8(lines[i]);
+                ASSERT_FALSE(line.empty()) << text << " at " << width;
+                if (i > 0) {
+                    EXPECT_EQ(closing.find(line.front()), std::u32string::npos) << lines[i] << " at " << width;
+                }
+                if (i + 1 < lines.size()) {
+                    EXPECT_EQ(opening.find(line.back()), std::u32string::npos) << lines[i] << " at " << width;
+                }
+                rejoined += lines[i];
+            }
+            EXPECT_EQ(rejoined, text) << "at " << width;
+            wrapped += lines.size() > 1;
+        }
+        EXPECT_GT(wrapped, 10) << text; // the widths did break the line
+    }
+}
+
 } // namespace

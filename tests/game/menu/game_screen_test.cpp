@@ -322,8 +322,12 @@ TEST_F(GameScreenTest, AWindowThatChangesShapeRefitsTheBoardIntoItsArea)
         }
         Run(0.2f);
         const engine::Rect area = gameScreen->BoardWorldRect();
+        // Canvas units are height / 1920 pixels. Portrait keeps a bar of controls over the board;
+        // landscape puts them in columns beside it and gives the board nearly the full height.
+        const bool landscape = width > height;
+        const float sides = landscape ? 960.0f : 100.0f, topAndBottom = landscape ? 120.0f : 340.0f;
         EXPECT_NEAR(area.width / area.height,
-                    (width - 100.0f * height / 1920) / (height - 340.0f * height / 1920), 0.01f);
+                    (width - sides * height / 1920) / (height - topAndBottom * height / 1920), 0.01f);
         // A row of three is as wide as the area (centring is checked on real boards by the screenshots).
         const auto [left, right] = TileSpan(manager->CurrentBoard);
         EXPECT_NEAR(right - left, area.width, area.width * 0.02f);

@@ -30,12 +30,13 @@ float Distance(uint32_t rgba, engine::Color c)
     return std::max({std::abs(r - c.r), std::abs(g - c.g), std::abs(b - c.b)});
 }
 
-// Pixels of the picture in the given rows (top-down) that are close to `c`, or far from it.
-Box Scan(const engine::Texture& image, int fromRow, int toRow, engine::Color c, bool near, float tolerance)
+// Pixels of the picture in the given rows (top-down) and columns that are close to `c`, or far from it.
+Box Scan(const engine::Texture& image, int fromRow, int toRow, engine::Color c, bool near, float tolerance,
+         int toColumn = 1 << 30, int fromColumn = 0)
 {
     Box box;
     for (int y = std::max(fromRow, 0); y < std::min(toRow, image.height()); ++y)
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = std::max(fromColumn, 0); x < std::min(toColumn, image.width()); ++x) {
             const bool close = Distance(image.GetPixelRGBA(x, y), c) <= tolerance;
             if (close != near) continue;
             ++box.count;
@@ -64,13 +65,16 @@ TEST_P(GameScreenshotsTest, TheTourShowsACentredBoardAndReadableScreens)
         }
         return image;
     };
-    // The interface is laid out in 1920 units of height; the board area leaves a top bar and a margin.
+    // The interface is laid out in 1920 units of height; the board area leaves a top bar and a margin,
+    // or in landscape a column of controls on each side and a small margin above and below.
     const float unit = float(height) / 1920;
-    const int topBar = int(230 * unit), bottomMargin = int(110 * unit), side = int(50 * unit);
+    const bool landscape = width > height;
+    const int topBar = int((landscape ? 60 : 230) * unit), bottomMargin = int((landscape ? 60 : 110) * unit);
+    const int side = int((landscape ? 480 : 50) * unit);
 
     const auto game = load("game_screen");
     ASSERT_NE(game, nullptr);
-    const Box board = Scan(*game, topBar, height, Theme(ManagedColorKey::Bg), false, 0.03f);
+    const Box board = Scan(*game, topBar, height, Theme(ManagedColorKey::Bg), false, 0.03f, width - side, side);
     ASSERT_GT(board.count, 0) << "no board drawn";
     EXPECT_NEAR(board.CentreX(), width / 2.0f, 2.5f);
     EXPECT_NEAR(board.CentreY(), (topBar + height - bottomMargin) / 2.0f, 2.5f);
@@ -81,8 +85,11 @@ TEST_P(GameScreenshotsTest, TheTourShowsACentredBoardAndReadableScreens)
     EXPECT_LE(boardHeight, areaHeight + 3);
     EXPECT_TRUE(std::abs(boardWidth - areaWidth) <= 3 || std::abs(boardHeight - areaHeight) <= 3)
         << boardWidth << "x" << boardHeight << " in " << areaWidth << "x" << areaHeight;
-    // The menu button's bars in the top-left corner, in the text colour.
-    EXPECT_GT(Scan(*game, 0, topBar, Theme(ManagedColorKey::Fg), true, 0.1f).count, 20);
+    // The menu button's bars in the top-left corner, in the text colour: over the board, or in
+    // landscape in the column beside it.
+    EXPECT_GT(Scan(*game, 0, landscape ? int(190 * unit) : topBar, Theme(ManagedColorKey::Fg), true, 0.1f,
+                   landscape ? side : width).count,
+              20);
 
     // Menu and popup: a card in the middle with light captions on it, the accent on one button.
     for (const auto* name : {"game_menu", "popup"}) {
@@ -95,11 +102,19 @@ TEST_P(GameScreenshotsTest, TheTourShowsACentredBoardAndReadableScreens)
         EXPECT_GT(Scan(*shot, 0, height, Theme(ManagedColorKey::Hilite), true, 0.05f).count, 1000);
     }
 
-    // Level complete: the title at the top, the experience heart, the counts and the next button.
+    // Level complete: the title at the top (in landscape, on the left beside the counts), the experience
+    // heart, the counts and the next button.
     const auto complete = load("level_complete");
     ASSERT_NE(complete, nullptr);
-    EXPECT_GT(Scan(*complete, 0, height / 5, Theme(ManagedColorKey::Fg), true, 0.12f).count, 300) << "no title";
-    EXPECT_GT(Scan(*complete, 0, height / 3, Theme(ManagedColorKey::Heart), true, 0.06f).count, 300) << "no heart";
+    if (landscape) {
+        EXPECT_GT(Scan(*complete, height / 4, height / 2, Theme(ManagedColorKey::Fg), true, 0.12f, width / 2).count, 300)
+            << "no title";
+        EXPECT_GT(Scan(*complete, height / 3, height * 2 / 3, Theme(ManagedColorKey::Heart), true, 0.06f, width / 2).count, 300)
+            << "no heart";
+    } else {
+        EXPECT_GT(Scan(*complete, 0, height / 5, Theme(ManagedColorKey::Fg), true, 0.12f).count, 300) << "no title";
+        EXPECT_GT(Scan(*complete, 0, height / 3, Theme(ManagedColorKey::Heart), true, 0.06f).count, 300) << "no heart";
+    }
     EXPECT_GT(Scan(*complete, height / 3, height * 2 / 3, Theme(ManagedColorKey::Fg), true, 0.12f).count, 500)
         << "no move counts";
     EXPECT_GT(Scan(*complete, height * 2 / 3, height, Theme(ManagedColorKey::Hilite), true, 0.05f).count, 1000)

@@ -252,7 +252,9 @@ protected:
     vantor::data::Pack pack;
 };
 
-TEST_F(LevelCompleteTapTest, TheLookButtonTakesNoTapBeforeItShows)
+// Look stands faintly beside Next from the first frame, the pair centred, and neither moves when
+// Look becomes usable; before then a tap on it does nothing.
+TEST_F(LevelCompleteTapTest, TheLookButtonStandsBesideNextFromTheStartAndTakesNoTapBeforeItShows)
 {
     vantor::data::LevelCompleteData data;
     data.Level = &level;
@@ -261,6 +263,11 @@ TEST_F(LevelCompleteTapTest, TheLookButtonTakesNoTapBeforeItShows)
     screen->Init(data);
     Frame();
     const engine::Vector2 look = CentreOf(screen->PeekButton);
+    const engine::Vector2 next = CentreOf(screen->NextButton);
+    const engine::Rect whole = screen->node()->GetComponent<engine::RectTransform>()->worldRect();
+    EXPECT_GT(screen->PeekButton->alpha, 0.2f) << "Next showed alone";
+    EXPECT_NEAR((look.x + next.x) / 2, whole.x + whole.width / 2, 1) << "the pair is off-centre";
+    EXPECT_NEAR(look.y, next.y, 1);
     Tap(look);
     RunFor(0.6f);
     EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 1) << "a tap on the hidden button faded the screen out";
@@ -268,6 +275,8 @@ TEST_F(LevelCompleteTapTest, TheLookButtonTakesNoTapBeforeItShows)
 
     RunFor(8);
     ASSERT_FLOAT_EQ(screen->PeekButton->alpha, 1);
+    EXPECT_EQ(CentreOf(screen->PeekButton), look);
+    EXPECT_EQ(CentreOf(screen->NextButton), next);
     Tap(look);
     RunFor(0.6f);
     EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 0) << "once shown, the same tap peeks";

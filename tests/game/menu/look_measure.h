@@ -93,9 +93,10 @@ struct Tally {
     std::string lowestWhere;
     std::vector<std::string> contrast, small;
     std::vector<std::string> offscreen, tiny;
+    std::vector<std::string> overlaps, shrunk, offCentre;
     float smallest = 1000; // points
     std::string smallestWhere;
-    int smallLandscape = 0; // the landscape screens are still a phone column scaled by the height
+    int smallLandscape = 0; // of those, in a landscape window
 };
 
 inline std::string Lines(const std::vector<std::string>& lines)
@@ -105,10 +106,92 @@ inline std::string Lines(const std::vector<std::string>& lines)
     return out;
 }
 
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+inline Box BoxOf(const nlohmann::json& item)
+{
+    return {item["x"].get<float>(), item["y"].get<float>(), item["w"].get<float>(), item["h"].get<float>()};
+}
+
+// How far two boxes reach into each other along each axis (negative: apart).
+inline float OverlapX(const Box& a, const Box& b) { return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x); }
+inline float OverlapY(const Box& a, const Box& b) { return std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y); }
+
+// A text's box is its whole line, accents and descenders included: only the middle of the line,
+// where the letters' bodies are, may not touch another text or a board.
+inline Box Ink(const Box& text) { return {text.x + 2, text.y + text.h * 0.22f, text.w - 4, text.h * 0.56f}; }
+
+inline void CheckOverlaps(const nlohmann::json& dump, const std::vector<nlohmann::json>& seen, const std::string& where,
+                          Tally& tally)
+{
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Box a = Ink(BoxOf(seen[i]));
+        const std::string what = "\"" + seen[i]["text"].get<std::string>() + "\"";
+        for (size_t j = i + 1; j < seen.size(); ++j) {
+            const Box b = Ink(BoxOf(seen[j]));
+            if (OverlapX(a, b) > 0 && OverlapY(a, b) > 0)
+                tally.overlaps.push_back(what + " and \"" + seen[j]["text"].get<std::string>() + "\" on " + where);
+        }
+        // On a card or a button the board behind does not show.
+        if (!seen[i]["backed"].get<bool>())
+            for (const auto& board : dump["boards"])
+                if (const Box b = BoxOf(board); OverlapX(a, b) > 0 && OverlapY(a, b) > 0)
+                    tally.overlaps.push_back(what + " over board " + board["name"].get<std::string>() + " on " + where);
+    }
+}
+
+// A button's caption is the text inside its box. Buttons side by side (one row, the same height) show
+// their captions at one size, give or take a quarter: a long word shrinking alone looks broken.
+inline void CheckCaptionRows(const nlohmann::json& dump, const std::vector<nlohmann::json>& seen, const std::string& where,
+                             Tally& tally)
+{
+    struct Captioned {
+        std::string name, text;
+        Box box;
+        float size;
+    };
+    std::vector<Captioned> row;
+    for (const auto& button : dump["buttons"]) {
+        const Box b = BoxOf(button); // x, y is the centre
+        for (const auto& text : seen) {
+            const Box t = BoxOf(text);
+            if (std::fabs(t.x + t.w / 2 - b.x) < b.w / 2 && std::fabs(t.y + t.h / 2 - b.y) < b.h / 2) {
+                row.push_back({button["name"].get<std::string>(), text["text"].get<std::string>(), b, text["size"].get<float>()});
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < row.size(); ++i)
+        for (size_t j = 0; j < row.size(); ++j) {
+            const Captioned &a = row[i], &b = row[j];
+            if (i == j || std::fabs(a.box.y - b.box.y) > 2 || std::fabs(a.box.h - b.box.h) > 2) continue;
+            if (a.size < 0.75f * b.size)
+                tally.shrunk.push_back("\"" + a.text + "\" (" + std::to_string(int(a.size)) + " px) beside \"" + b.text +
+                                       "\" (" + std::to_string(int(b.size)) + " px) on " + where);
+        }
+}
+
+// The board of the page or level showing sits in the middle of the window however the window was
+// resized to get there (a board fitted for the old size stays off to one side).
+inline void CheckBoardCentred(const nlohmann::json& dump, const Shape& shape, const std::string& where, Tally& tally)
+{
+    float nearest = 1e9f;
+    for (const auto& board : dump["boards"]) {
+        const Box b = BoxOf(board);
+        const float off = b.x + b.w / 2 - shape.width / 2.0f;
+        if (std::fabs(off) < std::fabs(nearest)) nearest = off;
+    }
+    if (nearest == 1e9f) tally.offCentre.push_back("no board on " + where);
+    else if (std::fabs(nearest) > 3) tally.offCentre.push_back(std::to_string(int(nearest)) + " px off the middle on " + where);
+}
+
 inline void Check(const nlohmann::json& dump, const engine::Texture& picture, const Shape& shape,
                   const std::string& stop, Tally& tally)
 {
     const std::string where = stop + " at " + shape.name;
+    std::vector<nlohmann::json> seen; // the texts a player sees
     for (const auto& text : dump["texts"]) {
         Rgb colour;
         float alpha = 0;
@@ -120,6 +203,7 @@ inline void Check(const nlohmann::json& dump, const engine::Texture& picture, co
         const Measured m = MeasureText(picture, text["x"], text["y"], text["w"], text["h"], colour, alpha);
         if (!m.judged) continue;
         ++tally.judged;
+        seen.push_back(text);
         const std::string what = "\"" + text["text"].get<std::string>() + "\" on " + where;
         if (m.ratio < tally.lowest) tally.lowest = m.ratio, tally.lowestWhere = what;
         const float points = text["size"].get<float>() / float(shape.scale);
@@ -132,11 +216,14 @@ inline void Check(const nlohmann::json& dump, const engine::Texture& picture, co
             tally.contrast.push_back(line + what);
         }
     }
+    CheckOverlaps(dump, seen, where, tally);
+    if (stop == "level_select" || stop == "game") CheckBoardCentred(dump, shape, where, tally);
+    CheckCaptionRows(dump, seen, where, tally);
     for (const auto& button : dump["buttons"]) {
         const float w = button["w"].get<float>() / float(shape.scale), h = button["h"].get<float>() / float(shape.scale);
-        if ((w < 44 || h < 44) && shape.width > shape.height) ++tally.smallLandscape;
-        else if (w < 44 || h < 44)
-            tally.small.push_back(button["name"].get<std::string>() + " " + std::to_string(int(w)) + "x" +
+        if (w >= 44 && h >= 44) continue;
+        if (shape.width > shape.height) ++tally.smallLandscape;
+        tally.small.push_back(button["name"].get<std::string>() + " " + std::to_string(int(w)) + "x" +
                                   std::to_string(int(h)) + " pt on " + where);
     }
 }

@@ -150,9 +150,9 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
             look::Check(dump, *picture, shape, stop.name, tally);
         }
     std::printf("%s: %d texts judged, lowest contrast %.2f:1 (%s); smallest text %.1f pt (%s); %d tappable elements "
-                "under 44 pt in landscape\n",
+                "under 44 pt in landscape; %zu overlaps, %zu shrunk captions\n",
                 GetParam().tag.c_str(), tally.judged, tally.lowest, tally.lowestWhere.c_str(), tally.smallest,
-                tally.smallestWhere.c_str(), tally.smallLandscape);
+                tally.smallestWhere.c_str(), tally.smallLandscape, tally.overlaps.size(), tally.shrunk.size());
     EXPECT_GT(tally.judged, int(Walk.size() * Shapes.size()));
     EXPECT_TRUE(tally.contrast.empty()) << tally.contrast.size() << " texts below the contrast floor:\n"
                                         << look::Lines(tally.contrast);
@@ -160,6 +160,11 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
                                      << look::Lines(tally.small);
     EXPECT_TRUE(tally.tiny.empty()) << tally.tiny.size() << " texts under " << look::FloorPoints << " pt:\n"
                                     << look::Lines(tally.tiny);
+    EXPECT_TRUE(tally.overlaps.empty()) << tally.overlaps.size() << " texts over another text or a board:\n"
+                                        << look::Lines(tally.overlaps);
+    EXPECT_TRUE(tally.shrunk.empty()) << tally.shrunk.size() << " button captions shrunk beside their row:\n"
+                                      << look::Lines(tally.shrunk);
+    EXPECT_TRUE(tally.offCentre.empty()) << "boards not in the middle after a resize:\n" << look::Lines(tally.offCentre);
     EXPECT_TRUE(tally.offscreen.empty()) << tally.offscreen.size() << " texts cut off by the window:\n"
                                          << look::Lines(tally.offscreen);
 }
