@@ -493,9 +493,12 @@ async function main() {
         await proxy.close();
         for (const s of servers) await new Promise((resolve) => { s.once("exit", resolve); s.kill(); });
         step("server stopped");
+        const before = await page.evaluate("performance.timeOrigin");
         await page.reload();
+        // The reloaded page runs the newest build's code (until the reload has committed, the page
+        // before it still answers and shows its board), then shows the board.
+        await page.waitFor(`performance.timeOrigin !== ${before} && ${newWasm}`, 30000, "offline, the kept copy of the newest build's code");
         await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board offline, from the service worker");
-        if (!await page.evaluate(newWasm)) fail("offline, the kept copy is not the newest build");
         if (!page.console.some((l) => /CachedAverageScoresService\.init, #scores=[1-9]/.test(l)))
             fail("without a scores server the page did not use the shipped table of average scores");
         const errors = [...page.console, ...chineseConsole, ...(await phone(browser, proxy.url))].filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
