@@ -1,17 +1,17 @@
 // Offline play, and a return visit that downloads next to nothing. The page registers this worker as
-// sw.js?build=ID once it has loaded; ID names the build's files (index.js?v=ID and the rest), whose
-// bytes never change under that name:
-// - install keeps the build's files. The page fetched them moments ago, so the browser's cache answers
-//   (the server confirms with a 304), nothing is downloaded twice;
-// - a build's files come from the kept copy; the page itself is asked of the server every time (a 304
-//   when nothing changed), so a new build is found on the next visit, and its new names miss the
-//   kept copy and come from the server;
-// - the new build's worker keeps its own files and drops the older builds' copies.
-const BUILD = new URL(self.location.href).searchParams.get("build") || "dev";
-const CACHE = "vantor-" + BUILD;
-const SHARED = "vantor-shared"; // files whose name carries no build (icons, the CJK font)
-const VERSIONED = ["index.js", "index.wasm", "index.data"];
+// sw.js?index.js=HASH&index.wasm=HASH&... once it has loaded: each of the build's files is named by the
+// hash of its own bytes (index.wasm?v=HASH), which never change under that name.
+// - install keeps the files the page has fetched already, from the browser's cache only: nothing is
+//   downloaded twice, and a file the page fetches later (the music, the CJK font) is kept when it comes;
+// - a named file comes from the kept copy; the page itself is asked of the server every time (a 304
+//   when nothing changed), so a new build is found on the next visit. Its files that changed have new
+//   names, which miss the kept copy and come from the server; the others are still kept;
+// - the new build's worker drops the copies of files no longer in its build.
+const FILES = "vantor-files";
+const SHARED = "vantor-shared"; // the page and what has no hash in its name (icons)
 const PAGE = ["./", "manifest.webmanifest", "icons/vantor-192.png", "icons/vantor-512.png", "icons/vantor.svg"];
+// This build's files: name → hash.
+const BUILD = new Map([...new URL(self.location.href).searchParams].filter(([name]) => name !== "dev"));
 
 function keyOf(url) {
     // The page's query only passes options to the game: one kept page for every query.
@@ -21,12 +21,22 @@ function keyOf(url) {
     return key.href;
 }
 
+// The file's name within the page's folder (fonts/cjk.ttc), and whether this build has it by that hash.
+function inBuild(url) {
+    const u = new URL(url);
+    const name = u.pathname.slice(new URL(self.registration.scope).pathname.length);
+    return BUILD.get(name) === u.searchParams.get("v");
+}
+
 self.addEventListener("install", (event) => {
     const scope = self.registration.scope;
-    const build = VERSIONED.map((f) => new URL(f + "?v=" + BUILD, scope).href);
+    const named = [...BUILD].map(([name, hash]) => new URL(name + "?v=" + hash, scope).href);
     const page = PAGE.map((f) => new URL(f, scope).href);
+    // What the browser kept of the page's own downloads; the rest comes through the fetch handler.
+    const cached = (url) => fetch(url, { cache: "only-if-cached", mode: "same-origin" }).catch(() => null);
     event.waitUntil(Promise.all([
-        caches.open(CACHE).then((cache) => cache.addAll(build)),
+        caches.open(FILES).then((cache) => Promise.all(named.map((url) => cache.match(url).then((kept) => kept ||
+            cached(url).then((response) => response && response.ok && cache.put(url, response)))))),
         caches.open(SHARED).then((cache) => Promise.all(page.map((url) =>
             fetch(url).then((response) => response.ok && cache.put(keyOf(url), response)).catch(() => {})))),
     ]).then(() => self.skipWaiting()));
@@ -34,18 +44,19 @@ self.addEventListener("install", (event) => {
 
 self.addEventListener("activate", (event) => {
     event.waitUntil(caches.keys()
-        .then((names) => Promise.all(names.filter((n) => n !== CACHE && n !== SHARED).map((n) => caches.delete(n))))
+        .then((names) => Promise.all(names.filter((n) => n !== FILES && n !== SHARED).map((n) => caches.delete(n))))
+        .then(() => BUILD.size && caches.open(FILES).then((cache) => cache.keys().then((keys) =>
+            Promise.all(keys.filter((request) => !inBuild(request.url)).map((request) => cache.delete(request))))))
         .then(() => self.clients.claim()));
 });
 
-// A build's file: the kept copy, else the server's (kept for next time).
-function fromBuild(request) {
+// A named file: the kept copy, else the server's (kept for next time).
+function named(request, event) {
     const key = keyOf(request.url);
     return caches.match(key).then((kept) => kept || fetch(request).then((response) => {
         if (response.ok) {
             const copy = response.clone();
-            const build = new URL(request.url).searchParams.get("v");
-            caches.open(build === BUILD ? CACHE : "vantor-" + build).then((cache) => cache.put(key, copy));
+            event.waitUntil(caches.open(FILES).then((cache) => cache.put(key, copy)));
         }
         return response;
     }));
@@ -70,27 +81,9 @@ function fromServer(request, event) {
     return Promise.race([asked, slow]).catch(kept).then((answer) => answer || Response.error());
 }
 
-// The CJK font is large and the same in every build: the kept copy, confirmed with the server
-// afterwards by its validators (a 304 costs a few hundred bytes), replaced only when it changed.
-function keptThenChecked(request, event) {
-    const key = keyOf(request.url);
-    return caches.match(key).then((kept) => {
-        if (!kept) return fromServer(request, event);
-        const headers = {};
-        if (kept.headers.get("ETag")) headers["If-None-Match"] = kept.headers.get("ETag");
-        if (kept.headers.get("Last-Modified")) headers["If-Modified-Since"] = kept.headers.get("Last-Modified");
-        event.waitUntil(fetch(request.url, { headers, cache: "no-store" }).then((response) => {
-            if (response.status === 200) return caches.open(SHARED).then((cache) => cache.put(key, response));
-        }).catch(() => {}));
-        return kept;
-    });
-}
-
 self.addEventListener("fetch", (event) => {
     const request = event.request;
     const url = new URL(request.url);
     if (request.method !== "GET" || url.origin !== self.location.origin) return;
-    if (url.searchParams.has("v")) event.respondWith(fromBuild(request));
-    else if (url.pathname.endsWith(".ttc") || url.pathname.endsWith(".ttf")) event.respondWith(keptThenChecked(request, event));
-    else event.respondWith(fromServer(request, event));
+    event.respondWith(url.searchParams.has("v") ? named(request, event) : fromServer(request, event));
 });

@@ -7,6 +7,11 @@ void PersistDataFolder() {}
 bool OpenUrl(const std::string&) { return false; }
 std::string PackedFontFor(const std::u32string&, bool) { return {}; }
 int FontsArrived() { return 0; }
+void FetchCjkFont() {}
+bool CjkFontPending() { return false; }
+void FetchMusic() {}
+bool MusicPending() { return false; }
+bool MusicArrived() { return false; }
 int AddressArgumentCount() { return 0; }
 void ShowPageNotice(const std::string&) {}
 bool SetFullScreen(bool) { return false; }

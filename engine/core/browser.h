@@ -27,8 +27,19 @@ void PersistDataFolder();
 bool OpenUrl(const std::string& url);
 
 // The font file packed with the page for the text's characters (empty elsewhere). The CJK font is
-// fetched the first time such text asks for it; until it is there the Latin font draws what it can.
+// fetched the first time such text asks for it (or earlier, by FetchCjkFont); until it is there the
+// Latin font draws what it can.
 std::string PackedFontFor(const std::u32string& chars, bool bold);
+// Starts fetching the CJK font now (a Chinese, Japanese or Korean text set was chosen); nothing
+// elsewhere. CjkFontPending() is true while it is on its way.
+void FetchCjkFont();
+bool CjkFontPending();
+// Starts fetching the page's music archive (kept apart from its first download) into the assets
+// folder as "music.zip"; MusicPending() while it is on its way, MusicArrived() once it is there.
+// Elsewhere the music is packed with the rest: nothing to fetch, and both are false.
+void FetchMusic();
+bool MusicPending();
+bool MusicArrived();
 // Puts the page in full screen or takes it out, at once: a browser grants it for a few seconds after
 // the player's tap, while SDL's own request would wait for the next tap. False outside a browser.
 bool SetFullScreen(bool on);

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <sys/stat.h>
-
 #include <string>
 
 namespace engine::browser {
@@ -16,31 +14,58 @@ void RunOneFrame(void*)
     if (!frameFunction()) emscripten_cancel_main_loop();
 }
 
-bool Exists(const char* path)
+// Files the page fetches after its first download, written into the file system when they come.
+// The page itself may have started the fetch earlier (the CJK font, for a Chinese, Japanese or
+// Korean browser): one download either way.
+enum class Fetch { NotAsked = -2, Failed = -1, Running = 0, Done = 1 };
+
+void StartFetch(const char* name, const char* path)
 {
-    struct stat info {};
-    return ::stat(path, &info) == 0;
+    EM_ASM({
+        var name = UTF8ToString($0);
+        var path = UTF8ToString($1);
+        var state = Module.vantorFetched || (Module.vantorFetched = {});
+        if (name in state) return;
+        state[name] = 0;
+        vantorPage.fetchFile(name).then(function(bytes) {
+            FS.writeFile(path, bytes);
+            vantorPage.forgetFile(name);
+            state[name] = 1;
+        }).catch(function(error) {
+            state[name] = -1;
+            console.warn("vantor: " + name + " could not be fetched: " + error);
+        });
+    }, name, path);
+}
+
+Fetch FetchState(const char* name)
+{
+    return Fetch(EM_ASM_INT({
+        var state = Module.vantorFetched || {};
+        var name = UTF8ToString($0);
+        return name in state ? state[name] : -2;
+    }, name));
 }
 
 constexpr const char* CjkFont = "/fonts/cjk.ttc";
-enum class Fetch { NotAsked, Running, Done, Failed };
 Fetch cjkFetch = Fetch::NotAsked;
 int fontsArrived = 0;
+
+// Where the CJK font's fetch stands; its arrival is counted once, so texts are laid out again.
+Fetch CjkFetch()
+{
+    if (cjkFetch == Fetch::Running) {
+        cjkFetch = FetchState("fonts/cjk.ttc");
+        if (cjkFetch == Fetch::Done) ++fontsArrived;
+    }
+    return cjkFetch;
+}
 
 // 17 MB that only Chinese, Japanese and Korean players need: fetched beside the page when asked for.
 bool CjkFontReady()
 {
-    if (cjkFetch == Fetch::Done) return true;
-    if (cjkFetch == Fetch::NotAsked) {
-        cjkFetch = Fetch::Running;
-        emscripten_async_wget("fonts/cjk.ttc", CjkFont,
-                              [](const char*) { cjkFetch = Exists(CjkFont) ? Fetch::Done : Fetch::Failed; ++fontsArrived; },
-                              [](const char*) {
-                                  cjkFetch = Fetch::Failed;
-                                  emscripten_log(EM_LOG_WARN, "vantor: the CJK font could not be fetched");
-                              });
-    }
-    return false;
+    if (cjkFetch == Fetch::NotAsked) FetchCjkFont();
+    return CjkFetch() == Fetch::Done;
 }
 } // namespace
 
@@ -82,6 +107,9 @@ std::string PackedFontFor(const std::u32string& chars, bool bold)
     for (char32_t c : chars) {
         if (c >= 0x2E80) {
             if (CjkFontReady()) return CjkFont;
+            static bool said = false; // the boxes a player sees until it comes
+            if (!said) emscripten_log(EM_LOG_WARN, "vantor: CJK text drawn before its font came");
+            said = true;
             symbols = true;
             break;
         }
@@ -92,7 +120,26 @@ std::string PackedFontFor(const std::u32string& chars, bool bold)
     return bold ? "/fonts/Manrope-Bold.ttf" : "/fonts/Manrope-Regular.ttf";
 }
 
-int FontsArrived() { return fontsArrived; }
+int FontsArrived()
+{
+    CjkFetch();
+    return fontsArrived;
+}
+
+void FetchCjkFont()
+{
+    if (cjkFetch != Fetch::NotAsked) return;
+    StartFetch("fonts/cjk.ttc", CjkFont);
+    cjkFetch = Fetch::Running;
+}
+
+bool CjkFontPending() { return CjkFetch() == Fetch::Running; }
+
+void FetchMusic() { StartFetch("music.zip", "/assets/music.zip"); }
+
+bool MusicPending() { return FetchState("music.zip") == Fetch::Running; }
+
+bool MusicArrived() { return FetchState("music.zip") == Fetch::Done; }
 
 int AddressArgumentCount()
 {

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/app/game_loop.h"
+#include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/project_version.h"
 #include "engine/core/time.h"
@@ -170,10 +171,16 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
     if (auto* manager = sessions()) co_await manager->WaitUntilReady();
 
     advance(2, "Localisation");
-    if (auto* localisation = spectrel::localisation::LocalisationManager::Instance())
+    if (auto* localisation = spectrel::localisation::LocalisationManager::Instance()) {
         co_await localisation->Init();
-    else
+        // On a page the CJK font is not packed: it comes now, while the rest loads.
+        using spectrel::localisation::CountryCode;
+        const CountryCode code = localisation->CountryCode;
+        if (code == CountryCode::jaJP || code == CountryCode::koKR || code == CountryCode::zhCN || code == CountryCode::zhHK)
+            engine::browser::FetchCjkFont();
+    } else {
         Missing("LocalisationManager");
+    }
 
     advance(3, "Data");
     if (auto* data = data::DataManager::Instance())
@@ -219,6 +226,10 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
                                                                      : std::vector<std::string>{});
     co_await spectrel::privacy::AttManager::Run();
     spectrel::privacy::AnalyticsEventBase::Instance().Init(gameSettings ? gameSettings->UseAnalytics : true);
+    // The dots stay until the CJK font has come, for a while: past that the texts are drawn with what
+    // the page has, and again once it comes.
+    for (float waited = 0; engine::browser::CjkFontPending() && waited < CjkFontWaitSeconds; waited += 0.1f)
+        co_await engine::Wait::RealSeconds(0.1f);
     if (auto* w = widget()) co_await w->Finish();
 
     if (auto* w = widget()) w->node()->SetActive(false);
@@ -230,6 +241,19 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
         Missing("ScreenManager");
     IsReady = true;
     if (screens != nullptr) screens->Launch();
+    if constexpr (engine::browser::InBrowser) StartRoutine(LoadMusicAfterFirstScreen());
+}
+
+engine::Routine ApplicationManager::LoadMusicAfterFirstScreen()
+{
+    // The page's first download holds the effects; its music comes once the first screen is drawn.
+    co_await engine::Wait::NextFrame();
+    co_await engine::Wait::NextFrame();
+    engine::browser::FetchMusic();
+    while (engine::browser::MusicPending()) co_await engine::Wait::RealSeconds(0.25f);
+    if (!engine::browser::MusicArrived()) co_return; // the page said why; the game plays on without music
+    engine::Log::Info("ApplicationManager: the music has come");
+    if (auto* audio = spectrel::audio::AudioManager::Instance()) co_await audio->LoadMusic("music");
 }
 
 void ApplicationManager::onUpdateDataFromCloud()

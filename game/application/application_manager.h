@@ -50,6 +50,9 @@ public:
     void StartLoading(spectrel::ui::BasicLoadingWidget* loadingWidget);
     // The staged loading sequence, from the platform object to the first screen.
     engine::Routine WaitForThingsToLoad(spectrel::ui::BasicLoadingWidget* loadingWidget);
+    engine::Routine LoadMusicAfterFirstScreen();
+    // How long the loading screen waits for a page's CJK font.
+    static constexpr float CjkFontWaitSeconds = 15;
 
     void ApplyDisplayMode();
     // Does nothing unless the settings allow full screen; remembers the choice under "IsFullScreen". Leaving full

@@ -164,14 +164,7 @@ engine::Routine AudioManager::LoadAssets()
         co_return;
     }
     const std::string archive = application::ContentManager::AudioMusicContentAssetBundleName;
-    co_await content->LoadAllAssetsOfType(
-        archive, MusicClipType(),
-        [this](std::vector<application::AnyAsset> assets) {
-            std::vector<std::shared_ptr<engine::AudioClip>> clips;
-            for (auto& a : assets) clips.push_back(std::static_pointer_cast<engine::AudioClip>(a));
-            return onLoadedMusic(std::move(clips));
-        },
-        false, false);
+    co_await LoadMusic(archive);
     // The effects' clips, matched to the authored entries by id.
     std::map<std::string, std::shared_ptr<engine::AudioClip>> effects;
     co_await content->LoadAllAssetsOfType(
@@ -188,6 +181,25 @@ engine::Routine AudioManager::LoadAssets()
         if (auto it = effects.find(id); it != effects.end()) entry.AudioClip = it->second;
     if (musicLookup.empty() && effects.empty())
         engine::Log::Warning("AudioManager: the \"audio\" archive gave no clips; the game plays on silently");
+}
+
+engine::Routine AudioManager::LoadMusic(std::string archive)
+{
+    auto* content = application::ContentManager::Instance();
+    if (!content) co_return;
+    co_await content->LoadAllAssetsOfType(
+        archive, MusicClipType(),
+        [this](std::vector<application::AnyAsset> assets) {
+            std::vector<std::shared_ptr<engine::AudioClip>> clips;
+            for (auto& a : assets) clips.push_back(std::static_pointer_cast<engine::AudioClip>(a));
+            return onLoadedMusic(std::move(clips));
+        },
+        false, false);
+    const std::shared_ptr<engine::AudioClip> wanted = GetMusic(wantedMusic);
+    if (!wanted || !musicClockRunning) co_return;
+    const float at = CurrentMusicTime();
+    PlayMusic(wanted, wantedLoop && wanted->length() > 0 ? std::fmod(at, wanted->length()) : at, musicFadeInDuration, -1,
+              wantedLoop);
 }
 
 engine::Routine AudioManager::onLoadedMusic(std::vector<std::shared_ptr<engine::AudioClip>> assets)
@@ -283,8 +295,10 @@ void AudioManager::PlayMusic(std::shared_ptr<engine::AudioClip> audioClip, float
     musicClockRunning = true;
     musicClockStart = engine::Time::unscaledTime;
     musicClockOffset = std::max(0.0f, startTime);
+    wantedMusic.clear();
     if (!audioClip) {
         engine::Log::Warning("Missing audio clip");
+        wantedLoop = loop;
         return;
     }
     LastMusicClip = audioClip;
@@ -314,12 +328,15 @@ void AudioManager::PlayMusic(int index, float startTime, float fadeInDuration, f
     std::shared_ptr<engine::AudioClip> clip;
     if (index >= 0 && size_t(index) < Music.size()) clip = Music[size_t(index)];
     PlayMusic(clip, startTime, fadeInDuration, fadeOutDuration, true);
+    if (!clip && index >= 0 && size_t(index) < MusicNames.size()) wantedMusic = MusicNames[size_t(index)];
 }
 
 void AudioManager::PlayMusic(const std::string& musicName, float startTime, float fadeInDuration,
                              float fadeOutDuration, bool loop)
 {
-    PlayMusic(GetMusic(musicName), startTime, fadeInDuration, fadeOutDuration, loop);
+    std::shared_ptr<engine::AudioClip> clip = GetMusic(musicName);
+    PlayMusic(clip, startTime, fadeInDuration, fadeOutDuration, loop);
+    if (!clip) wantedMusic = musicName;
 }
 
 void AudioManager::ResumeMusic()
@@ -330,6 +347,7 @@ void AudioManager::ResumeMusic()
 void AudioManager::FadeOutMusic(float fadeOutDuration)
 {
     if (fadeOutDuration < 0) fadeOutDuration = musicFadeOutDuration;
+    wantedMusic.clear();
     fadeOutChannel(Channel::A, fadeOutDuration);
     fadeOutChannel(Channel::B, fadeOutDuration);
 }

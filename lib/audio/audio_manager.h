@@ -69,6 +69,10 @@ public:
 
     // Loads every clip of the "audio" archive: the music, and the effects' clips by their ids.
     engine::Routine LoadAssets();
+    // Loads the music of another archive that came later (the web page fetches its music once the
+    // first screen shows). A track asked for by name or index before it came starts now, where the
+    // music's clock has got to, so what follows the music stays with it.
+    engine::Routine LoadMusic(std::string archive);
     // The saved volume and mute switches of the session (none: nothing to apply).
     void ApplySessionParameters(const session::PlayerSession* playerSession, bool useTweens);
     void DoMuteSound(bool isSoundOn);
@@ -115,6 +119,8 @@ private:
     void fadeChannel(Channel channel, float duration, bool fadingOut);
     engine::Routine endFade(Channel channel, float duration, bool fadingOut);
 
+    std::string wantedMusic; // asked for before its clip was loaded
+    bool wantedLoop = true;
     bool lastMusicLoop = true;
     float lastMusicStartTime = 0;
     bool soundMuted = false, musicMuted = false, sfxMuted = false;

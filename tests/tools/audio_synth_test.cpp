@@ -181,20 +181,26 @@ TEST(AudioSynthTest, MusicHasAStereoImageAndItsTopEnd) {
     }
 }
 
-// The page's archive: every clip, the effects as they are, the music mono at half the rate (its
-// first download has no room for more), its loops still whole.
-TEST(AudioSynthTest, TheWebArchiveCarriesEveryClipMonoAtHalfRate) {
-    auto archive = engine::Archive::Open(std::string(VANTOR_BIN_DIR) + "/StreamingAssets/" + WebAudioArchiveName);
-    ASSERT_NE(archive, nullptr);
+// The page's archives: every clip, the effects as they are in the one packed into its first download,
+// the music mono at half the rate in the one it fetches after its first screen (and not in the first),
+// its loops still whole.
+TEST(AudioSynthTest, TheWebArchivesCarryEveryClipMonoAtHalfRate) {
+    const std::string folder = std::string(VANTOR_BIN_DIR) + "/StreamingAssets/";
+    auto effects = engine::Archive::Open(folder + WebAudioArchiveName), music = engine::Archive::Open(folder + WebMusicArchiveName);
+    ASSERT_NE(effects, nullptr);
+    ASSERT_NE(music, nullptr);
     for (const std::string& entry : AudioClipEntries()) {
         SCOPED_TRACE(entry);
+        const bool isMusic = entry.rfind("AudioClip/", 0) == 0;
+        auto& archive = isMusic ? music : effects;
+        EXPECT_FALSE((isMusic ? effects : music)->ReadBytes(entry + ".ogg")) << "in the other archive too";
         auto bytes = archive->ReadBytes(entry + ".ogg");
         ASSERT_TRUE(bytes);
         auto stream = engine::AudioStream::Open(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
         ASSERT_TRUE(stream);
         EXPECT_EQ(stream->Channels(), 1);
         EXPECT_EQ(stream->Frequency(), SfxRate);
-        if (entry.rfind("AudioClip/", 0) != 0) continue;
+        if (!isMusic) continue;
         std::vector<float> s(size_t(stream->Frames()) + 4096), block(4096);
         size_t at = 0;
         for (int n; (n = stream->Read(block.data(), 4096)) > 0 && at + size_t(n) <= s.size(); at += size_t(n))

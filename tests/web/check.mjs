@@ -5,6 +5,8 @@
 // board back from IndexedDB.
 //   node --experimental-websocket tests/web/check.mjs BIN_DIR DESKTOP_VANTOR
 import { spawn, spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { gzipSync } from "node:zlib";
 import { mkdtempSync, readFileSync, writeFileSync, statSync, rmSync, cpSync, existsSync } from "node:fs";
 import http from "node:http";
 import { tmpdir } from "node:os";
@@ -50,33 +52,135 @@ function desktopReference() {
              first: decodePng(readFileSync(`${first}.png`)), swapped: decodePng(readFileSync(join(work, "desktop1.png"))) };
 }
 
-// Where the title's Options button and the options' full-screen switch are on the desktop.
-function desktopButtons() {
-    const dir = join(work, "buttons");
-    const script = [`wait-screen TitleScreen 30`, `wait 8`, `dump ${dir}-title.json`, `tap-button OptionsButton`, `wait 2`,
-                    `dump ${dir}-options.json`, `quit`].join("\n") + "\n";
+// The desktop's menus in Traditional Chinese, as a zh-TW browser gets them: the title's picture once
+// it has settled, where its texts with CJK characters are, and where the buttons of the menus the
+// page check walks through are.
+function desktopMenus() {
+    const dir = join(work, "menus");
+    const dump = (name) => `dump ${dir}-${name}.json`;
+    const script = [`wait-screen TitleScreen 30`, `wait 8`, dump("title"), `screenshot ${dir}-title.png`, `tap-button OptionsButton`,
+                    `wait 2`, dump("options"), `tap-button PrivacyPolicyButton`, `wait 2`, dump("privacy"), `quit`].join("\n") + "\n";
+    const env = { ...process.env, LANG: "zh_TW.UTF-8" };
+    for (const name of ["LANGUAGE", "LC_ALL", "LC_MESSAGES"]) delete env[name];
     const run = spawnSync(vantor, ["--headless", "--seed", String(seed), "--size", `${width}x${height}`, "--data-dir", dir,
-                                   "--script", "-"], { input: script, encoding: "utf8" });
+                                   "--script", "-"], { input: script, encoding: "utf8", env });
     if (run.status !== 0) fail(`the desktop game failed (${run.status}): ${run.stderr}`);
-    const find = (file, name) => JSON.parse(readFileSync(`${dir}-${file}.json`, "utf8")).buttons.find((b) => b.name === name) ||
-                                 fail(`no ${name} on the desktop's ${file}`);
-    return { options: find("title", "OptionsButton"), fullScreen: find("options", "FullScreenOnButton") };
+    const dumps = Object.fromEntries(["title", "options", "privacy"].map((n) => [n, JSON.parse(readFileSync(`${dir}-${n}.json`, "utf8"))]));
+    const button = (screen, name) => dumps[screen].buttons.find((b) => b.name === name) || fail(`no ${name} on the desktop's ${screen}`);
+    const cjk = dumps.title.texts.filter((t) => /[\u2e80-\u9fff\uf900-\ufaff]/.test(t.text) && t.w > 4 && t.h > 4);
+    if (!cjk.length) fail(`the desktop's zh-TW title shows no CJK text: ${dumps.title.texts.map((t) => t.text).join(" | ")}`);
+    return { title: decodePng(readFileSync(`${dir}-title.png`)), cjk,
+             options: button("title", "OptionsButton"), credits: button("options", "CreditsButton"),
+             privacy: button("options", "PrivacyPolicyButton"), close: button("privacy", "CloseButton"),
+             reset: button("options", "ResetButton"), fullScreen: button("options", "FullScreenOnButton") };
 }
 
-// The full-screen switch takes effect on its own tap, not on the next one.
-async function fullScreenOnItsTap(browser, url, buttons) {
-    const page = await browser.openPage({ width, height });
+// How far a text's strokes are from the desktop's: the share of the ink (pixels unlike the text's
+// background) in either picture with no ink within a pixel in the other. Two rasterisers anti-alias
+// the same glyph a little differently and may place it a pixel apart; a box where a glyph should be
+// misses most of its strokes.
+function textDifference(picture, reference, t) {
+    const x0 = Math.max(2, Math.floor(t.x)), x1 = Math.min(width - 2, Math.ceil(t.x + t.w));
+    const y0 = Math.max(2, Math.floor(t.y)), y1 = Math.min(height - 2, Math.ceil(t.y + t.h));
+    const ink = (image) => {
+        const bg = image.pixel(x0, y0);
+        return (x, y) => image.pixel(x, y).some((v, i) => Math.abs(v - bg[i]) > 64);
+    };
+    const inkOf = [ink(picture), ink(reference)];
+    const near = (has, x, y) => {
+        for (let dy = -1; dy <= 1; ++dy)
+            for (let dx = -1; dx <= 1; ++dx)
+                if (has(x + dx, y + dy)) return true;
+        return false;
+    };
+    let inked = 0, alone = 0;
+    for (let y = y0; y < y1; ++y)
+        for (let x = x0; x < x1; ++x)
+            for (const [a, b] of [[0, 1], [1, 0]])
+                if (inkOf[a](x, y)) {
+                    ++inked;
+                    if (!near(inkOf[b], x, y)) ++alone;
+                }
+    return inked ? alone / inked : 1;
+}
+
+// Counts the frames the page draws: a frame in which the game made a WebGL draw call.
+const frameCounter = `(() => {
+    let frames = 0, last = -1;
+    const count = () => { const t = document.timeline.currentTime; if (t !== last) { last = t; ++frames; } };
+    for (const proto of [WebGLRenderingContext.prototype, self.WebGL2RenderingContext && WebGL2RenderingContext.prototype])
+        for (const name of ["drawElements", "drawArrays", "clear"]) {
+            if (!proto) continue;
+            const real = proto[name];
+            proto[name] = function (...args) { count(); return real.apply(this, args); };
+        }
+    window.vantorFramesDrawn = () => frames;
+})();`;
+
+// A Chinese player's page (a zh-TW browser): the CJK font comes while the loading screen's dots show,
+// so the first screen with text has its glyphs (no boxes); the menus left alone draw no frames (the
+// title its lit boards only); the full-screen switch takes effect on its own tap.
+async function chineseMenus(url, menus) {
+    const browser = await launchChromium({ width, height, lang: "zh-TW" });
     try {
+        const page = await browser.openPage({ width, height });
+        await page.send("Page.addScriptToEvaluateOnNewDocument", { source: frameCounter });
         await page.navigate(url);
-        await page.waitFor("typeof Module !== 'undefined' && Module.calledRun", 30000, "the title page");
-        await sleep(9000); // the title's page fades in, as on the desktop
-        await page.tap(buttons.options.x, buttons.options.y);
-        await sleep(2000);
-        await page.tap(buttons.fullScreen.x, buttons.fullScreen.y);
+        await page.waitFor("typeof Module !== 'undefined' && Module.calledRun", 30000, "the zh-TW page");
+        const finished = Date.now();
+        while (!page.console.some((l) => l.includes("LoadingWidget.finish"))) {
+            if (Date.now() - finished > 30000) fail("the zh-TW page's loading screen did not finish");
+            await sleep(50);
+        }
+        if (!page.console.some((l) => l.includes("text set zhHK"))) fail("a zh-TW browser did not get the Traditional Chinese texts");
+        await sleep(8000); // the title settles, as the desktop's did
+        const shot = decodePng(await page.screenshot());
+        const differing = menus.cjk.map((t) => ({ t, share: textDifference(shot, menus.title, t) })).filter((d) => d.share > 0.12);
+        if (differing.length) {
+            writeFileSync(join(work, "zh-title.png"), await page.screenshot());
+            fail(`the zh-TW title's CJK texts are not the desktop's: ${differing.map((d) => `"${d.t.text}" ${(100 * d.share).toFixed(0)} % of its pixels`).join(", ")} (screenshot: ${join(work, "zh-title.png")})`);
+        }
+        if (page.console.some((l) => l.includes("CJK text drawn before its font came"))) fail("the zh-TW page drew CJK text before its font came (boxes)");
+        step(`zh-TW page: ${menus.cjk.length} CJK texts on the first screen drawn with their glyphs`);
+
+        // Frames drawn a second on each menu left alone, after a second to settle.
+        const rates = {};
+        const still = async (name) => {
+            await sleep(1000);
+            const before = await page.evaluate("window.vantorFramesDrawn()");
+            await sleep(2000);
+            rates[name] = ((await page.evaluate("window.vantorFramesDrawn()")) - before) / 2;
+        };
+        const escape = async () => {
+            for (const type of ["rawKeyDown", "keyUp"])
+                await page.send("Input.dispatchKeyEvent", { type, key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+        };
+        await still("title");
+        await page.tap(menus.options.x, menus.options.y);
+        await still("options");
+        await page.tap(menus.credits.x, menus.credits.y);
+        await still("credits");
+        await escape(); // closes the credits and the options with them
+        await sleep(1500);
+        await page.tap(menus.options.x, menus.options.y);
+        await sleep(1500);
+        await page.tap(menus.privacy.x, menus.privacy.y);
+        await still("privacy popup");
+        await page.tap(menus.close.x, menus.close.y);
+        await sleep(1000);
+        await page.tap(menus.reset.x, menus.reset.y);
+        await still("reset question");
+        await escape();
+        await sleep(1000);
+        step("frames drawn a second, left alone: " + Object.entries(rates).map(([k, v]) => `${k} ${v}`).join(", "));
+        const moving = Object.entries(rates).filter(([name, rate]) => rate > (name === "title" ? 25 : 1));
+        if (moving.length) fail(`menus left alone keep drawing: ${moving.map(([k, v]) => `${k} ${v} frames a second`).join(", ")}`);
+        await page.tap(menus.fullScreen.x, menus.fullScreen.y);
         await page.waitFor("document.fullscreenElement !== null", 3000, "full screen after the switch's own tap");
         step("full screen on the switch's tap");
+        return { console: page.console, rates };
     } finally {
-        await page.close();
+        browser.close();
     }
 }
 
@@ -117,24 +221,28 @@ async function startServer(dir = binDir) {
 // What crosses the wire, counted in front of the server as a network would see it (headers and
 // bodies as sent, gzip and all), not by the page.
 async function startProxy(upstream) {
-    const proxy = { upstream, bytes: 0, requests: [] };
+    // log: one entry a request, with the bytes counted before it was asked and once it was answered.
+    const proxy = { upstream, bytes: 0, requests: [], log: [] };
     const server = http.createServer((request, response) => {
         const target = new URL(request.url, proxy.upstream);
+        const entry = { url: request.url, before: proxy.bytes, done: false };
+        proxy.log.push(entry);
         const forward = http.request(target, { method: request.method, headers: request.headers }, (answer) => {
             let head = `HTTP/1.1 ${answer.statusCode}\r\n`;
             for (let i = 0; i < answer.rawHeaders.length; i += 2) head += `${answer.rawHeaders[i]}: ${answer.rawHeaders[i + 1]}\r\n`;
             proxy.bytes += head.length + 2;
+            entry.status = answer.statusCode;
             proxy.requests.push(`${answer.statusCode} ${request.url}`);
             response.writeHead(answer.statusCode, answer.rawHeaders);
             answer.on("data", (chunk) => { proxy.bytes += chunk.length; response.write(chunk); });
-            answer.on("end", () => response.end());
+            answer.on("end", () => { entry.done = true; entry.after = proxy.bytes; response.end(); });
         });
         forward.on("error", () => { response.writeHead(502); response.end(); });
         request.pipe(forward);
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     proxy.url = `http://127.0.0.1:${server.address().port}/`;
-    proxy.reset = () => { proxy.bytes = 0; proxy.requests = []; };
+    proxy.reset = () => { proxy.bytes = 0; proxy.requests = []; proxy.log = []; };
     proxy.close = () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(resolve); });
     return proxy;
 }
@@ -157,17 +265,23 @@ async function checkConditionalRequests(url) {
     }
 }
 
-// A copy of the build as the next one would be: other bytes in index.js, so another name for its files.
+// A copy of the build as the next one would be after a change to the code alone: other bytes in
+// index.wasm (a custom section, which the browser skips), so a new name for it and for nothing else.
 function nextBuild() {
     const dir = join(work, "next-build");
     cpSync(binDir, dir, { recursive: true });
     const html = readFileSync(join(dir, "index.html"), "utf8");
-    const id = (html.match(/index\.js\?v=([0-9a-f]+)/) || fail("index.html does not name its build"))[1];
-    const next = id.split("").reverse().join("");
-    writeFileSync(join(dir, "index.html"), html.split(id).join(next));
-    writeFileSync(join(dir, "index.js"), readFileSync(join(dir, "index.js"), "utf8") + `\nwindow.vantorBuild = "${next}";\n`);
-    rmSync(join(dir, "index.js.gz"), { force: true });
-    return { dir, id, next };
+    const files = JSON.parse((html.match(/var files = (\{.*\});/) || fail("index.html does not name its files"))[1]);
+    const old = files["index.wasm"].v;
+    const name = Buffer.from("vantor-next-build"), payload = Buffer.from(String(Date.now()));
+    const body = Buffer.concat([Buffer.from([name.length]), name, payload]);
+    if (body.length > 127) fail("the test's wasm section needs a longer size field");
+    const wasm = Buffer.concat([readFileSync(join(dir, "index.wasm")), Buffer.from([0, body.length]), body]);
+    writeFileSync(join(dir, "index.wasm"), wasm);
+    writeFileSync(join(dir, "index.wasm.gz"), gzipSync(wasm, { level: 9 })); // as the build writes it
+    const next = createHash("sha256").update(wasm).digest("hex").slice(0, 16);
+    writeFileSync(join(dir, "index.html"), html.split(old).join(next));
+    return { dir, old, next, wasmBytes: wasm.length, files };
 }
 
 const step = (text) => { if (process.env.VANTOR_WEB_VERBOSE) console.log("check:", text); };
@@ -215,22 +329,6 @@ async function phone(browser, url) {
     return console_;
 }
 
-// A Chinese player's page: the CJK font is fetched beside the page and the texts drawn with it.
-async function chinese(url) {
-    const browser = await launchChromium({ width, height, lang: "zh-TW" });
-    try {
-        const page = await browser.openPage({ width, height });
-        await page.navigate(url);
-        await page.waitFor(`performance.getEntriesByType("resource").some((e) => e.name.endsWith("/fonts/cjk.ttc"))`, 30000,
-                           "the CJK font to be fetched for a zh-TW browser");
-        if (!page.console.some((l) => l.includes("text set zhHK"))) fail("a zh-TW browser did not get the Traditional Chinese texts");
-        step("zh-TW page: the CJK font was fetched");
-        return page.console;
-    } finally {
-        browser.close();
-    }
-}
-
 // Addresses the game cannot use: the page says so and the game starts all the same.
 async function badAddresses(url) {
     const browser = await launchChromium({ width, height });
@@ -249,6 +347,31 @@ async function badAddresses(url) {
     } finally {
         browser.close();
     }
+}
+
+// Until the game has started a music track after the music archive came, in the page's console
+// lines from `from` on.
+async function musicPlaying(page, from, timeoutMs, what) {
+    const start = Date.now();
+    for (;;) {
+        const lines = page.console.slice(from);
+        const came = lines.findIndex((l) => l.includes("the music has come"));
+        if (came >= 0 && lines.slice(came).some((l) => l.startsWith("[info] Playing music "))) return Date.now() - start;
+        if (Date.now() - start > timeoutMs) fail(`${what}: no music played within ${timeoutMs} ms`);
+        await sleep(100);
+    }
+}
+
+// The music archive: asked for only once the page's first download has come whole (everything the
+// first screen needed), then played.
+async function music_(page, proxy) {
+    const playingMs = await musicPlaying(page, 0, 30000, "music after the music archive came");
+    const asked = proxy.log.find((e) => e.url.startsWith("/music.zip?v=")) || fail(`the music archive was not fetched: ${proxy.requests.join(", ")}`);
+    const first = proxy.log.filter((e) => /^\/(index\.(js|wasm|data)\?v=|\?|$)/.test(e.url));
+    const early = first.filter((e) => !e.done || e.after > asked.before);
+    if (first.length < 4 || early.length) fail(`the music was asked for before the first download had come: ${early.map((e) => e.url).join(", ") || proxy.requests.join(", ")}`);
+    if (asked.status !== 200) fail(`the music archive answered ${asked.status}`);
+    return { beforeMusic: asked.before, bytes: asked.after - asked.before, playingMs };
 }
 
 async function main() {
@@ -273,10 +396,14 @@ async function main() {
         await waitForPicture(page, reference.first, reference.tiles, 30000, "the first board");
         const firstBoardMs = Date.now() - started;
         const firstVisit = proxy.bytes;
+        // The music comes after the first screen: asked for once the page's own files have all come,
+        // and then it plays.
+        const music = await music_(page, proxy);
         await page.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-        if (proxy.requests.some((r) => r.includes("cjk.ttc"))) fail("an English page fetched the CJK font");
-        if (firstVisit > 5.5e6) fail(`${(firstVisit / 1e6).toFixed(2)} MB came over the wire before the first board (goal: 5.5): ${proxy.requests.join(", ")}`);
-        step(`first board after ${firstBoardMs} ms, ${firstVisit} bytes`);
+        if (proxy.requests.some((r) => r.includes("/fonts/cjk.ttc"))) fail(`an English page fetched the CJK font: ${proxy.requests.join(", ")}`);
+        if (music.beforeMusic > 5.5e6) fail(`${(music.beforeMusic / 1e6).toFixed(2)} MB came over the wire before the first screen (goal: 5.5): ${proxy.requests.join(", ")}`);
+        step(`first board after ${firstBoardMs} ms, ${firstVisit} bytes by then; ${music.beforeMusic} bytes before the music was asked for, ` +
+             `the music ${music.bytes} bytes, playing ${music.playingMs} ms after the first board`);
         // The offline worker keeps the files from the browser's cache: nothing more comes.
         await page.waitFor("navigator.serviceWorker.controller !== null", 15000, "the service worker");
         await sleep(500);
@@ -321,8 +448,10 @@ async function main() {
         step("saved: " + files.join(" "));
         // A return visit: the page asks whether it changed (304), the rest comes from the worker.
         proxy.reset();
+        let lines = page.console.length;
         await page.reload();
         await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board after the reload");
+        await musicPlaying(page, lines, 15000, "the kept music on a return visit");
         await sleep(500);
         const returnVisit = proxy.bytes;
         if (returnVisit > 100e3) fail(`a return visit downloaded ${returnVisit} bytes (goal: 100 KB): ${proxy.requests.join(", ")}`);
@@ -332,44 +461,54 @@ async function main() {
         if (!saveLines.length || saveLines.some((l) => l.type !== "debug"))
             fail(`the save file's text: ${saveLines.map((l) => "console." + l.type).join(", ") || "not logged"}, not console.debug`);
 
-        // A new build on the server replaces the kept one on the next visit.
+        // A new build on the server replaces the kept one on the next visit; one whose code alone
+        // changed downloads its code alone.
         const build = nextBuild();
         const nextServer = await startServer(build.dir);
         servers.push(nextServer.server);
         proxy.upstream = nextServer.url;
         proxy.reset();
+        lines = page.console.length;
         await page.reload();
-        await page.waitFor(`window.vantorBuild === "${build.next}"`, 30000, "the new build after the next visit");
+        const newWasm = `performance.getEntriesByType("resource").some((e) => e.name.endsWith("index.wasm?v=${build.next}"))`;
+        await page.waitFor(newWasm, 30000, "the new build's code after the next visit");
         await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board of the new build");
-        const newBuild = proxy.bytes;
-        if (!proxy.requests.some((r) => r.startsWith("200 ") && r.includes(`index.js?v=${build.next}`)))
-            fail(`the new build's script did not come from the server: ${proxy.requests.join(", ")}`);
-        await page.waitFor(`navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL.endsWith("build=${build.next}")`,
+        await page.waitFor(`navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL.includes("index.wasm=${build.next}")`,
                            15000, "the new build's worker");
-        step(`new build: ${newBuild} bytes`);
+        await musicPlaying(page, lines, 15000, "the kept music after a new build");
+        await sleep(500);
+        const newBuild = proxy.bytes;
+        const downloaded = proxy.log.filter((e) => e.status === 200 && e.url.includes("?v="));
+        if (downloaded.length !== 1 || !downloaded[0].url.includes(`index.wasm?v=${build.next}`))
+            fail(`a build whose code alone changed downloaded ${downloaded.map((e) => e.url).join(", ") || "nothing named"}, not just its code`);
+        step(`new build: ${newBuild} bytes: ${proxy.requests.join(", ")}`);
         // An installable app that plays offline: the manifest is accepted, and with the server gone the
         // service worker's copy brings the same board back.
         const manifest = await page.send("Page.getAppManifest");
         if (!manifest.url || manifest.errors.length)
             fail(`the manifest was not accepted: ${manifest.errors.map((e) => e.message).join("; ") || "none found"}`);
-        const chineseConsole = await chinese(url);
+        const zh = await chineseMenus(url, desktopMenus());
+        const chineseConsole = zh.console;
         await badAddresses(url);
-        await fullScreenOnItsTap(browser, url, desktopButtons());
         await proxy.close();
         for (const s of servers) await new Promise((resolve) => { s.once("exit", resolve); s.kill(); });
         step("server stopped");
+        const before = await page.evaluate("performance.timeOrigin");
         await page.reload();
+        // The reloaded page runs the newest build's code (until the reload has committed, the page
+        // before it still answers and shows its board), then shows the board.
+        await page.waitFor(`performance.timeOrigin !== ${before} && ${newWasm}`, 30000, "offline, the kept copy of the newest build's code");
         await waitForPicture(page, reference.swapped, reference.tiles, 30000, "the board offline, from the service worker");
-        if (await page.evaluate("window.vantorBuild") !== build.next) fail("offline, the kept copy is not the newest build");
         if (!page.console.some((l) => /CachedAverageScoresService\.init, #scores=[1-9]/.test(l)))
             fail("without a scores server the page did not use the shipped table of average scores");
         const errors = [...page.console, ...chineseConsole, ...(await phone(browser, proxy.url))].filter((line) => line.startsWith("exception") || line.startsWith("[error]"));
         if (errors.length) fail(`the page reported: ${errors.join(" | ")}`);
         const size = (name) => (statSync(join(binDir, name)).size / 1e6).toFixed(2) + " MB";
         console.log(`web check: over a 10 Mbit/s link the game ran ${runningMs} ms after the navigation, its first board was on screen at ${firstBoardMs} ms ` +
-                    `after ${(firstVisit / 1e6).toFixed(2)} MB over the wire (the worker's install added ${installBytes} bytes); a return visit took ${(returnVisit / 1e3).toFixed(1)} KB, ` +
-                    `a new build ${(newBuild / 1e6).toFixed(2)} MB and replaced the old one; a finger's drag swapped ` +
-                    `${a.name} and ${b.name}, the mouse's swapped them back and again, a reload kept that, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel, follows the page to landscape, and the first tap starts the sound; a zh-TW browser fetched the CJK font; the full-screen switch took effect on its own tap; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
+                    `after ${(firstVisit / 1e6).toFixed(2)} MB over the wire (the worker's install added ${installBytes} bytes); the first screen had ${(music.beforeMusic / 1e6).toFixed(2)} MB before the music was asked for (${(music.bytes / 1e6).toFixed(2)} MB, playing ${music.playingMs} ms after the first board); ` +
+                    `a return visit took ${(returnVisit / 1e3).toFixed(1)} KB, ` +
+                    `a build whose code alone changed ${(newBuild / 1e6).toFixed(2)} MB (its code) and replaced the old one; a finger's drag swapped ` +
+                    `${a.name} and ${b.name}, the mouse's swapped them back and again, a reload kept that, and so did one with the server stopped; on a phone-shaped page the canvas has every device pixel, follows the page to landscape, and the first tap starts the sound; a zh-TW browser drew its first screen's CJK texts with their glyphs; frames drawn a second on menus left alone: ${Object.entries(zh.rates).map(([k, v]) => `${k} ${v}`).join(", ")}; the full-screen switch took effect on its own tap; wasm ${size("index.wasm")}, js ${size("index.js")}, ` +
                     `data ${size("index.data")}`);
     } finally {
         browser.close();

@@ -241,8 +241,8 @@ AudioArchiveReport WriteAudioArchive(const std::string& path, uint64_t seed, con
             const SpectrumFigures spectrum = MeasureSpectrum(decoded.Samples, std::max(1, decoded.Channels), clip.Rate);
             r.Figures.Above6kPercent = spectrum.Above6kPercent;
             r.Figures.CentroidHz = spectrum.CentroidHz;
-            // The page packs its sound into its first download, which must stay small: there the
-            // music goes as before, mono at half the rate.
+            // The page fetches its music after its first screen, over a phone's link: mono at half
+            // the rate.
             r.WebOgg = music ? engine::EncodeOggVorbis(MonoHalfRate(clip.Samples), 1, SfxRate, 0.0f, int(i + 1)) : r.Ogg;
             if (clip.Entry == "AudioClip/Music4" && r.Figures.Seconds < 120)
                 r.Problems.push_back(clip.Entry + ": the end sequence's track must last at least 2 minutes");
@@ -253,13 +253,14 @@ AudioArchiveReport WriteAudioArchive(const std::string& path, uint64_t seed, con
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
     for (auto& t : pool) t.join();
 
-    engine::ArchiveWriter archive, webArchive;
+    engine::ArchiveWriter archive, webArchive, webMusicArchive;
     for (size_t i = 0; i < entries.size(); ++i) {
         Result& r = results[i];
         report.Problems.insert(report.Problems.end(), r.Problems.begin(), r.Problems.end());
         report.Clips.push_back(r.Figures);
         archive.Add(entries[i] + ".ogg", std::move(r.Ogg));
-        webArchive.Add(entries[i] + ".ogg", std::move(r.WebOgg));
+        const bool music = entries[i].rfind("AudioClip/", 0) == 0;
+        (music ? webMusicArchive : webArchive).Add(entries[i] + ".ogg", std::move(r.WebOgg));
     }
     for (const AudioClipFigures& f : report.Clips) {
         report.Summary += "vantor-content: audio " + f.Entry + Format(" %.1f s, peak %.1f dBFS, RMS %.1f dBFS, loudest 100 ms %.1f dBFS",
@@ -270,9 +271,11 @@ AudioArchiveReport WriteAudioArchive(const std::string& path, uint64_t seed, con
         report.Summary += Format(", %.0f KB\n", double(f.Bytes) / 1024);
     }
     if (!report.Problems.empty()) return report;
-    const std::string webPath = (std::filesystem::path(path).parent_path() / WebAudioArchiveName).string();
-    if (!archive.Write(path) || !webArchive.Write(webPath)) {
-        report.Problems.push_back("cannot write " + path + " or " + webPath);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string webPath = (folder / WebAudioArchiveName).string();
+    const std::string webMusicPath = (folder / WebMusicArchiveName).string();
+    if (!archive.Write(path) || !webArchive.Write(webPath) || !webMusicArchive.Write(webMusicPath)) {
+        report.Problems.push_back("cannot write " + path + ", " + webPath + " or " + webMusicPath);
         return report;
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");

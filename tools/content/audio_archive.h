@@ -54,9 +54,10 @@ struct AudioArchiveReport {
 std::vector<std::string> CheckAudioClip(const std::vector<float>& samples, int channels, int rate, bool loop, bool music,
                                         AudioClipFigures& figures);
 
-// The web page's audio archive, written beside audio.zip: the same effects, and the music mono at
-// half the rate as the page's first download has room for.
+// The web page's audio archives, written beside audio.zip: the same effects, packed into its first
+// download, and the music, mono at half the rate, which the page fetches once its first screen shows.
 inline constexpr const char* WebAudioArchiveName = "audio-web.zip";
+inline constexpr const char* WebMusicArchiveName = "music-web.zip";
 
 // What the archives' bytes depend on: the sound code, the seed, the title's triggers and the
 // Vorbis encoder. Equal keys, equal archives, so a build can take them from its cache.

@@ -1,10 +1,12 @@
 // vantor-content: generates the content archives "gamecontent.zip", "localisation.zip" and "audio.zip".
 //   vantor-content --out DIR [--seed N] [--texts DIR] [--audio-cache DIR] [--contact-sheet FILE.png]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -39,15 +41,17 @@ vantor::content::AudioArchiveReport MakeAudio(const std::string& outFolder, cons
     using namespace vantor::content;
     const std::string markup = TitleTriggerMarkup();
     const fs::path out(outFolder);
-    const std::string names[2] = {"audio.zip", WebAudioArchiveName};
+    const std::string names[3] = {"audio.zip", WebAudioArchiveName, WebMusicArchiveName};
     if (cacheFolder.empty()) return WriteAudioArchive((out / names[0]).string(), seed, markup);
     const std::string key = AudioArchiveKey(seed, markup);
     const fs::path cache(cacheFolder);
     auto cached = [&](const std::string& name) { return cache / (fs::path(name).stem().string() + "-" + key + ".zip"); };
-    if (fs::exists(cached(names[0])) && fs::exists(cached(names[1])) && CopyWhole(cached(names[0]), out / names[0]) &&
-        CopyWhole(cached(names[1]), out / names[1])) {
+    const bool hit = std::all_of(std::begin(names), std::end(names), [&](const std::string& name) { return fs::exists(cached(name)); }) &&
+                     std::all_of(std::begin(names), std::end(names), [&](const std::string& name) { return CopyWhole(cached(name), out / name); });
+    if (hit) {
         AudioArchiveReport report;
-        report.Summary = "vantor-content: audio.zip and " + std::string(WebAudioArchiveName) + " from the cache (" + key + ")\n";
+        report.Summary = "vantor-content: audio.zip, " + std::string(WebAudioArchiveName) + " and " + WebMusicArchiveName +
+                         " from the cache (" + key + ")\n";
         return report;
     }
     AudioArchiveReport report = WriteAudioArchive((out / names[0]).string(), seed, markup);

@@ -83,7 +83,7 @@ engine::Routine TitleScreen::WaitForAnimationToLoad()
 {
     co_await TitleAnimation->DoLoadAnimation();
     if (auto* audio = spectrel::audio::AudioManager::Instance())
-        audio->PlayMusic(audio->TitleMusic(), TitleMusicStartTime, 1, -1, true);
+        audio->PlayMusic(audio->TitleMusicName, TitleMusicStartTime, 1, -1, true); // by name: a page's music may come later
     TitleAnimation->Play(!firstView);
     firstView = false;
 }

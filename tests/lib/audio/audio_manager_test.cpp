@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,59 @@ TEST_F(AudioManagerTest, LoadsTheArchiveByNameAndMissingTracksChangeNothing)
     EXPECT_TRUE(audio->SfxAudioSources[1]->isPlaying());
     audio->PlayMusic(0, 0, -1, -1);
     EXPECT_TRUE(audio->MusicSourceB->isPlaying());
+}
+
+// The web page's music comes in its own archive after the first screen: a track asked for before
+// then starts when it comes, where the music's clock has got to; one faded out meanwhile does not.
+TEST_F(AudioManagerTest, MusicThatComesLaterStartsWhereItsClockIs)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AudioManager*)> ask;
+        const char* plays; // nothing when empty
+        float start;       // where it was asked to start
+        float wrap;        // the length a looping track wraps at (0: none)
+    };
+    const std::vector<Case> cases = {
+        {"by name, looping past its end", [](AudioManager* a) { a->PlayMusic("Title", 1.0f, 1, -1, true); }, "Title", 1.0f, 4.0f},
+        {"by index", [](AudioManager* a) { a->PlayMusic(0, 0.5f, -1, -1); }, "Music0", 0.5f, 9.0f},
+        {"faded out before it came", [](AudioManager* a) { a->PlayMusic("Title", 0, 1, -1, true); a->FadeOutMusic(1); }, "", 0, 0},
+        {"another asked for since", [](AudioManager* a) { a->PlayMusic("Title", 0, 1, -1, true); a->PlayMusic("NoSuchTrack", 0, 1, -1, true); }, "", 0, 0},
+    };
+    engine::ArchiveWriter effects;
+    effects.Add("Sfx/PickUpTile.ogg", engine::EncodeWav(Hum(0.2f), 1, 8000));
+    ASSERT_TRUE(effects.Write((folder / "audio.zip").string()));
+    engine::ArchiveWriter music;
+    music.Add("AudioClip/Title.ogg", engine::EncodeOggVorbis(Hum(4.0f, 22050), 1, 22050, 0.0f));
+    music.Add("AudioClip/Music0.ogg", engine::EncodeOggVorbis(Hum(9.0f, 22050), 1, 22050, 0.0f));
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder / "music.zip");
+        MakeManager(false);
+        RunLoad(); // the effects alone
+        ASSERT_EQ(audio->TitleMusic(), nullptr) << c.what;
+        c.ask(audio);
+        const float askedAt = engine::Time::unscaledTime;
+        Frames(50);
+        ASSERT_TRUE(music.Write((folder / "music.zip").string()));
+        engine::RoutineHandle handle = audio->StartRoutine(audio->LoadMusic("music"));
+        for (int i = 0; i < 20 && handle.IsRunning(); ++i) Frames(1);
+        ASSERT_FALSE(handle.IsRunning()) << c.what;
+        ASSERT_NE(audio->TitleMusic(), nullptr) << c.what;
+        engine::AudioSource* playing = audio->CurrentMusicAudioSource();
+        if (*c.plays == 0) {
+            EXPECT_FALSE(audio->MusicSourceA->isPlaying() || audio->MusicSourceB->isPlaying()) << c.what;
+        } else {
+            ASSERT_TRUE(playing->isPlaying() && playing->clip) << c.what;
+            EXPECT_EQ(playing->clip->name, c.plays) << c.what;
+            const float elapsed = engine::Time::unscaledTime - askedAt;
+            EXPECT_GT(elapsed, 5.0f);
+            const float at = c.wrap > 0 ? std::fmod(c.start + elapsed, c.wrap) : c.start + elapsed;
+            EXPECT_NEAR(playing->time(), at, 0.11f) << c.what; // within the frame it started in
+            EXPECT_NEAR(audio->CurrentMusicTime(), playing->time(), 1e-3) << c.what;
+        }
+        engine::Node::Destroy(audio->node());
+        Frames(1);
+    }
 }
 
 TEST_F(AudioManagerTest, EmptyOrAbsentArchiveLeavesTheGameSilentWithOneLine)
