@@ -9,6 +9,7 @@
 
 #include "engine/app/frame.h"
 #include "engine/audio/audio_device.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -236,6 +237,7 @@ int GameLoop::SleepWhileStill(int maxFrames)
     lastCounter = start + uint64_t(slept * step * frequency);
     // The clocks count every slept frame, so timed waits and timeouts keep to real time.
     for (int i = 0; i < slept; ++i) Time::Advance(float(step));
+    AudioSource::AdvanceClocks(slept * step);
     AudioDevice::Advance(slept * step);
     frames += slept;
     framesSlept += slept;

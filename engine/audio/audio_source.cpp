@@ -145,7 +145,18 @@ void AudioSource::Update()
         Stop();
         return;
     }
-    if (Time::frameCount != startedFrame) position += Time::unscaledDeltaTime;
+    advance(Time::frameCount != startedFrame ? Time::unscaledDeltaTime : 0.0);
+}
+
+void AudioSource::AdvanceClocks(double seconds)
+{
+    for (auto& [id, source] : LiveSources())
+        if (source->isPlaying() && source->clip == source->activeClip) source->advance(seconds);
+}
+
+void AudioSource::advance(double seconds)
+{
+    position += seconds;
     double length = activeClip ? activeClip->length() : 0.0;
     if (length <= 0 || position >= length) {
         if (loop && length > 0) {

@@ -42,12 +42,17 @@ public:
     // Adds `frames` output frames of this source to `out` (stereo at the output's rate).
     void MixInto(float* out, int frames);
 
+    // Frames a still window slept through run no updates: every playing source's clock moves on
+    // by them here, so playback positions (and what follows the music) keep to real time.
+    static void AdvanceClocks(double seconds);
+
 protected:
     void Update() override;
     void OnDisable() override;
 
 private:
     void StartVoice();
+    void advance(double seconds);
 
     std::shared_ptr<AudioClip> activeClip; // the clip `position` belongs to
     double position = 0;

@@ -175,6 +175,9 @@ async function chineseMenus(url, menus) {
         step("frames drawn a second, left alone: " + Object.entries(rates).map(([k, v]) => `${k} ${v}`).join(", "));
         const moving = Object.entries(rates).filter(([name, rate]) => rate > (name === "title" ? 25 : 1));
         if (moving.length) fail(`menus left alone keep drawing: ${moving.map(([k, v]) => `${k} ${v} frames a second`).join(", ")}`);
+        // The title's boards light on the music's beats, 20 pictures a second: a title drawing far
+        // fewer is waiting on a music clock that does not run.
+        if (rates.title < 14) fail(`the title's boards hardly light: ${rates.title} frames a second, not about 20`);
         await page.tap(menus.fullScreen.x, menus.fullScreen.y);
         await page.waitFor("document.fullscreenElement !== null", 3000, "full screen after the switch's own tap");
         step("full screen on the switch's tap");

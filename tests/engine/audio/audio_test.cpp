@@ -208,6 +208,36 @@ TEST_F(AudioTest, SourceClockPlaysPausesLoopsAndEnds)
     EXPECT_FALSE(source->isPlaying());
 }
 
+// A still window sleeps through frames without updates: the sources' clocks must count them, or
+// whatever follows the music (the title's lit boards) waits on a clock that hardly moves.
+TEST_F(AudioTest, SleptFramesMoveThePlayingSourcesClocksOnly)
+{
+    AudioSource* playing = MakeSource();
+    playing->clip = Tone("Long", 10.0f);
+    playing->Play();
+    AudioSource* looping = MakeSource();
+    looping->clip = Tone("Loop", 1.0f);
+    looping->loop = true;
+    looping->Play();
+    AudioSource* paused = MakeSource();
+    paused->clip = Tone("Held", 10.0f);
+    paused->Play();
+    AudioSource* ending = MakeSource();
+    ending->clip = Tone("Ends", 1.0f);
+    ending->Play();
+    Frames(2);
+    paused->Pause();
+
+    AudioSource::AdvanceClocks(2.5);
+    EXPECT_NEAR(playing->time(), 2.7f, 1e-4);
+    EXPECT_NEAR(looping->time(), 0.7f, 1e-4);
+    EXPECT_NEAR(paused->time(), 0.2f, 1e-4);
+    EXPECT_FALSE(ending->isPlaying());
+    // The next stepped frame goes on from there.
+    Frames(1);
+    EXPECT_NEAR(playing->time(), 2.8f, 1e-4);
+}
+
 TEST_F(AudioTest, MixFollowsTheGroupGainsAndTheSourceStream)
 {
     AudioMixer mixer;
