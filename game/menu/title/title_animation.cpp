@@ -19,6 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/title/title_outline.h"
+#include "game/menu/title/title_screen.h"
 #include "lib/application/content_assets.h"
 #include "lib/application/content_manager.h"
 #include "lib/audio/audio_manager.h"
@@ -83,6 +84,15 @@ float MusicTime()
 {
     auto* audio = spectrel::audio::AudioManager::Instance();
     return audio ? audio->CurrentMusicTime() : 0;
+}
+
+// Another screen over the title (the options and what opens from them) hides its boards.
+bool TitleCovered()
+{
+    auto* screens = spectrel::ui::ScreenManager::Instance();
+    if (!screens) return false;
+    const std::vector<spectrel::ui::BaseScreen*> showing = screens->ShowingTopmostFirst();
+    return !showing.empty() && !dynamic_cast<TitleScreen*>(showing.front());
 }
 
 } // namespace
@@ -221,6 +231,15 @@ engine::Routine TitleAnimation::fadeInUI()
 
 void TitleAnimation::Update()
 {
+    // Boards nobody sees are not lit: their pictures would keep a still window stepping. The music
+    // is picked up again when the title shows (uncovering it is a tap, which wakes the window).
+    if (playing && TitleCovered()) {
+        for (const Wave& wave : waves)
+            if (!wave.alive.expired()) wave.board->node()->SetActive(false);
+        waves.clear();
+        following = false;
+        return;
+    }
     PaintWaves();
     if (!playing || AudioTriggerTimes.empty()) return;
     const float time = MusicTime();
