@@ -23,7 +23,6 @@
 #include "game/menu/options/options_screen.h"
 #include "game/menu/title/title_screen.h"
 #include "game/session/session_manager.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/save/cloud_save_manager.h"
@@ -43,7 +42,6 @@ namespace {
 data::DataManager* Catalogue() { return data::DataManager::Instance(); }
 SessionManager* Sessions() { return SessionManager::Instance(); }
 
-using spectrel::audio::FadeOutMusic;
 
 bool Showing(const spectrel::ui::BaseScreen* screen) { return screen && screen->node()->activeInHierarchy(); }
 
@@ -306,7 +304,6 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
     data::Pack* completed = data.PackJustCompleted;
     data::Cluster* unlocked = data.ClusterJustUnlocked;
     data::Cluster* boss = data.ClusterBossJustUnlocked;
-    FadeOutMusic(-1);
     data::Cluster* target = unlocked;
     const bool autoOpen = unlocked != nullptr;
     spectrel::ui::InputBlock::Token hold = BlockInput();
@@ -326,8 +323,7 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
     if (target) co_await PackSelect->ScrollToCluster(target);
     hold.Release();
     if (!autoOpen) {
-        // The unlock animations faded the music out; the map plays it again once they are over.
-        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->ResumeMusic();
+        // Ready, the map's music comes back.
         PackSelect->Ready();
         co_return;
     }
@@ -518,7 +514,6 @@ void MenuManager::ClickLockedCluster(data::Cluster* cluster)
 
 Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 {
-    FadeOutMusic(-1);
     ScreenVisit("ClusterUnlocked", cluster ? cluster->Id : std::string());
     co_await PackSelect->ShowClusterOpenAnimation(cluster);
 }
@@ -526,7 +521,6 @@ Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 void MenuManager::ShowEndSequence()
 {
     if (auto* header = MenuHeader()) header->Hide();
-    FadeOutMusic(5);
     auto* screens = ScreenManager();
     if (!screens || !AllLevelsCompleteScreen) {
         ShowTitleScreen(false, true);

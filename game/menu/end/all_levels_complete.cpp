@@ -35,8 +35,6 @@ constexpr float Pi = 3.14159265f;
 constexpr float IconWorldSize = 20;  // world units of an icon before IconScale
 constexpr float CanvasHalfHeight = 960;
 
-spectrel::audio::AudioManager* Audio() { return spectrel::audio::AudioManager::Instance(); }
-
 engine::Image* FullImage(Node* parent, const std::string& name, ManagedColorKey key)
 {
     engine::Image* image = UiFactory::AddImage(UiFactory::Stretch(name, parent), key);
@@ -166,6 +164,7 @@ void AllLevelsCompleteScreen::reset()
 void AllLevelsCompleteScreen::Init()
 {
     reset();
+    score = spectrel::ui::ScreenMusic::Keep();
     StopRoutine(running);
     running = StartRoutine(sequence());
 }
@@ -189,9 +188,10 @@ engine::Routine AllLevelsCompleteScreen::showText(const char* key)
 
 engine::Routine AllLevelsCompleteScreen::sequence()
 {
-    spectrel::audio::FadeOutMusic(5);
+    using spectrel::ui::ScreenMusic;
+    score = ScreenMusic::Hush(5);
     co_await engine::Wait::Seconds(5);
-    if (auto* audio = Audio()) audio->PlayMusic(4, 76, 5, -1);
+    score = ScreenMusic::Track(4, 5, 76);
     if (Animation) Animation->Init();
     co_await engine::Wait::Seconds(3);
     co_await CoverFader->Fade(0, 15);
@@ -205,7 +205,7 @@ engine::Routine AllLevelsCompleteScreen::sequence()
     co_await showText("game_complete_3");
     if (Animation) Animation->Advance();
     co_await engine::Wait::Seconds(20);
-    spectrel::audio::FadeOutMusic(35);
+    score = ScreenMusic::Hush(35);
     if (Animation) Animation->Advance();
     co_await engine::Wait::Seconds(1);
     EyeFader->Fade(1, 30);
@@ -232,7 +232,7 @@ engine::Routine AllLevelsCompleteScreen::sequence()
     co_await engine::Wait::Seconds(5.48f);
     co_await WokeUpTextFader->Fade(1, 0.5f);
     co_await engine::Wait::Seconds(5);
-    if (auto* audio = Audio()) audio->PlayMusic(audio->TitleMusic(), 0, 10, -1, true);
+    score = ScreenMusic::Title(0, 10);
     co_await WhiteFader->Fade(1, 18).SetEase(engine::Ease::InSine);
     co_await engine::Wait::Seconds(4);
     DoneAction();
@@ -310,6 +310,7 @@ void AllLevelsCompletePopup::Show()
 {
     BaseScreen::Show();
     PopupStep = 1;
+    score = spectrel::ui::ScreenMusic::Keep();
     if (MasterFader) MasterFader->alpha = 1;
     if (PopupTitle) PopupTitle->SetText(UpperText(LocalText("popup_end_title")));
     if (PopupBody) PopupBody->SetText(LocalText("popup_end_body"));
@@ -329,7 +330,7 @@ void AllLevelsCompletePopup::OnYes()
 engine::Routine AllLevelsCompletePopup::yes()
 {
     if (PopupStep == 2) {
-        spectrel::audio::FadeOutMusic(5);
+        score = spectrel::ui::ScreenMusic::Hush(5);
         co_await finalFade(true);
         co_return;
     }

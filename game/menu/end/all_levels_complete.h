@@ -78,6 +78,7 @@ public:
 
     void Init();
     void OnClickNext() { ButtonPressed = true; }
+    spectrel::ui::ScreenMusic Music() const override { return score; }
     static AllLevelsCompleteScreen* Build(engine::Node* parent);
 
 protected:
@@ -88,6 +89,7 @@ private:
     engine::Routine sequence();
     engine::Routine showText(const char* key);
     engine::RoutineHandle running;
+    spectrel::ui::ScreenMusic score; // where the sequence's music stands
 };
 
 class AllLevelsCompletePopup : public spectrel::ui::BaseScreen {
@@ -103,9 +105,11 @@ public:
     void Show() override;
     void OnYes();
     void OnNo();
+    spectrel::ui::ScreenMusic Music() const override { return score; }
     static AllLevelsCompletePopup* Build(engine::Node* parent);
 
 private:
+    spectrel::ui::ScreenMusic score; // the title's music goes on until the last yes
     engine::Routine yes();
     engine::Routine finalFade(bool restart);
 };

@@ -70,6 +70,8 @@ public:
     void OpenGameMenu();
     // The in-game menu, while the board takes input; during transitions and the intro the key waits.
     bool HandleBack() override;
+    // The game mode's music: the level's cluster track, or the daily menu's going on.
+    spectrel::ui::ScreenMusic Music() const override;
 
     // True while the finish animation runs (until it ends or is skipped).
     bool IsFinishing() const { return levelFinishAnimation.IsRunning(); }

@@ -19,7 +19,6 @@
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
 #include "lib/game/game_manager.h"
@@ -123,6 +122,12 @@ void LevelSelectScreen::DestroyContent()
         cache->UnregisterAll();
     }
     if (ScrollSnap) ScrollSnap->Clear();
+}
+
+spectrel::ui::ScreenMusic LevelSelectScreen::Music() const
+{
+    if (building || !Pack || !Pack->Cluster) return spectrel::ui::ScreenMusic::Keep();
+    return spectrel::ui::ScreenMusic::Track(Pack->Cluster->MusicIndex);
 }
 
 void LevelSelectScreen::ShowUI()
@@ -266,8 +271,6 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     // waits for the network.
     if (pack->UseScores) StartRoutine(FillAverages(pack));
     OnPageChanged(CurrentPage());
-    if (pack->Cluster)
-        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(pack->Cluster->MusicIndex, 0, -1, -1);
     scrollSnapReady = true;
     building = false;
 }

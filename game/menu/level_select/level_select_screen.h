@@ -86,6 +86,8 @@ public:
     data::Level* CurrentLevel() const;
     // True from Init's start until every board of the pack is built.
     bool IsBuilding() const { return building; }
+    // Built, the list plays its pack's cluster track.
+    spectrel::ui::ScreenMusic Music() const override;
 
     static LevelSelectScreen* Build(engine::Node* parent);
 

@@ -15,7 +15,6 @@
 #include "game/menu/title/title_animation.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/ui/style_manager.h"
@@ -55,6 +54,7 @@ void TitleScreen::Init(bool justUnlocked)
             StartButtonText->SetText(Upper(texts->GetValueByKey(key)));
     }
     if (TitleAnimation) TitleAnimation->Init();
+    animationLoaded = false;
     StartRoutine(WaitForAnimationToLoad());
     justUnlockedDailyPuzzle = justUnlocked;
     game::DailyPuzzleSchedule::StartNewSessionIfExpired(); // a new day shows as not done at once
@@ -78,11 +78,15 @@ void TitleScreen::Init(bool justUnlocked)
     NextCheckTime = engine::Time::time + 5;
 }
 
+spectrel::ui::ScreenMusic TitleScreen::Music() const
+{
+    return animationLoaded ? spectrel::ui::ScreenMusic::Title(TitleMusicStartTime, 1) : spectrel::ui::ScreenMusic::Keep();
+}
+
 engine::Routine TitleScreen::WaitForAnimationToLoad()
 {
     if (TitleAnimation) co_await TitleAnimation->DoLoadAnimation();
-    if (auto* audio = spectrel::audio::AudioManager::Instance())
-        audio->PlayMusic(audio->TitleMusic(), TitleMusicStartTime, 1, -1, true);
+    animationLoaded = true;
     if (TitleAnimation) TitleAnimation->Play(!firstView);
     firstView = false;
 }

@@ -41,6 +41,8 @@ public:
     void OnDaily();
     // Back on the title asks before the game closes.
     bool HandleBack() override;
+    // The title's track, once its board animation has loaded to follow it.
+    spectrel::ui::ScreenMusic Music() const override;
 
     // What the title's buttons ask for; the menus wire them when the scene is built.
     std::function<void()> PlayAction, DailyAction, OptionsAction, QuitAction;
@@ -52,6 +54,7 @@ protected:
 
 private:
     bool firstView = true;
+    bool animationLoaded = false;
     bool justUnlockedDailyPuzzle = false;
 };
 

@@ -20,9 +20,11 @@ from vantor_driver import Game  # noqa: E402
 
 DT = 0.05
 SIZES = [(270, 480), (360, 640), (480, 270), (300, 300), (540, 960)]
-# Settled on one of these for a while, the game plays music.
+# Settled on one of these for a while, the game plays music, whatever the screens say they want.
 MUSIC_SCREENS = {"TitleScreen", "PackSelectScreen", "LevelSelectScreen", "DailyPuzzleSelect"}
-MUSIC_AFTER = 12.0  # seconds settled on one screen before its music must be audible
+MUSIC_AFTER = 6.0  # seconds settled on one screen before its music must be audible
+# Screens that page sideways, and the map that scrolls up and down.
+PAGERS = {"LevelSelectScreen", "DailyPuzzleSelect", "CreditsPage", "OptionsScreen"}
 STUCK_AFTER = 20.0  # seconds of game time with no way on
 # The end sequence is a film of its own that gives way to its question when it ends.
 LONG_SCREENS = {"AllLevelsCompleteScreen": 180.0}
@@ -56,6 +58,7 @@ class Monkey:
         self.g = None
         self.last_screen = None
         self.settled_since = None
+        self.settled_on = None
         self.prev_screen = None
 
     # --- the process
@@ -142,6 +145,35 @@ class Monkey:
             # The pinch tutorial waits for a zoom in, a pan and a zoom out.
             factor = rng.choice([0.4, 2.5])
             self.send("pinch %d %d %.2f 0.5" % (w // 2, h // 2, factor))
+            self.send("frames 2")
+            return
+        screen = state["screen"]
+        if state["busy"] and rng.random() < 0.25:
+            # An animation runs: the player presses Back, resizes the window or leaves the game.
+            pick = rng.random()
+            if pick < 0.6:
+                self.send("key escape")
+            elif pick < 0.9:
+                self.size = rng.choice(SIZES)
+                self.send("window-size %d %d" % self.size)
+            else:
+                self.kill_and_restart()
+                return
+            self.send("frames 2")
+            return
+        if rng.random() < 0.12:
+            if screen in PAGERS or screen == "PackSelectScreen":
+                # A swipe along the pager, or up and down the map, as a finger does: from the middle.
+                y, x = rng.randint(h // 4, 3 * h // 4), rng.randint(w // 5, 4 * w // 5)
+                d = rng.choice([-1, 1]) * rng.randint(w // 6, w // 2)
+                if screen == "PackSelectScreen":
+                    line = (x, y, x, max(0, min(h - 1, y + 2 * d)))
+                else:
+                    line = (x, y, max(0, min(w - 1, x + d)), y)
+                self.send("drag %d %d %d %d %.2f" % (*line, rng.choice([0.08, 0.15, 0.4])))
+            else:
+                # The picture in the middle of a screen (a cluster's, a ceremony's, a board).
+                self.send("tap %d %d" % (w // 2 + rng.randint(-w // 8, w // 8), h // 2 + rng.randint(-h // 8, h // 8)))
             self.send("frames 2")
             return
         roll = rng.random()
@@ -244,15 +276,27 @@ class Monkey:
                 self.fail("stuck on %s: no way on for %.1f s of game time, input held %.1f s over its visits "
                           "(busy %s, buttons %s)" % (screen, self.visit_without_way, self.held[screen], state["busy"],
                                                      [b["name"] for b in state["buttons"]]))
-        if screen in MUSIC_SCREENS and not state["busy"]:
-            if self.settled_since is None:
-                self.settled_since = t
-            muted = state.get("music", {}).get("muted", False)
-            if t - self.settled_since > MUSIC_AFTER and not muted and state.get("music", {}).get("volume", 1) < 0.01:
-                self.fail("no music on %s settled for %.1f s (%s)" % (screen, t - self.settled_since, state.get("music")))
-        else:
-            self.settled_since = None
+        self.check_music(state, t)
         self.prev_screen = screen
+
+    def check_music(self, state, t):
+        """Settled, a screen plays what it says it plays (and the map, the lists and the title play
+        something): the clip it asks for, audible, unless the player muted the music."""
+        screen, music = state["screen"], state["music"]
+        wants = music["wants"]
+        asks = wants["kind"] in ("title", "track", "last") and wants["clip"]
+        on = (screen, wants["kind"], wants["clip"], wants["by"])
+        if state["busy"] or not (asks or screen in MUSIC_SCREENS):
+            self.settled_since = None
+            return
+        if self.settled_since is None or self.settled_on != on:
+            self.settled_since, self.settled_on = t, on
+        if t - self.settled_since <= MUSIC_AFTER or music["muted"]:
+            return
+        if music["volume"] < 0.01:
+            self.fail("no music on %s settled for %.1f s (%s)" % (screen, t - self.settled_since, music))
+        if asks and music["clip"] != wants["clip"]:
+            self.fail("%s plays %s, not the %s it asks for (%s)" % (screen, music["clip"], wants["clip"], music))
 
     def run(self, seconds, steps=None):
         self.prepare()
