@@ -187,12 +187,15 @@ def loudness(wav_path, start, seconds):
 
 
 def music_back(g, wav, marks, label):
-    """The map has settled: the music is heard within 2 s and goes on playing."""
+    """The map has settled: the music is heard within 2 s and goes on playing, and it is the track
+    the map asks for (the one heard before its animations)."""
     g.send("audio-mark %s %s" % (marks, label))
     g.send("wait 14")
     g.send("audio-mark %s %s_end" % (marks, label))
     g.send("frames 2")
-    g.dump()
+    music = g.dump()["music"]
+    check(music["wants"]["kind"] == "last" and music["clip"] == music["wants"]["clip"],
+          "%s: the map plays %s, asking for %s" % (label, music["clip"], music["wants"]))
     g.close()
     at = read_marks(marks)[label]
     rate = 44100
@@ -245,6 +248,15 @@ def music_after_map_animations(exe, work):
     g.tap("NextButton", 30)
     map_takes_input(g, "p009")
     music_back(g, wav, marks, "cutscene")
+    # A player who stays on the cut-scene once its next button shows hears the music again too.
+    wav, marks = os.path.join(work, "cutscene_next.wav"), os.path.join(work, "cutscene_next.marks")
+    for path in (wav, marks):
+        if os.path.exists(path):
+            os.remove(path)
+    g = open_c2_from_map(exe, os.path.join(work, "cutscene_next"), "--audio-out", wav)
+    g.tap("c2")
+    g.wait_button("NextButton", 30)
+    music_back(g, wav, marks, "cutscene_next")
 
 
 # --- the daily pager
