@@ -23,6 +23,8 @@ SIZES = [(270, 480), (360, 640), (480, 270), (300, 300), (540, 960)]
 # Settled on one of these for a while, the game plays music, whatever the screens say they want.
 MUSIC_SCREENS = {"TitleScreen", "PackSelectScreen", "LevelSelectScreen", "DailyPuzzleSelect"}
 MUSIC_AFTER = 6.0  # seconds settled on one screen before its music must be audible
+# The ways on through the daily ceremony and its cards, which a player who means to play takes.
+DAILY_ON = {"NextButton", "SkipButton", "ShuffleButton", "PlayPast", "PlayPresent", "PlayFuture"}
 # Screens that page sideways, and the map that scrolls up and down.
 PAGERS = {"LevelSelectScreen", "DailyPuzzleSelect", "CreditsPage", "OptionsScreen"}
 STUCK_AFTER = 20.0  # seconds of game time with no way on
@@ -176,6 +178,18 @@ class Monkey:
                 self.send("tap %d %d" % (w // 2 + rng.randint(-w // 8, w // 8), h // 2 + rng.randint(-h // 8, h // 8)))
             self.send("frames 2")
             return
+        on = [b for b in buttons if b["name"] in DAILY_ON]
+        if screen.startswith("DailyPuzzle") and on and rng.random() < 0.5:
+            b = rng.choice(on)
+            self.send("tap %d %d" % (b["x"], b["y"]))
+            self.send("frames 2")
+            return
+        if self.daily_level(state) and state["ready"] and rng.random() < 0.6:
+            # A daily puzzle's limit runs out under a dawdling player: this one plays on, so the
+            # daily completion screens come round too.
+            self.swap_home(state)
+            self.send("frames 2")
+            return
         roll = rng.random()
         if roll < 0.38 and buttons:
             b = rng.choice(buttons)
@@ -204,6 +218,11 @@ class Monkey:
             self.kill_and_restart()
             return
         self.send("frames 2")
+
+    @staticmethod
+    def daily_level(state):
+        return state["screen"] == "GameScreen" and any(
+            p["level"] == state["level"] for p in state["daily"]["puzzles"].values())
 
     @staticmethod
     def pinch_tutorial(state):
