@@ -7,7 +7,11 @@
 #include "game/data/data_manager.h"
 #include "game/game/daily_puzzle_game_helper.h"
 #include "game/game/daily_puzzle_schedule.h"
-#include "game/menu/daily_puzzle/daily_puzzle_screens.h"
+#include "game/menu/daily_puzzle/daily_puzzle_all_complete_screen.h"
+#include "game/menu/daily_puzzle/daily_puzzle_level_complete_screen.h"
+#include "game/menu/daily_puzzle/daily_puzzle_select.h"
+#include "game/menu/daily_puzzle/daily_puzzle_title.h"
+#include "game/menu/daily_puzzle/daily_puzzle_unlocked_screen.h"
 #include "game/menu/game_screen/game_screen.h"
 #include "game/menu/level_select/level_board.h"
 #include "game/menu/level_select/level_select_screen.h"
@@ -74,7 +78,6 @@ void DailyPuzzleMenuMananger::Launch()
         ShowDailyPuzzleTitle();
         return;
     }
-    PlayMusic();
     ShowDailyPuzzleSelect(false);
 }
 
@@ -223,9 +226,5 @@ std::string DailyPuzzleMenuMananger::GetComplimentText(DailyPuzzleType type) con
            texts->GetValueByKey("compliment_daily_suffix");
 }
 
-void DailyPuzzleMenuMananger::PlayMusic()
-{
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(MusicIndex, 0, 5, -1);
-}
 
 } // namespace vantor::menu::daily
