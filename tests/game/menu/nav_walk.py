@@ -259,6 +259,46 @@ def music_after_map_animations(exe, work):
     music_back(g, wav, marks, "cutscene_next")
 
 
+def hears(g, expect, where):
+    """Settled here for a while, the game plays `expect` and the screens ask for it."""
+    g.send("wait 6")
+    music = g.dump()["music"]
+    check(music["clip"] == expect and music["wants"]["clip"] == expect and music["volume"] > 0.05,
+          "%s: playing %s at %.3f, asked for %s, expected %s" % (where, music["clip"], music["volume"],
+                                                                 music["wants"], expect))
+
+
+def screen_tracks(exe, work):
+    """Each menu plays its own track: the title its own, the map what was playing before it, a
+    pack's list its cluster's (Music0 for the first cluster), the daily menus track 3."""
+    data = os.path.join(work, "tracks")
+    save_with(exe, data, 40, *DAY1)
+    g = Game(exe, data, *FAST, *DAY1)
+    g.wait_button("PlayButton", 20)
+    hears(g, "Title", "title")
+    g.tap("PlayButton")
+    state = map_takes_input(g)
+    hears(g, "Title", "map from the title")
+    pack = next(n for n in names(state) if n in ("p%03d" % i for i in range(1, 9)))
+    g.tap(pack)
+    g.settled("LevelSelectScreen")
+    hears(g, "Music0", "first cluster's list")
+    g.send("key back")
+    map_takes_input(g)
+    hears(g, "Music0", "map from the list")
+    g.send("key back")
+    g.wait_button("DailyButton", 20)
+    hears(g, "Title", "title again")
+    g.tap("DailyButton")
+    g.wait_for(lambda s: s["screen"] == "DailyPuzzleTitle", 10)
+    g.send("wait 1")
+    check(g.dump()["music"]["wants"]["kind"] == "hush", "the daily ceremony opens in a hush")
+    g.tap("NextButton", 20)
+    g.settled("DailyPuzzleSelect")
+    hears(g, "Music3", "daily cards")
+    check(g.close() == 0, "the game ended badly")
+
+
 # --- the daily pager
 
 
@@ -296,6 +336,7 @@ def daily_pager_locked(exe, work):
 
 STEPS = {"unlocked-picture-later": unlocked_picture_then_later, "back-while-scrolling": back_while_scrolling,
          "cutscene-holds-input": cutscene_holds_input, "music-after-map-animations": music_after_map_animations,
+         "screen-tracks": screen_tracks,
          "daily-pager-locked": daily_pager_locked}
 
 if __name__ == "__main__":
