@@ -279,9 +279,10 @@ class Monkey:
             self.last_screen = screen
             self.settled_since = None
             self.visit_without_way = 0.0
-        # Time without a way on adds up over a screen's visits until it offers one: a screen that
-        # only Back leaves, and that is as dead when the player comes back, is a trap too. A visit
-        # alone must not go 20 s without a way on either. A page to read is left by Back alone.
+        # Held input, or Back as the only button, adds up over a screen's visits until it offers a
+        # way on: a screen that only Back leaves, and that is as dead when the player comes back,
+        # is a trap too (a page to read is left by Back alone). A visit alone must not go 20 s
+        # without a way on either (a level's opening shows no button for a while, then plays).
         way_on = state["ready"] or self.pinch_tutorial(state) or (not state["busy"] and any(b["name"] != "BackButton" for b in state["buttons"]))
         limit = LONG_SCREENS.get(screen, STUCK_AFTER)
         if way_on:
@@ -290,7 +291,8 @@ class Monkey:
         else:
             self.visit_without_way += dt
             reading = state["options"].get("credits") or state["options"].get("help")
-            if state["busy"] or not reading:
+            only_back = state["buttons"] and not reading
+            if state["busy"] or only_back:
                 self.held[screen] += dt
             if self.visit_without_way > limit or self.held[screen] > limit:
                 self.fail("stuck on %s: no way on for %.1f s of game time, input held %.1f s over its visits "
