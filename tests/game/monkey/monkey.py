@@ -179,9 +179,12 @@ class Monkey:
             self.send("frames 2")
             return
         on = [b for b in buttons if b["name"] in DAILY_ON]
-        if screen.startswith("DailyPuzzle") and on and rng.random() < 0.5:
-            b = rng.choice(on)
-            self.send("tap %d %d" % (b["x"], b["y"]))
+        if screen.startswith("DailyPuzzle") and rng.random() < (0.6 if on else 0.9):
+            if on:
+                b = rng.choice(on)
+                self.send("tap %d %d" % (b["x"], b["y"]))
+            else:
+                self.send("wait 1")  # a card turns (for about 8 s), or the ceremony runs
             self.send("frames 2")
             return
         if self.daily_level(state) and state["ready"] and rng.random() < 0.6:
