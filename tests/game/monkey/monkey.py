@@ -26,7 +26,7 @@ MUSIC_AFTER = 6.0  # seconds settled on one screen before its music must be audi
 # The ways on through the daily ceremony and its cards, which a player who means to play takes.
 DAILY_ON = {"NextButton", "SkipButton", "ShuffleButton", "PlayPast", "PlayPresent", "PlayFuture"}
 # Screens that page sideways, and the map that scrolls up and down.
-PAGERS = {"LevelSelectScreen", "DailyPuzzleSelect", "CreditsPage", "OptionsScreen"}
+PAGERS = {"LevelSelectScreen", "DailyPuzzleSelect", "OptionsScreen"}
 STUCK_AFTER = 20.0  # seconds of game time with no way on
 # The end sequence is a film of its own that gives way to its question when it ends.
 LONG_SCREENS = {"AllLevelsCompleteScreen": 180.0}
