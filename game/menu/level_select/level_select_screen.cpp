@@ -21,7 +21,6 @@
 #include "lib/application/safe_area.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
-#include "lib/game/game_manager.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/scores/average_scores_manager.h"
@@ -114,13 +113,7 @@ void LevelSelectScreen::DestroyContent()
     LevelListItems.clear();
     if (ToggleContainer)
         for (const auto& child : ToggleContainer->children()) Node::Destroy(child.get());
-    if (auto* cache = BoardCache::Instance()) {
-        // The board being played is one of the cache's: nothing may reach it once it is gone.
-        if (auto* manager = spectrel::game::GameManager::Instance(); manager && manager->CurrentBoard)
-            for (auto* board : cache->GetBoards())
-                if (board == manager->CurrentBoard) manager->CurrentBoard = nullptr;
-        cache->UnregisterAll();
-    }
+    if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
     if (ScrollSnap) ScrollSnap->Clear();
 }
 

@@ -334,9 +334,33 @@ def daily_pager_locked(exe, work):
     check(g.close() == 0, "the game ended badly")
 
 
+def daily_zoomed_then_left(exe, work):
+    """A daily puzzle zoomed into with two fingers, then given up through the in-game menu: the
+    board goes while the screen still shows, and nothing may touch it after."""
+    data = os.path.join(work, "daily_zoomed")
+    save_with(exe, data, 40, *DAY1)
+    g = Game(exe, data, *FAST, *DAY1)
+    g.tap("DailyButton", 20)
+    g.tap("NextButton", 30)
+    g.settled("DailyPuzzleSelect")
+    for _ in range(3):
+        g.tap("ShuffleButton", 20)
+        g.wait_for(lambda s: not s["daily"]["turning"], 20)
+    g.tap("NextButton", 20)  # on to the page of play buttons
+    g.tap("PlayFuture", 20)
+    g.board_ready(30)
+    g.send("pinch 135 240 2.50 0.5")
+    g.send("frames 5")
+    g.tap("MenuButton", 10)
+    g.tap("AbandonButton", 10)
+    g.tap("ConfirmButton", 10)
+    g.settled("DailyPuzzleSelect", 30)
+    check(g.close() == 0, "the game ended badly")
+
+
 STEPS = {"unlocked-picture-later": unlocked_picture_then_later, "back-while-scrolling": back_while_scrolling,
          "cutscene-holds-input": cutscene_holds_input, "music-after-map-animations": music_after_map_animations,
-         "screen-tracks": screen_tracks,
+         "screen-tracks": screen_tracks, "daily-zoomed-then-left": daily_zoomed_then_left,
          "daily-pager-locked": daily_pager_locked}
 
 if __name__ == "__main__":
