@@ -9,6 +9,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/ui/rect_transform.h"
 #include "game/application/application_manager.h"
 #include "game/application/main.h"
@@ -222,6 +223,7 @@ void BuildMenuScene()
     auto* dailyHelper = gameNode->AddComponent<game::DailyPuzzleGameHelper>();
 
     spectrel::ui::MenuCanvas canvas = spectrel::ui::MenuCanvas::Build(&ui::VantorScreenManager::Make);
+    engine::KeyboardFocus::Build(spectrel::ui::StyleManager::ThemeColor(spectrel::ui::ManagedColorKey::Hilite));
 
     // The safe area moves everything the player reads or taps; the screen cover and the input
     // blocker stay full screen.
