@@ -58,6 +58,7 @@
 #include "lib/localisation/localisation_manager.h"
 #include "lib/save/cloud_save_manager.h"
 #include "lib/scores/average_scores_manager.h"
+#include "lib/scores/backendless_average_scores_service.h"
 #include "lib/settings/game_config.h"
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/menu_header.h"
@@ -176,7 +177,12 @@ void BuildBootstrapScene()
     scores->AverageScoresServiceObject = scores->node();
     spectrel::scores::ScoresSettings scoresSettings = CurrentBootOptions().Scores;
     scoresSettings.FillFromPrefs();
-    spectrel::scores::AddAverageScoresService(scores->node(), scoresSettings, BuiltInAverageScores());
+    auto* service = spectrel::scores::AddAverageScoresService(scores->node(), scoresSettings, BuiltInAverageScores());
+    if (auto* online = dynamic_cast<spectrel::scores::BackendlessAverageScoresService*>(service))
+        online->OwnScoreCount = [](const std::string& levelId) {
+            auto* sessions = session::SessionManager::Instance();
+            return sessions ? sessions->GetSubmittedScoreCount(levelId) : 0;
+        };
 
     auto* data = PersistentManager<data::DataManager>("DataManager");
     data->AverageScoreSource = [](const std::string& levelId) {

@@ -13,6 +13,8 @@
 #include "engine/app/game_loop.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/background_writer.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/driver/command_line.h"
@@ -217,6 +219,7 @@ Driver::Outcome SwapHome(Driver& d, float seconds)
                                             " made no move (tiles too small on this window?)");
     if (manager) {
         // "moved" promises the move is on the disk; a failed save says so instead.
+        engine::files::BackgroundWriter::Flush();
         auto* sessions = session::SessionManager::Instance();
         const bool saved = sessions && sessions->LastWriteSucceeded();
         std::printf("%s %s %d %d\n", saved ? "moved" : "unsaved", manager->CurrentBoardKey.c_str(), manager->LevelState.Moves,
@@ -446,6 +449,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["framesDrawn"] = engine::Renderer::FramesDrawn();
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     out["framesSlept"] = engine::GameLoop::Current() ? engine::GameLoop::Current()->FramesSlept() : 0;
+    out["writesOnFrame"] = engine::files::WritesOnFrameThread();
     out["progress"] = ProgressDump();
     out["daily"] = DailyDump();
     out["options"] = OptionsDump();
