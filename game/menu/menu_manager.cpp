@@ -13,6 +13,7 @@
 #include "game/game/main_game_helper.h"
 #include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
 #include "game/menu/end/all_levels_complete.h"
+#include "game/menu/end/all_levels_complete_popup.h"
 #include "game/menu/game_screen/game_screen.h"
 #include "game/menu/level_complete/level_complete_screen.h"
 #include "game/menu/level_select/level_board.h"
@@ -20,12 +21,12 @@
 #include "game/menu/level_select/pack_open_screen.h"
 #include "game/menu/map/cluster_unlocked_screen.h"
 #include "game/menu/map/pack_select_screen.h"
+#include "game/menu/menu_manager_parts.h"
 #include "game/menu/options/options_screen.h"
+#include "game/menu/options/quit_popup.h"
 #include "game/menu/title/title_screen.h"
 #include "game/session/session_manager.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"
-#include "lib/privacy/analytics_event_base.h"
 #include "lib/save/cloud_save_manager.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
@@ -35,22 +36,11 @@ namespace vantor::menu {
 
 using engine::Log;
 using engine::Routine;
-using session::SessionManager;
 using spectrel::game::BoardCache;
 
 namespace {
 
-data::DataManager* Catalogue() { return data::DataManager::Instance(); }
-SessionManager* Sessions() { return SessionManager::Instance(); }
-
-using spectrel::audio::FadeOutMusic;
-
 bool Showing(const spectrel::ui::BaseScreen* screen) { return screen && screen->node()->activeInHierarchy(); }
-
-void ScreenVisit(const std::string& name, const std::string& extra)
-{
-    spectrel::privacy::AnalyticsEventBase::Instance().ScreenVisit(name, extra);
-}
 
 } // namespace
 
@@ -250,306 +240,6 @@ Routine MenuManager::ShowFirstLevelImmediately()
     spectrel::ui::InputBlock::Token hold = BlockInput();
     if (auto* screens = ScreenManager()) co_await screens->WaitForTransitionOut();
     co_await DoShowGameScreenImmediate(level, 3);
-}
-
-void MenuManager::ShowPackSelect()
-{
-    auto* catalogue = Catalogue();
-    auto* sessions = Sessions();
-    data::Pack* pack = nullptr;
-    if (catalogue && sessions && sessions->PlayerSession && sessions->PlayerSession->LastVisitedCluster)
-        if (data::Cluster* cluster = catalogue->GetCluster(*sessions->PlayerSession->LastVisitedCluster);
-            cluster && !cluster->Packs.empty())
-            pack = &cluster->Packs.front();
-    ShowPackSelect(pack);
-}
-
-void MenuManager::ShowPackSelect(data::Pack* packToShow)
-{
-    RefreshFromCloud();
-    if (auto* header = MenuHeader()) header->UpdateXp();
-    StartRoutine(doShowPackSelect(packToShow, nullptr));
-}
-
-void MenuManager::ShowPackSelect(data::LevelCompleteData levelCompleteData)
-{
-    if (levelCompleteData.PackJustCompleted || levelCompleteData.ClusterJustUnlocked) {
-        StartRoutine(doShowPackSelectWithUnlockAnimation(levelCompleteData));
-        return;
-    }
-    ShowPackSelect();
-}
-
-Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void()> onInit, bool releaseInput)
-{
-    spectrel::ui::InputBlock::Token hold = BlockInput();
-    ScreenVisit("PackSelect", packToShow ? packToShow->Id : std::string());
-    auto* screens = ScreenManager();
-    if (screens) co_await screens->WaitForTransitionOut();
-    if (screens) screens->ShowScreen(PackSelect);
-    LevelSelect->DestroyContent();
-    if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
-    ResetBoardContainer();
-    if (auto* header = MenuHeader()) {
-        header->Show(true, true, true, 0.5f);
-    }
-    PackSelect->Init(packToShow);
-    if (onInit) onInit();
-    if (screens) co_await screens->WaitForTransitionIn();
-    if (!releaseInput) co_return;
-    hold.Release();
-    PackSelect->Ready();
-}
-
-Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData data)
-{
-    data::Pack* completed = data.PackJustCompleted;
-    data::Cluster* unlocked = data.ClusterJustUnlocked;
-    data::Cluster* boss = data.ClusterBossJustUnlocked;
-    FadeOutMusic(-1);
-    data::Cluster* target = unlocked;
-    const bool autoOpen = unlocked != nullptr;
-    spectrel::ui::InputBlock::Token hold = BlockInput();
-    co_await doShowPackSelect(data.Level ? data.Level->Pack : nullptr,
-                              [=, this] { PackSelect->PrepareUnlockAnimations(completed, boss, unlocked); }, false);
-    PackSelect->MapInputOff();
-    if (completed) {
-        // A finished cluster points the player on to the next one still to do; a pack finished
-        // inside an unfinished cluster leaves the map where the player is.
-        auto* sessions = Sessions();
-        // A boss just revealed stays in view until its cluster is complete.
-        if (sessions && !target && completed->Cluster && sessions->IsClusterComplete(*completed->Cluster))
-            target = sessions->GetNextIncompleteAndUnlockedCluster(completed->Cluster);
-        co_await PackSelect->ShowPackCompletedAnimation(completed);
-    }
-    if (boss) co_await PackSelect->ShowBossRevealAnimation(boss);
-    if (target) co_await PackSelect->ScrollToCluster(target);
-    hold.Release();
-    if (!autoOpen) {
-        // The unlock animations faded the music out; the map plays it again once they are over.
-        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->ResumeMusic();
-        PackSelect->Ready();
-        co_return;
-    }
-    co_await ShowClusterUnlockedCutScene(unlocked);
-}
-
-void MenuManager::ShowPackOpen(data::Pack* pack)
-{
-    if (!pack) return;
-    ScreenVisit("PackOpen", pack->Id);
-    if (auto* header = MenuHeader()) header->Hide();
-    if (auto* screens = ScreenManager())
-        screens->Transition([this, pack] {
-            PackSelect->DestroyContent();
-            if (auto* s = ScreenManager()) s->ShowScreen(PackOpenScreen);
-            PackOpenScreen->Init(pack);
-        });
-}
-
-void MenuManager::ClickPackOpenNext(data::Pack* pack)
-{
-    auto* sessions = Sessions();
-    if (!pack || !sessions || !sessions->PlayerSession) return;
-    if (sessions->PlayerSession->Xp == 0) {
-        StartRoutine(ShowFirstLevelImmediately());
-    } else if (pack->IsTutorial) {
-        ShowLevelSelect(pack, nullptr, false);
-    } else {
-        RequestStoreReview([this, pack] { ShowLevelSelect(pack, nullptr, false); });
-    }
-}
-
-void MenuManager::ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete)
-{
-    if (!pack) return;
-    RefreshFromCloud();
-    if (auto* header = MenuHeader()) header->UpdateXp();
-    auto* sessions = Sessions();
-    auto* catalogue = Catalogue();
-    if (!levelToShow) {
-        if (auto last = sessions ? sessions->GetLastVistedLevelPerPack(pack->Id) : std::nullopt; last && catalogue)
-            levelToShow = catalogue->GetLevel(*last);
-        if (levelToShow && levelToShow->Pack != pack) levelToShow = nullptr;
-        if (!levelToShow && !pack->Levels.empty()) levelToShow = &pack->Levels.front();
-    }
-    if (sessions && sessions->PlayerSession) {
-        sessions->PlayerSession->LastVisitedCluster = pack->ClusterId;
-        sessions->Save(true);
-    }
-    StartRoutine(doShowLevelSelect(pack, levelToShow, scrollToNextIncomplete));
-}
-
-Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bool scrollToNextIncomplete)
-{
-    spectrel::ui::InputBlock::Token hold = BlockInput();
-    ScreenVisit("LevelSelect", levelToShow ? levelToShow->Id : std::string());
-    if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
-    auto* screens = ScreenManager();
-    if (screens) co_await screens->WaitForTransitionOut();
-    PackSelect->DestroyContent();
-    PackSelect->Hide();
-    if (screens) screens->ShowScreen(LevelSelect);
-    LevelSelect->ShowUI();
-    if (auto* header = MenuHeader()) {
-        header->Show(true, true, true, 0.5f);
-    }
-    co_await LevelSelect->Init(pack, levelToShow);
-    if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
-    co_await engine::Wait::EndOfFrame();
-    if (screens) co_await screens->WaitForTransitionIn();
-    if (scrollToNextIncomplete) {
-        co_await engine::Wait::Seconds(0.3f);
-        co_await LevelSelect->ScrollToNextIncompleteLevel();
-    }
-}
-
-void MenuManager::ShowGameScreenImmediate(data::Level* level, float predelay)
-{
-    StartRoutine(DoShowGameScreenImmediate(level, predelay));
-}
-
-Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predelay)
-{
-    Log::Info("ShowGameScreenImmediate");
-    spectrel::ui::InputBlock::Token hold = BlockInput();
-    auto* screens = ScreenManager();
-    if (screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 1;
-    if (screens) screens->ShowScreen(LevelSelect);
-    LevelSelect->DestroyContent();
-    co_await engine::Wait::NextFrame();
-    if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
-    co_await LevelSelect->Init(level->Pack, level);
-    co_await engine::Wait::NextFrame();
-    GameScreenOptions options;
-    options.DoZoomIn = false;
-    options.WaitBeforeShuffling = predelay;
-    ShowGameScreen(level, options);
-    if (screens) co_await screens->WaitForTransitionIn();
-}
-
-void MenuManager::ShowGameScreen(data::Level* level, GameScreenOptions options)
-{
-    if (!level) return;
-    ScreenVisit("GameScreen", level->Id);
-    if (auto* header = MenuHeader()) header->Hide();
-    if (auto* screens = ScreenManager()) screens->ShowScreen(GameScreenControl);
-    ResetBoardContainer();
-    MainGameHelper->PlayLevel(level, options);
-}
-
-void MenuManager::ShowLevelComplete(data::LevelCompleteData levelCompleteData)
-{
-    auto* screens = ScreenManager();
-    if (!screens) return;
-    screens->Transition([this, levelCompleteData] {
-        if (auto* s = ScreenManager()) s->ShowScreen(levelCompleteScreen);
-        if (auto* header = MenuHeader()) header->Hide();
-        levelCompleteScreen->Init(levelCompleteData);
-    });
-}
-
-void MenuManager::ClickLevelCompleteNext(data::LevelCompleteData levelCompleteData)
-{
-    if (levelCompleteData.DidJustUnlockDailyPuzzles) {
-        if (levelCompleteData.ClusterJustUnlocked)
-            Log::Warning("ATTN: Unlocking daily puzzle shouldn't have same xp required as unlocking any cluster!");
-        // The daily menu runs its own fade around the unlocked screen; a second one around it would
-        // only darken the screen twice.
-        if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
-            daily->DoShowDailyPuzzleUnlock([this] { ShowTitleScreen(true, true); },
-                                           [this, levelCompleteData] { ContinueLevelCompleteNext(levelCompleteData); });
-            return;
-        }
-    }
-    if (levelCompleteData.DidJustCompleteAllLevels && !levelCompleteData.DidJustUnlockDailyPuzzles) {
-        ShowEndSequence();
-        return;
-    }
-    ContinueLevelCompleteNext(levelCompleteData);
-}
-
-void MenuManager::ContinueLevelCompleteNext(data::LevelCompleteData levelCompleteData)
-{
-    data::Pack* pack = levelCompleteData.Level ? levelCompleteData.Level->Pack : nullptr;
-    if (levelCompleteData.ClusterJustUnlocked) {
-        if (pack && !pack->IsTutorial)
-            ShowClusterUnlockedScreen(levelCompleteData);
-        else
-            ShowPackSelect(levelCompleteData);
-    } else if (!levelCompleteData.PackJustCompleted) {
-        ShowLevelSelect(pack, levelCompleteData.Level, true);
-    } else {
-        ShowPackSelect(levelCompleteData);
-    }
-}
-
-void MenuManager::ShowClusterUnlockedScreen(data::LevelCompleteData levelCompleteData)
-{
-    if (auto* header = MenuHeader()) header->Hide();
-    if (auto* screens = ScreenManager())
-        screens->Transition([this, levelCompleteData] {
-            if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
-            if (auto* s = ScreenManager()) s->ShowScreen(ClusterUnlockedScreen);
-            ClusterUnlockedScreen->Init(levelCompleteData);
-        });
-}
-
-void MenuManager::ClickClusterUnlockedIgnore(data::LevelCompleteData levelCompleteData)
-{
-    if (levelCompleteData.PackJustCompleted) {
-        levelCompleteData.ClusterJustUnlocked = nullptr;
-        ShowPackSelect(levelCompleteData);
-        return;
-    }
-    data::Level* level = levelCompleteData.Level;
-    if (level) ShowLevelSelect(level->Pack, level, true);
-}
-
-void MenuManager::ClickLockedCluster(data::Cluster* cluster)
-{
-    auto* sessions = Sessions();
-    if (!cluster || !sessions) return;
-    if (sessions->IsClusterRequirementMet(*cluster))
-        StartRoutine(ShowClusterUnlockedCutScene(cluster));
-    else
-        PackSelect->ClickLockedCluster(cluster);
-}
-
-Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
-{
-    FadeOutMusic(-1);
-    ScreenVisit("ClusterUnlocked", cluster ? cluster->Id : std::string());
-    co_await PackSelect->ShowClusterOpenAnimation(cluster);
-}
-
-void MenuManager::ShowEndSequence()
-{
-    if (auto* header = MenuHeader()) header->Hide();
-    FadeOutMusic(5);
-    auto* screens = ScreenManager();
-    if (!screens || !AllLevelsCompleteScreen) {
-        ShowTitleScreen(false, true);
-        return;
-    }
-    screens->Transition([this] {
-        if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
-        if (auto* s = ScreenManager()) s->ShowScreen(AllLevelsCompleteScreen);
-        AllLevelsCompleteScreen->Init();
-    });
-}
-
-void MenuManager::EndSequenceShowPopup()
-{
-    if (auto* screens = ScreenManager()) screens->ShowScreen(AllLevelsCompletePopup);
-}
-
-void MenuManager::EndSequenceContinue() { ShowTitleScreen(false, true); }
-
-void MenuManager::EndSequenceRestart()
-{
-    if (auto* sessions = Sessions()) sessions->ResetPlayerSession();
-    ClickTitleScreenNext();
 }
 
 void MenuManager::LaunchDailyPuzzle()

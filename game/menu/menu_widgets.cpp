@@ -105,4 +105,11 @@ engine::Rect BoardWorldRectOf(engine::RectTransform* rect, engine::Camera* camer
     return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
+engine::Image* FullImage(engine::Node* parent, const std::string& name, spectrel::ui::ManagedColorKey key)
+{
+    engine::Image* image = spectrel::ui::UiFactory::AddImage(spectrel::ui::UiFactory::Stretch(name, parent), key);
+    image->raycastTarget = false;
+    return image;
+}
+
 } // namespace vantor::menu

@@ -28,6 +28,8 @@ engine::Rect BoardWorldRectOf(engine::RectTransform* rect, engine::Camera* camer
 // A disc of `size` at the parent's centre (moved by `offset`) that takes no touches.
 engine::Image* AddDisc(engine::Node* parent, const std::string& name, float size, spectrel::ui::ManagedColorKey colour,
                        engine::Vector2 offset = {0, 0});
+// A picture over the whole parent that takes no touches.
+engine::Image* FullImage(engine::Node* parent, const std::string& name, spectrel::ui::ManagedColorKey key);
 // Turns a ceremony's radial a little each frame.
 void TurnRadial(engine::Image* radial);
 // Fades a label's or an image's colour alpha.

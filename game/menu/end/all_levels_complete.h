@@ -1,6 +1,5 @@
 #pragma once
-// The end of the campaign: a tunnel of every pack icon flown through, three texts, an eye that opens,
-// then a closing popup offering to start again.
+// The end of the campaign: a tunnel of every pack icon flown through, three texts, an eye that opens.
 #include <functional>
 
 #include <map>
@@ -88,26 +87,6 @@ private:
     engine::Routine sequence();
     engine::Routine showText(const char* key);
     engine::RoutineHandle running;
-};
-
-class AllLevelsCompletePopup : public spectrel::ui::BaseScreen {
-public:
-    // Wired by the menus: the title, or the campaign again from nothing.
-    std::function<void()> ContinueAction, RestartAction;
-    engine::CanvasGroup* MasterFader = nullptr;
-    engine::CanvasGroup* PopupFader = nullptr;
-    engine::Label* PopupTitle = nullptr;
-    engine::Label* PopupBody = nullptr;
-    int PopupStep = 1;
-
-    void Show() override;
-    void OnYes();
-    void OnNo();
-    static AllLevelsCompletePopup* Build(engine::Node* parent);
-
-private:
-    engine::Routine yes();
-    engine::Routine finalFade(bool restart);
 };
 
 } // namespace vantor::menu::end

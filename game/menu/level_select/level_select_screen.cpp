@@ -141,115 +141,146 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     DestroyContent();
     building = true;
     Pack = pack;
-    if (PackName)
-        if (auto* localised = PackName->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-            localised->SetKey(pack ? pack->TitleKey() : std::string());
-    if (PackIcon) PackIcon->sprite = pack ? pack->IconSprite : nullptr;
+    showPackTitle(pack);
     co_await engine::Wait::EndOfFrame();
     if (!pack || !LevelListContent) {
         building = false;
         co_return;
     }
 
-    // The pages and their toggles.
     const int n = int(pack->Levels.size());
     LevelListContent->sizeDelta = {PageWidth * float(std::max(n, 1)), LevelListContent->sizeDelta.y};
     for (int page = 0; page < n; ++page) {
         data::Level* level = &pack->Levels[size_t(page)];
-        Node* pageNode = UiFactory::Anchored(level->Id, LevelListContent->node(), {0, 0.5f}, {PageWidth, 0},
-                                             {PageWidth * float(page), 0});
-        auto* rect = UiFactory::Rect(pageNode);
-        rect->anchorMin = {0, 0};
-        rect->anchorMax = {0, 1};
-        rect->pivot = {0, 0.5f};
-        rect->sizeDelta = {PageWidth, 0};
-        rect->SetAnchoredPosition({PageWidth * float(page), 0});
-        UiFactory::AddImage(pageNode, ManagedColorKey::Invisible);
-        UiFactory::Group(pageNode); // fades the texts of a page peeking in from the side
-        auto* item = pageNode->AddComponent<LevelListItem>();
-        item->Screen = this;
-        item->Button = UiFactory::MakeButton(pageNode);
-        item->Button->onClick.Add([this, item] { LaunchGame(item); });
-        item->Button->transition = engine::Transition::None; // the page itself stays unseen
-
-        Node* label = UiFactory::Anchored("Text", pageNode, {0.5f, 1}, {800, 90}, {0, -10});
-        item->Text = UiFactory::AddLabel(label, ManagedColorKey::Fg, 56);
-        item->Text->raycastTarget = false;
-        item->Text->upperCase = true;
-        Node* check = UiFactory::Anchored("CompleteIcon", pageNode, {0.5f, 1}, {44, 44}, {330, -33});
-        item->CompleteIcon = UiFactory::AddImage(check, ManagedColorKey::Fg);
-        item->CompleteIcon->sprite = DiscSprite();
-        item->CompleteIcon->raycastTarget = false;
-
-        Node* preview = UiFactory::Stretch("PreviewRectDefault", pageNode);
-        UiFactory::Rect(preview)->sizeDelta = {-160, -400};
-        UiFactory::Rect(preview)->SetAnchoredPosition({0, 70});
-        item->PreviewRectDefault = UiFactory::Rect(preview);
-        Node* previewTall = UiFactory::Stretch("PreviewRectNoScores", pageNode);
-        UiFactory::Rect(previewTall)->sizeDelta = {-160, -160};
-        UiFactory::Rect(previewTall)->SetAnchoredPosition({0, -50});
-        item->PreviewRectNoScores = UiFactory::Rect(previewTall);
-
-        Node* scores = UiFactory::Anchored("ScoresContainer", pageNode, {0.5f, 0}, {960, 240}, {0, 60});
-        item->ScoresContainer = scores;
-        scores->AddComponent<spectrel::ui::FitScale>()->Width = 960;
-        auto* player = LevelCompleteMovesIndicator::Build("PlayerScore", scores, "level_complete_moves", 300);
-        auto* average = LevelCompleteMovesIndicator::Build("AverageScore", scores, "level_complete_average", 300);
-        auto* perfect = LevelCompleteMovesIndicator::Build("PerfectScore", scores, "level_complete_perfect", 300);
-        UiFactory::Rect(average->node())->SetAnchoredPosition({-320, 0});
-        UiFactory::Rect(perfect->node())->SetAnchoredPosition({320, 0});
-        item->PlayerScoreText = player->Value;
-        item->AverageScoreText = average->Value;
-        item->PerfectScoreText = perfect->Value;
-        average->Init(-1, false);
-        item->Init(level, page);
-        LevelListItems.push_back(item);
-
-        if (ToggleContainer) {
-            Node* toggleNode = UiFactory::Anchored("Toggle" + std::to_string(page + 1), ToggleContainer, {0.5f, 0.5f},
-                                                   {110, 110}, {(float(page) - float(n - 1) / 2) * 120, 0});
-            UiFactory::AddImage(toggleNode, ManagedColorKey::Invisible);
-            Node* toggleText = UiFactory::Stretch("Text", toggleNode);
-            const ManagedColorKey restKey = IsComplete(level) ? ManagedColorKey::Fg : ManagedColorKey::Muted;
-            engine::Label* number = UiFactory::AddLabel(toggleText, restKey, 48);
-            number->SetText(std::to_string(page + 1));
-            number->raycastTarget = false;
-            // The page showing is marked by the accent and a dot under its number, not by weight alone.
-            Node* markNode = UiFactory::Anchored("Marker", toggleNode, {0.5f, 0}, {14, 14}, {0, 4});
-            engine::Image* mark = UiFactory::AddImage(markNode, ManagedColorKey::Hilite);
-            mark->sprite = DiscSprite();
-            mark->raycastTarget = false;
-            markNode->SetActive(false);
-            auto* toggle = toggleNode->AddComponent<engine::Toggle>();
-            toggle->transition = engine::Transition::None;
-            toggle->SetGroup(ToggleContainer->GetComponent<engine::ToggleGroup>());
-            toggle->SetIsOnWithoutNotify(false);
-            toggle->onValueChanged.Add([this, page, number, markNode, restKey](bool on) {
-                number->bold = on;
-                UiFactory::Style(number->node(), on ? ManagedColorKey::Hilite : restKey);
-                number->color = spectrel::ui::StyleManager::ThemeColor(on ? ManagedColorKey::Hilite : restKey);
-                markNode->SetActive(on);
-                if (on && ScrollSnap) ScrollSnap->ScrollTo(page, false);
-            });
-            if (ScrollSnap) ScrollSnap->Toggles.push_back(toggle);
-        }
+        LevelListItems.push_back(buildPage(level, page));
+        if (ToggleContainer) buildPageToggle(level, page, n);
     }
     co_await engine::Wait::EndOfFrame();
 
-    // One board a frame, through the cache; a saved state that no longer fits is dropped.
-    auto* cache = BoardCache::Instance();
-    auto* sessions = SessionManager::Instance();
+    // One board a frame, through the cache.
     for (LevelListItem* item : LevelListItems) {
-        data::Level* level = item->Level;
-        co_await LoadLevelBoard(level, true);
-        item->Board = cache ? cache->GetBoard(level->Id) : nullptr;
-        const auto* saved = sessions ? sessions->GetLevelState(level->Id) : nullptr;
-        if (saved && item->Board && !spectrel::session::LevelState::Validate(saved, item->Board))
-            sessions->RemoveLevelState(level->Id);
+        co_await LoadLevelBoard(item->Level, true);
+        attachBoard(item);
         co_await engine::Wait::EndOfFrame();
     }
     co_await engine::Wait::EndOfFrame();
 
+    placeBoards(startingLevel);
+    // The averages at hand show now; fresher ones fill in when the server answers. The list never
+    // waits for the network.
+    if (pack->UseScores) StartRoutine(FillAverages(pack));
+    OnPageChanged(CurrentPage());
+    playPackMusic(pack);
+    scrollSnapReady = true;
+    building = false;
+}
+
+void LevelSelectScreen::showPackTitle(data::Pack* pack)
+{
+    if (PackName)
+        if (auto* localised = PackName->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
+            localised->SetKey(pack ? pack->TitleKey() : std::string());
+    if (PackIcon) PackIcon->sprite = pack ? pack->IconSprite : nullptr;
+}
+
+LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
+{
+    Node* pageNode = UiFactory::Anchored(level->Id, LevelListContent->node(), {0, 0.5f}, {PageWidth, 0},
+                                         {PageWidth * float(page), 0});
+    auto* rect = UiFactory::Rect(pageNode);
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {0, 1};
+    rect->pivot = {0, 0.5f};
+    rect->sizeDelta = {PageWidth, 0};
+    rect->SetAnchoredPosition({PageWidth * float(page), 0});
+    UiFactory::AddImage(pageNode, ManagedColorKey::Invisible);
+    UiFactory::Group(pageNode); // fades the texts of a page peeking in from the side
+    auto* item = pageNode->AddComponent<LevelListItem>();
+    item->Screen = this;
+    item->Button = UiFactory::MakeButton(pageNode);
+    item->Button->onClick.Add([this, item] { LaunchGame(item); });
+    item->Button->transition = engine::Transition::None; // the page itself stays unseen
+
+    Node* label = UiFactory::Anchored("Text", pageNode, {0.5f, 1}, {800, 90}, {0, -10});
+    item->Text = UiFactory::AddLabel(label, ManagedColorKey::Fg, 56);
+    item->Text->raycastTarget = false;
+    item->Text->upperCase = true;
+    Node* check = UiFactory::Anchored("CompleteIcon", pageNode, {0.5f, 1}, {44, 44}, {330, -33});
+    item->CompleteIcon = UiFactory::AddImage(check, ManagedColorKey::Fg);
+    item->CompleteIcon->sprite = DiscSprite();
+    item->CompleteIcon->raycastTarget = false;
+
+    Node* preview = UiFactory::Stretch("PreviewRectDefault", pageNode);
+    UiFactory::Rect(preview)->sizeDelta = {-160, -400};
+    UiFactory::Rect(preview)->SetAnchoredPosition({0, 70});
+    item->PreviewRectDefault = UiFactory::Rect(preview);
+    Node* previewTall = UiFactory::Stretch("PreviewRectNoScores", pageNode);
+    UiFactory::Rect(previewTall)->sizeDelta = {-160, -160};
+    UiFactory::Rect(previewTall)->SetAnchoredPosition({0, -50});
+    item->PreviewRectNoScores = UiFactory::Rect(previewTall);
+
+    Node* scores = UiFactory::Anchored("ScoresContainer", pageNode, {0.5f, 0}, {960, 240}, {0, 60});
+    item->ScoresContainer = scores;
+    scores->AddComponent<spectrel::ui::FitScale>()->Width = 960;
+    auto* player = LevelCompleteMovesIndicator::Build("PlayerScore", scores, "level_complete_moves", 300);
+    auto* average = LevelCompleteMovesIndicator::Build("AverageScore", scores, "level_complete_average", 300);
+    auto* perfect = LevelCompleteMovesIndicator::Build("PerfectScore", scores, "level_complete_perfect", 300);
+    UiFactory::Rect(average->node())->SetAnchoredPosition({-320, 0});
+    UiFactory::Rect(perfect->node())->SetAnchoredPosition({320, 0});
+    item->PlayerScoreText = player->Value;
+    item->AverageScoreText = average->Value;
+    item->PerfectScoreText = perfect->Value;
+    average->Init(-1, false);
+    item->Init(level, page);
+    return item;
+}
+
+// The page's number under the list; on, it marks its page and scrolls there.
+void LevelSelectScreen::buildPageToggle(data::Level* level, int page, int count)
+{
+    Node* toggleNode = UiFactory::Anchored("Toggle" + std::to_string(page + 1), ToggleContainer, {0.5f, 0.5f},
+                                           {110, 110}, {(float(page) - float(count - 1) / 2) * 120, 0});
+    UiFactory::AddImage(toggleNode, ManagedColorKey::Invisible);
+    Node* toggleText = UiFactory::Stretch("Text", toggleNode);
+    const ManagedColorKey restKey = IsComplete(level) ? ManagedColorKey::Fg : ManagedColorKey::Muted;
+    engine::Label* number = UiFactory::AddLabel(toggleText, restKey, 48);
+    number->SetText(std::to_string(page + 1));
+    number->raycastTarget = false;
+    // The page showing is marked by the accent and a dot under its number, not by weight alone.
+    Node* markNode = UiFactory::Anchored("Marker", toggleNode, {0.5f, 0}, {14, 14}, {0, 4});
+    engine::Image* mark = UiFactory::AddImage(markNode, ManagedColorKey::Hilite);
+    mark->sprite = DiscSprite();
+    mark->raycastTarget = false;
+    markNode->SetActive(false);
+    auto* toggle = toggleNode->AddComponent<engine::Toggle>();
+    toggle->transition = engine::Transition::None;
+    toggle->SetGroup(ToggleContainer->GetComponent<engine::ToggleGroup>());
+    toggle->SetIsOnWithoutNotify(false);
+    toggle->onValueChanged.Add([this, page, number, markNode, restKey](bool on) {
+        number->bold = on;
+        UiFactory::Style(number->node(), on ? ManagedColorKey::Hilite : restKey);
+        number->color = spectrel::ui::StyleManager::ThemeColor(on ? ManagedColorKey::Hilite : restKey);
+        markNode->SetActive(on);
+        if (on && ScrollSnap) ScrollSnap->ScrollTo(page, false);
+    });
+    if (ScrollSnap) ScrollSnap->Toggles.push_back(toggle);
+}
+
+// A saved state that no longer fits its board is dropped.
+void LevelSelectScreen::attachBoard(LevelListItem* item)
+{
+    auto* cache = BoardCache::Instance();
+    auto* sessions = SessionManager::Instance();
+    data::Level* level = item->Level;
+    item->Board = cache ? cache->GetBoard(level->Id) : nullptr;
+    const auto* saved = sessions ? sessions->GetLevelState(level->Id) : nullptr;
+    if (saved && item->Board && !spectrel::session::LevelState::Validate(saved, item->Board))
+        sessions->RemoveLevelState(level->Id);
+}
+
+void LevelSelectScreen::placeBoards(data::Level* startingLevel)
+{
+    auto* cache = BoardCache::Instance();
     if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
     if (cache && cache->BoardContainer) cache->BoardContainer->SetLocalPosition({0, 0, 0});
     if (ScrollSnap) ScrollSnap->SnapTo(0, false);
@@ -261,15 +292,12 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     if (cache)
         for (auto* board : cache->GetBoards())
             if (board) board->EnableBoardTileColliders(false);
+}
 
-    // The averages at hand show now; fresher ones fill in when the server answers. The list never
-    // waits for the network.
-    if (pack->UseScores) StartRoutine(FillAverages(pack));
-    OnPageChanged(CurrentPage());
+void LevelSelectScreen::playPackMusic(data::Pack* pack)
+{
     if (pack->Cluster)
         if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(pack->Cluster->MusicIndex, 0, -1, -1);
-    scrollSnapReady = true;
-    building = false;
 }
 
 void LevelSelectScreen::ShowAverages()

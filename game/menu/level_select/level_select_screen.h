@@ -94,6 +94,13 @@ protected:
     void LateUpdate() override;
 
 private:
+    // Init's steps.
+    void showPackTitle(data::Pack* pack);
+    LevelListItem* buildPage(data::Level* level, int page);
+    void buildPageToggle(data::Level* level, int page, int count);
+    void attachBoard(LevelListItem* item);
+    void placeBoards(data::Level* startingLevel);
+    void playPackMusic(data::Pack* pack);
     engine::Routine doLaunchGame(LevelListItem* item);
     // Shows the averages known now, then again once the server has answered (or given up).
     engine::Routine FillAverages(data::Pack* pack);

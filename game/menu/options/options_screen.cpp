@@ -3,9 +3,7 @@
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/project_version.h"
-#include "engine/platform/platform.h"
 #include "engine/scene/node.h"
-#include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -16,19 +14,19 @@
 #include "game/data/credits.h"
 #include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
+#include "game/menu/options/options_switches.h"
+#include "game/menu/options/options_widgets.h"
+#include "game/menu/options/privacy_popup.h"
 #include "game/menu/options/reading_page.h"
 #include "game/session/session_manager.h"
 #include "game/settings/vantor_game_settings.h"
 #include "lib/audio/audio_manager.h"
-#include "lib/localisation/localised_text_behaviour.h"
 #include "lib/privacy/analytics_event_base.h"
-#include "lib/privacy/consent_manager.h"
 #include "lib/settings/game_config.h"
 #include "lib/ui/fit_width.h"
 #include "lib/ui/input_block.h"
 #include "lib/ui/popup_manager.h"
 #include "lib/ui/screen_manager.h"
-#include "lib/ui/style_manager.h"
 #include "lib/ui/ui_factory.h"
 
 namespace vantor::menu::options {
@@ -37,32 +35,9 @@ using engine::Log;
 using engine::Node;
 using session::SessionManager;
 using spectrel::ui::ManagedColorKey;
-using spectrel::ui::StyleManager;
 using spectrel::ui::UiFactory;
 
 namespace {
-
-spectrel::ui::PopupManager* Popups() { return spectrel::ui::PopupManager::Instance(); }
-
-std::shared_ptr<settings::VantorGameSettings> Settings()
-{
-    return std::dynamic_pointer_cast<settings::VantorGameSettings>(spectrel::settings::GameConfigManager::CurrentOrDefault());
-}
-
-void OpenURL(const std::string& url, const std::string& id, const std::string& eventName)
-{
-    if (auto* app = application::ApplicationManager::Instance()) app->OpenURL(url, id, eventName);
-    else engine::Platform::OpenURL(url);
-}
-
-engine::Button* AddButtonAt(const std::string& name, Node* parent, engine::Vector2 size, engine::Vector2 at, ManagedColorKey fill,
-                            ManagedColorKey caption, const std::string& key)
-{
-    engine::Button* button = UiFactory::AddButton(name, parent, size, fill, caption, key);
-    UiFactory::Rect(button->node())->pivot = {0.5f, 1}; // `at` is the top edge, as for the texts
-    UiFactory::Place(button->node(), {0.5f, 1}, at);
-    return button;
-}
 
 // A row: the switch's name on the left, the switch on the right.
 GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std::string& key, float y)
@@ -76,189 +51,6 @@ GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std
     return toggle;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- toggles
-
-void GraphicSwapToggle::show(bool on)
-{
-    // On is the accent, off the muted fill, as the full-screen switch's two buttons: the fill goes
-    // through the button's own tint, so the colour is not tinted twice (on came out dark teal).
-    if (Image) {
-        const ManagedColorKey fill = on ? ManagedColorKey::Hilite : ManagedColorKey::Deco;
-        UiFactory::Style(Image->node(), fill);
-        Image->SetTintImmediate(StyleManager::ThemeColor(fill));
-    }
-    if (Caption) {
-        if (auto* localised = Caption->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-            localised->SetKey(on ? "options_on" : "options_off");
-        else
-            Caption->SetText(LocalText(on ? "options_on" : "options_off"));
-        Caption->color = StyleManager::ThemeColor(on ? ManagedColorKey::Bg : ManagedColorKey::Fg);
-    }
-}
-
-void GraphicSwapToggle::SetIsOn(bool value)
-{
-    if (Interactable) show(value);
-    isOn = value;
-}
-
-void GraphicSwapToggle::OnClick()
-{
-    if (!UseInteractableEvents || !Interactable) return;
-    show(!isOn);
-    isOn = !isOn;
-    Log::Info(std::string("Doing toggle: ") + (isOn ? "True" : "False"));
-    if (OnToggle) OnToggle(isOn);
-}
-
-void FullScreenToggle::Refresh()
-{
-    auto settings = Settings();
-    const bool allowed = application::ApplicationManager::Instance() && settings && settings->AllowFullscreen;
-    node()->SetActive(allowed);
-    if (!allowed) return;
-    const bool full = application::ApplicationManager::IsFullScreen();
-    if (OnButton) OnButton->node()->SetActive(!full);
-    if (OffButton) OffButton->node()->SetActive(full);
-}
-
-void FullScreenToggle::OnClick()
-{
-    if (auto* app = application::ApplicationManager::Instance()) app->SetFullScreen(!application::ApplicationManager::IsFullScreen());
-    Refresh();
-}
-
-void AudioControls::UpdateState()
-{
-    auto* sessions = SessionManager::Instance();
-    if (!sessions || !sessions->PlayerSession) return;
-    const auto& session = *sessions->PlayerSession;
-    if (MusicToggle) MusicToggle->SetIsOn(!session.MusicMuted);
-    if (SfxToggle) SfxToggle->SetIsOn(!session.SfxMuted);
-    if (SoundToggle) {
-        SoundToggle->SetIsOn(!session.SoundMuted);
-        if (MusicToggleDisabler) MusicToggleDisabler->SetActive(session.SoundMuted);
-    }
-}
-
-void AudioControls::setMuted(bool spectrel::session::PlayerSession::*flag, const GraphicSwapToggle* toggle,
-                             void (spectrel::audio::AudioManager::*mute)(bool))
-{
-    auto* sessions = SessionManager::Instance();
-    if (!sessions || !sessions->PlayerSession || !toggle) return;
-    (*sessions->PlayerSession).*flag = !toggle->IsOn();
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) (audio->*mute)(toggle->IsOn());
-    UpdateState();
-    sessions->Save(false);
-}
-
-void AudioControls::OnSoundChanged()
-{
-    setMuted(&spectrel::session::PlayerSession::SoundMuted, SoundToggle, &spectrel::audio::AudioManager::DoMuteSound);
-}
-
-void AudioControls::OnMusicChanged()
-{
-    setMuted(&spectrel::session::PlayerSession::MusicMuted, MusicToggle, &spectrel::audio::AudioManager::DoMuteMusic);
-}
-
-void AudioControls::OnSFXChanged()
-{
-    setMuted(&spectrel::session::PlayerSession::SfxMuted, SfxToggle, &spectrel::audio::AudioManager::DoMuteSfx);
-}
-
-// ---------------------------------------------------------------- quit and privacy
-
-void QuitPopup::Show()
-{
-    if (auto* popups = Popups()) popups->Show("popup_quit_title", "popup_quit_body", [this] { Confirm(); }, [this] { Cancel(); });
-    else Confirm();
-}
-
-void QuitPopup::Confirm()
-{
-    // A page cannot close its tab: stopping the loop there would only freeze it, so the player
-    // stays on the title the popup was asked from.
-    if (!CanQuit) {
-        Log::Info("QuitPopup: a page cannot quit; staying on the title");
-        return;
-    }
-    Log::Info("QuitPopup: quitting");
-    engine::Platform::Quit();
-}
-
-void QuitPopup::Cancel() {}
-
-void PrivacyPopup::Init(std::function<void()> done)
-{
-    callback = std::move(done);
-    const bool consent = spectrel::privacy::ConsentManager::ShouldShowConsentOption();
-    using Link = application::ApplicationManager::Link;
-    if (PolicyButton) PolicyButton->SetActive(!application::ApplicationManager::LinkUrl(Link::PrivacyPolicyUrl).empty());
-    if (TermsButton) TermsButton->SetActive(!application::ApplicationManager::LinkUrl(Link::TosUrl).empty());
-    if (ConsentButton) ConsentButton->SetActive(consent);
-    if (ConsentDivider) ConsentDivider->SetActive(consent);
-}
-
-void PrivacyPopup::ClickPolicy()
-{
-    OpenURL(application::ApplicationManager::LinkUrl(application::ApplicationManager::Link::PrivacyPolicyUrl), "", "");
-}
-
-void PrivacyPopup::ClickTOS() { OpenURL(application::ApplicationManager::LinkUrl(application::ApplicationManager::Link::TosUrl), "", ""); }
-
-void PrivacyPopup::ClickConsent()
-{
-    Log::Info("PrivacyPopup: ClickConsent");
-    auto& service = spectrel::privacy::ConsentManager::Service();
-    service.LoadForm([&service](const std::string* error) {
-        if (error) {
-            Log::Warning("Consent form failed to load: " + *error);
-            return;
-        }
-        service.ShowForm([](const std::string* showError) {
-            if (showError) Log::Warning("Consent form failed to show: " + *showError);
-            else Log::Info("Consent form shown successfully");
-        });
-    });
-}
-
-void PrivacyPopup::ClickClose() { Close(callback); }
-
-PrivacyPopup* PrivacyPopup::Build(Node* parent)
-{
-    Node* root = UiFactory::Stretch("PrivacyPopup", parent);
-    root->SetActive(false);
-    auto* popup = root->AddComponent<PrivacyPopup>();
-    Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {860, 1060});
-    UiFactory::AddImage(card, ManagedColorKey::Bg);
-    Node* accent = UiFactory::Anchored("Accent", card, {0.5f, 1}, {860, 6});
-    UiFactory::AddImage(accent, ManagedColorKey::Hilite);
-    AddFittedText(card, "Title", {0.5f, 1}, {740, 110}, {0, -60}, 56, ManagedColorKey::Fg, "popup_privacy_title");
-    AddFittedText(card, "Body", {0.5f, 1}, {740, 300}, {0, -190}, 38, ManagedColorKey::Fg, "privacy_local_body");
-    engine::Button* policy =
-        AddButtonAt("PolicyButton", card, {600, 110}, {0, -540}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_privacy");
-    policy->onClick.Add([popup] { popup->ClickPolicy(); });
-    popup->PolicyButton = policy->node();
-    engine::Button* terms = AddButtonAt("TermsButton", card, {600, 110}, {0, -670}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_terms");
-    terms->onClick.Add([popup] { popup->ClickTOS(); });
-    popup->TermsButton = terms->node();
-    popup->ConsentDivider = UiFactory::Anchored("ConsentDivider", card, {0.5f, 1}, {120, 3}, {0, -745});
-    UiFactory::AddImage(popup->ConsentDivider, ManagedColorKey::Deco);
-    engine::Button* consent =
-        AddButtonAt("ConsentButton", card, {600, 110}, {0, -810}, ManagedColorKey::Deco, ManagedColorKey::Fg, "privacy_consent");
-    consent->onClick.Add([popup] { popup->ClickConsent(); });
-    popup->ConsentButton = consent->node();
-    AddButtonAt("CloseButton", card, {400, 110}, {0, -950}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "popup_ok")
-        ->onClick.Add([popup] { popup->ClickClose(); });
-    return popup;
-}
-
-// ---------------------------------------------------------------- options screen
-
-namespace {
 
 // The shipped list, each section under its heading; an unreadable list is logged and shows the thanks alone.
 std::vector<ReadingLine> CreditsLines()

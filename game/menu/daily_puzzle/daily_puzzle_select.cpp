@@ -1,0 +1,219 @@
+#include "game/menu/daily_puzzle/daily_puzzle_select.h"
+
+#include "engine/core/log.h"
+#include "engine/scene/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/menu/daily_puzzle/daily_puzzle_menu_manager.h"
+#include "game/menu/daily_puzzle/daily_widgets.h"
+#include "game/menu/menu_widgets.h"
+#include "game/session/session_manager.h"
+#include "lib/audio/audio_manager.h"
+#include "lib/ui/pulse_button.h"
+#include "lib/ui/ui_factory.h"
+
+namespace vantor::menu::daily {
+
+using engine::Node;
+using session::DailyPuzzleType;
+using session::SessionManager;
+using spectrel::ui::ManagedColorKey;
+using spectrel::audio::PlaySfx;
+using spectrel::ui::UiFactory;
+
+namespace {
+// Takes the drags on the select screen's free area for the pager.
+class PagerDragArea : public engine::Component, public engine::IBeginDragHandler, public engine::IDragHandler,
+                      public engine::IEndDragHandler {
+public:
+    DailyPuzzleScrollSnap* Snap = nullptr;
+    void OnBeginDrag(engine::PointerEventData& e) override
+    {
+        if (Snap) Snap->OnBeginDrag(e.position.x);
+    }
+    void OnDrag(engine::PointerEventData&) override {}
+    void OnEndDrag(engine::PointerEventData& e) override
+    {
+        if (Snap) Snap->OnEndDrag(e.position.x);
+    }
+};
+} // namespace
+
+
+void DailyPuzzleSelect::Show()
+{
+    BaseScreen::Show();
+    session::DailyPuzzleState* state = Menu() ? Menu()->State() : nullptr;
+    if (!state) return;
+    turning = false;
+    AllItems = {PastItem, PresentItem, FutureItem};
+    for (DailyPuzzleItem* item : AllItems) item->Init(item->PuzzleType, *state);
+    if (ScrollSnap) {
+        // Jump without the page callbacks; the state is applied just below.
+        auto snap = std::move(ScrollSnap->OnSnap);
+        ScrollSnap->SnapTo(state->CurrentPage);
+        ScrollSnap->OnSnap = std::move(snap);
+    }
+    UpdateButtonsAndState(false);
+    const bool revealed = state->HasRevealedDivination;
+    if (ButtonPanel) {
+        ButtonPanel->alpha = revealed ? 1 : 0;
+        ButtonPanel->blocksRaycasts = revealed;
+    }
+    pulseNext(false);
+    for (DailyPuzzleItem* item : AllItems)
+        if (item->Cover) item->Cover->alpha = revealed ? 0 : 1;
+    if (revealed) {
+        if (ScrollSnap) ScrollSnap->SetInteractable(true);
+        currentItem = nullptr;
+        return;
+    }
+    if (ScrollSnap) ScrollSnap->SetInteractable(false);
+    currentItem = PastItem;
+    PastItem->StartPulse();
+}
+
+void DailyPuzzleSelect::UpdateButtonsAndState(bool animate)
+{
+    session::DailyPuzzleState* state = Menu() ? Menu()->State() : nullptr;
+    const int page = ScrollSnap ? ScrollSnap->CurrentPage() : 0;
+    engine::Log::Info("ScrollSnap page " + std::to_string(page));
+    for (DailyPuzzleItem* item : AllItems) {
+        if (!item) continue;
+        if (page == 0) item->ShowQuestionState(animate);
+        else if (page == 1 && state && state->HasRevealedDivination) item->ShowDivinationState(animate);
+        else if (page == 2) item->ShowGameState(animate);
+    }
+    if (state && state->CurrentPage != page) {
+        state->CurrentPage = page;
+        SessionManager::Instance()->Save(false);
+    }
+    if (PrevButton) PrevButton->interactable = page >= 1;
+    if (NextButton) NextButton->interactable = page <= 1;
+    SetShown(PrevButton ? PrevButton->node() : nullptr, page >= 1);
+    SetShown(NextButton ? NextButton->node() : nullptr, page <= 1);
+    SetShown(ShareButton ? ShareButton->node() : nullptr, false);
+}
+
+void DailyPuzzleSelect::Update() { afterPageChange(); }
+
+void DailyPuzzleSelect::afterPageChange()
+{
+    const float position = ScrollSnap ? ScrollSnap->NormalizedPosition : 0;
+    for (DailyPuzzleItem* item : AllItems)
+        if (item) item->SetNormalizedScrollPosition(position);
+}
+
+void DailyPuzzleSelect::pulseNext(bool on)
+{
+    if (NextPulse) NextPulse->PlayAnimation(on);
+}
+
+void DailyPuzzleSelect::OnNext()
+{
+    if (!ScrollSnap) return;
+    pulseNext(false);
+    if (ScrollSnap->CurrentPage() <= 1) ScrollSnap->ScrollTo(ScrollSnap->CurrentPage() + 1);
+}
+
+void DailyPuzzleSelect::OnPrev()
+{
+    if (!ScrollSnap) return;
+    pulseNext(false);
+    if (ScrollSnap->CurrentPage() >= 1) ScrollSnap->ScrollTo(ScrollSnap->CurrentPage() - 1);
+}
+
+void DailyPuzzleSelect::TurnCard(DailyPuzzleItem* item)
+{
+    session::DailyPuzzleState* state = Menu() ? Menu()->State() : nullptr;
+    if (turning || item != currentItem || !state || state->HasRevealedDivination) return;
+    if (ScrollSnap && ScrollSnap->CurrentPage() != 0) return;
+    StartRoutine(turnCard(item));
+}
+
+engine::Routine DailyPuzzleSelect::turnCard(DailyPuzzleItem* item)
+{
+    turning = true;
+    PlaySfx("DropTile");
+    co_await item->FadeOutQuestion(0.5f);
+    co_await engine::Wait::Seconds(2);
+    co_await item->FadeInDiv(0.8f);
+    co_await engine::Wait::Seconds(2);
+    turning = false;
+    if (item == PastItem || item == PresentItem) {
+        currentItem = item == PastItem ? PresentItem : FutureItem;
+        currentItem->StartPulse();
+        co_return;
+    }
+    currentItem = nullptr;
+    session::DailyPuzzleState* state = Menu() ? Menu()->State() : nullptr;
+    if (state) {
+        state->HasRevealedDivination = true;
+        state->HasSeenADivination = true;
+        SessionManager::Instance()->Save(true);
+    }
+    for (DailyPuzzleItem* card : AllItems) card->ResetAfterShuffle();
+    if (ScrollSnap) {
+        ScrollSnap->SnapTo(1);
+        ScrollSnap->SetInteractable(true);
+    }
+    if (ButtonPanel) {
+        ButtonPanel->blocksRaycasts = true;
+        ButtonPanel->Fade(1, 0.3f);
+    }
+    pulseNext(true);
+}
+
+DailyPuzzleSelect* DailyPuzzleSelect::Build(Node* parent)
+{
+    Node* root = UiFactory::Stretch("DailyPuzzleSelect", parent);
+    root->SetActive(false);
+    auto* screen = root->AddComponent<DailyPuzzleSelect>();
+    auto* area = UiFactory::AddImage(UiFactory::Stretch("DragArea", root), ManagedColorKey::Bg);
+    area->color.a = 0;
+    Node* pagerNode = UiFactory::Stretch("ScrollSnap", root);
+    screen->ScrollSnap = pagerNode->AddComponent<DailyPuzzleScrollSnap>();
+    area->node()->AddComponent<PagerDragArea>()->Snap = screen->ScrollSnap;
+
+    Node* cards = UiFactory::Anchored("Cards", root, {0.5f, 0.5f}, {1000, 1400}, {0, 40});
+    screen->PastItem = DailyPuzzleItem::Build(cards, DailyPuzzleType::Past, 470);
+    screen->PresentItem = DailyPuzzleItem::Build(cards, DailyPuzzleType::Present, 0);
+    screen->FutureItem = DailyPuzzleItem::Build(cards, DailyPuzzleType::Future, -470);
+    screen->AllItems = {screen->PastItem, screen->PresentItem, screen->FutureItem};
+    for (DailyPuzzleItem* item : screen->AllItems) item->Owner = screen;
+
+    // Blocks the drags (not the cards' buttons) until the divination is revealed.
+    Node* blocker = UiFactory::Stretch("PagerInputBlocker", pagerNode);
+    screen->ScrollSnap->InputBlocker = blocker;
+    pagerNode->SetAsFirstSibling();
+    area->node()->SetAsFirstSibling();
+    blocker->SetActive(false);
+
+    Node* panel = UiFactory::Anchored("ButtonPanel", root, {0.5f, 0}, {1000, 160}, {0, 130});
+    screen->ButtonPanel = UiFactory::Group(panel);
+    engine::Button* prev = UiFactory::AddButton("PrevButton", panel, {400, 130}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back");
+    UiFactory::Rect(prev->node())->SetAnchoredPosition({-230, 0});
+    prev->onClick.Add([screen] { screen->OnPrev(); });
+    screen->PrevButton = prev;
+    engine::Button* next = UiFactory::AddButton("NextButton", panel, {400, 130}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "menu_next");
+    UiFactory::Rect(next->node())->SetAnchoredPosition({230, 0});
+    next->onClick.Add([screen] { screen->OnNext(); });
+    screen->NextButton = next;
+    screen->NextPulse = AddNextPulse(next);
+    engine::Button* share = UiFactory::AddButton("ShareButton", panel, {200, 130}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_next");
+    share->node()->SetActive(false);
+    screen->ShareButton = share;
+
+    auto changed = [screen](bool animate) {
+        screen->UpdateButtonsAndState(animate);
+        screen->afterPageChange();
+    };
+    screen->ScrollSnap->OnScroll = [changed] { changed(true); };
+    screen->ScrollSnap->OnSnap = [changed] { changed(false); };
+    return screen;
+}
+
+} // namespace vantor::menu::daily

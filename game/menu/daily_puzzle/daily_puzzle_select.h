@@ -1,0 +1,54 @@
+#pragma once
+// The daily select screen: three cards on three pages, turned one by one.
+#include <array>
+
+#include "engine/routine/routine.h"
+#include "game/menu/daily_puzzle/daily_puzzle_item.h"
+#include "game/menu/daily_puzzle/daily_puzzle_scroll_snap.h"
+#include "lib/ui/base_screen.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class Node;
+} // namespace engine
+namespace spectrel::ui {
+class PulseButton;
+}
+
+namespace vantor::menu::daily {
+
+class DailyPuzzleSelect : public spectrel::ui::BaseScreen {
+public:
+    DailyPuzzleItem* PastItem = nullptr;
+    DailyPuzzleItem* PresentItem = nullptr;
+    DailyPuzzleItem* FutureItem = nullptr;
+    engine::CanvasGroup* ButtonPanel = nullptr;
+    engine::Button* PrevButton = nullptr;
+    engine::Button* NextButton = nullptr;
+    engine::Button* ShareButton = nullptr;
+    spectrel::ui::PulseButton* NextPulse = nullptr;
+    DailyPuzzleScrollSnap* ScrollSnap = nullptr;
+    std::array<DailyPuzzleItem*, 3> AllItems{};
+    DailyPuzzleItem* currentItem = nullptr;
+
+    void Show() override;
+    void UpdateButtonsAndState(bool animate);
+    void TurnCard(DailyPuzzleItem* item);
+    void OnNext();
+    void OnPrev();
+    bool IsTurning() const { return turning; }
+
+    static DailyPuzzleSelect* Build(engine::Node* parent);
+
+protected:
+    void Update() override;
+
+private:
+    engine::Routine turnCard(DailyPuzzleItem* item);
+    void afterPageChange();
+    void pulseNext(bool on);
+    bool turning = false;
+};
+
+} // namespace vantor::menu::daily

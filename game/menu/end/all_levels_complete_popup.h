@@ -1,0 +1,36 @@
+#pragma once
+// The campaign's closing popup, offering to start again.
+#include <functional>
+
+#include "engine/routine/routine.h"
+#include "lib/ui/base_screen.h"
+
+namespace engine {
+class CanvasGroup;
+class Label;
+class Node;
+} // namespace engine
+
+namespace vantor::menu::end {
+
+class AllLevelsCompletePopup : public spectrel::ui::BaseScreen {
+public:
+    // Wired by the menus: the title, or the campaign again from nothing.
+    std::function<void()> ContinueAction, RestartAction;
+    engine::CanvasGroup* MasterFader = nullptr;
+    engine::CanvasGroup* PopupFader = nullptr;
+    engine::Label* PopupTitle = nullptr;
+    engine::Label* PopupBody = nullptr;
+    int PopupStep = 1;
+
+    void Show() override;
+    void OnYes();
+    void OnNo();
+    static AllLevelsCompletePopup* Build(engine::Node* parent);
+
+private:
+    engine::Routine yes();
+    engine::Routine finalFade(bool restart);
+};
+
+} // namespace vantor::menu::end
