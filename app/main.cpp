@@ -11,6 +11,7 @@
 #include "app/demo_scene.h"
 #include "engine/app/game_loop.h"
 #include "engine/audio/audio_device.h"
+#include "engine/core/background_writer.h"
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/project_version.h"
@@ -60,6 +61,8 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
         engine::Log::SetFile(logPath);
     }
     engine::Random::InitState(options.Seed ? *options.Seed : uint32_t(std::time(nullptr)));
+    // Saves reach the disk on a thread of their own: no frame waits for the disk.
+    engine::files::BackgroundWriter::SetEnabled(true);
     // The content archives: --assets, else the settings store's "StreamingAssetsPath", else beside the executable,
     // else the installed share folder.
     std::string assets = options.AssetsDir;
@@ -125,9 +128,11 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
             engine::AudioDevice::Close();
             return 1;
         }
-        std::fputs("frame,update_ms,draw_ms\n", frameStats);
+        std::fputs("frame,update_ms,draw_ms,screen\n", frameStats);
+        // The screen showing after the update, so a slow frame can be put down to the screen it built.
         loop.onFrameTimed = [frameStats, &loop](double update, double draw) {
-            std::fprintf(frameStats, "%d,%.3f,%.3f\n", loop.FramesRun(), update * 1000, draw * 1000);
+            std::fprintf(frameStats, "%d,%.3f,%.3f,%s\n", loop.FramesRun(), update * 1000, draw * 1000,
+                         vantor::debug::LevelRunner::CurrentScreenName().c_str());
         };
     }
 
@@ -181,6 +186,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     // Broken or missing content: say so in the exit code too, not only in the log.
     if (exitCode == 0 && vantor::debug::LevelRunner::NothingPlayable()) exitCode = 1;
     engine::ApplicationEvents::NotifyQuit();
+    engine::files::BackgroundWriter::Flush(); // the last saves reach the disk before the game ends
     loop.onFrameTimed = nullptr;
     if (frameStats) std::fclose(frameStats);
     // The scene goes before the static registries it unregisters from (cameras, canvases, styled
@@ -188,6 +194,7 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
     engine::RoutineScheduler::Reset();
     engine::TweenManager::KillAll();
     engine::SceneManager::Reset();
+    engine::files::BackgroundWriter::SetEnabled(false); // after the scene's own last saves
     engine::FontLibrary::CloseAll();
     loop.Shutdown();
     engine::AudioDevice::Close();

@@ -5,6 +5,7 @@ lit boards cost a frame, for one executable or several side by side (runs taken 
 
   bench/window_idle_bench.py build/release/bin/vantor [--runs 5] [--levels p001_1,p117_4]
   bench/window_idle_bench.py --title OLD/vantor build/release/bin/vantor [--runs 5]
+  bench/window_idle_bench.py --menus OLD/vantor build/release/bin/vantor [--runs 5] [--menu-seconds 10]
 
 Every run starts its own Xvfb and game; the figures printed are medians over the runs. CPU time is
 the game process's (all its threads, the GL driver's included) from /proc."""
@@ -145,6 +146,75 @@ def title_run(exe, seconds):
         shutil.rmtree(data, ignore_errors=True)
 
 
+def menus_run(exe, seconds):
+    """CPU a second and frames stepped, drawn and slept on the level list and the options, each left
+    alone from the moment it settles (while the music of the screen before still fades)."""
+    display = Display()
+    data = tempfile.mkdtemp(prefix="vantor-menus-")
+    result = {}
+    try:
+        game = Game(exe, display.name, None, data)
+
+        def until(what, timeout=60):
+            for _ in range(int(timeout * 4)):
+                state = game.dump()
+                if what(state):
+                    return state
+                game.send("wait 0.25")
+            raise RuntimeError("timed out on " + state["screen"])
+
+        def tap(name):
+            until(lambda s: not s["busy"] and any(b["name"] == name for b in s["buttons"]))
+            game.send("tap-button " + name)
+
+        def left_alone(label):
+            start = game.dump()
+            cpu0, wall0 = cpu_seconds(game.proc.pid), time.monotonic()
+            game.send("wait %s" % seconds)
+            end = game.dump()
+            cpu1, wall1 = cpu_seconds(game.proc.pid), time.monotonic()
+            wall = wall1 - wall0
+            result[label + "_cpu_percent"] = 100.0 * (cpu1 - cpu0) / wall
+            for kind in ("Drawn", "Unchanged", "Slept"):
+                result[label + "_" + kind.lower() + "_per_s"] = (end["frames" + kind] - start["frames" + kind]) / wall
+
+        until(lambda s: any(b["name"] == "PlayButton" for b in s["buttons"]))
+        game.send("solve-levels 45")  # a player with packs to show
+        game.send("frames 2")
+        tap("PlayButton")
+        until(lambda s: s["screen"] == "PackSelectScreen" and not s["busy"])
+        pack = next(b["name"] for b in game.dump()["buttons"] if b["name"].startswith("p0"))
+        tap(pack)
+        state = until(lambda s: s["screen"] in ("PackOpenScreen", "LevelSelectScreen") and not s["busy"])
+        if state["screen"] == "PackOpenScreen":
+            tap("NextButton")
+        until(lambda s: s["screen"] == "LevelSelectScreen" and not s["busy"])
+        left_alone("level_list")
+        game.send("key back")
+        until(lambda s: s["screen"] == "PackSelectScreen" and not s["busy"])
+        game.send("key back")
+        until(lambda s: s["screen"] == "TitleScreen" and not s["busy"])
+        tap("OptionsButton")
+        until(lambda s: s["screen"] == "OptionsScreen" and s["options"]["open"] and not s["busy"])
+        left_alone("options")
+        game.close()
+        return result
+    finally:
+        display.close()
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def menus_main(exes, runs, seconds):
+    results = {exe: [] for exe in exes}
+    for _ in range(runs):
+        for exe in exes:
+            results[exe].append(menus_run(exe, seconds))
+    for exe in exes:
+        medians = {k: statistics.median(r[k] for r in results[exe]) for k in results[exe][0]}
+        print("menus", exe, json.dumps({k: round(v, 2) for k, v in medians.items()}))
+        print("  runs:", [(round(r["level_list_cpu_percent"], 1), round(r["options_cpu_percent"], 1)) for r in results[exe]])
+
+
 def title_main(exes, runs, seconds):
     results = {exe: [] for exe in exes}
     for _ in range(runs):
@@ -166,6 +236,8 @@ def main():
     parser.add_argument("exe", nargs="+")
     parser.add_argument("--title", action="store_true", help="measure the title instead of levels")
     parser.add_argument("--title-seconds", type=float, default=8.0)
+    parser.add_argument("--menus", action="store_true", help="measure the level list and the options left alone")
+    parser.add_argument("--menu-seconds", type=float, default=10.0)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--levels", default="p001_1,p117_4")
     parser.add_argument("--still-seconds", type=float, default=10.0)
@@ -173,6 +245,8 @@ def main():
     args = parser.parse_args()
     if args.title:
         return title_main(args.exe, args.runs, args.title_seconds)
+    if args.menus:
+        return menus_main(args.exe, args.runs, args.menu_seconds)
     for level in args.levels.split(","):
         runs = [one_run(args.exe[0], level, args.still_seconds, args.swaps) for _ in range(args.runs)]
         summary = {k: statistics.median(r[k] for r in runs) for k in runs[0] if k != "renderer"}

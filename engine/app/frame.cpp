@@ -1,5 +1,6 @@
 #include "engine/app/frame.h"
 
+#include "engine/core/background_writer.h"
 #include "engine/core/time.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene_manager.h"
@@ -10,6 +11,7 @@ namespace engine {
 void StepFrame(float realSeconds)
 {
     Time::Advance(realSeconds);
+    files::BackgroundWriter::DeliverFinished(); // what the disk made of earlier saves
     SceneManager::Update();
     RoutineScheduler::Tick();
     TweenManager::Tick();

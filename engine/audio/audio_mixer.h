@@ -6,9 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/tween/ease.h"
+
 namespace engine {
 
 class AudioMixer;
+
+// One exposed parameter: a value, or a ramp to one read at the moment of asking (unscaled time).
+struct AudioMixerParameter {
+    float value = 0;
+    float from = 0;
+    float start = 0;
+    float duration = 0; // 0: no ramp
+    Ease ease = Ease::Linear;
+
+    float At(float now) const;
+};
 
 // A group sources are routed through; its gain multiplies with every parent's.
 class AudioMixerGroup {
@@ -22,7 +35,7 @@ public:
 
 private:
     friend class AudioMixer;
-    std::shared_ptr<std::map<std::string, float>> parameters; // shared with the mixer
+    std::shared_ptr<std::map<std::string, AudioMixerParameter>> parameters; // shared with the mixer
 };
 
 class AudioMixer {
@@ -40,14 +53,18 @@ public:
     const std::vector<std::shared_ptr<AudioMixerGroup>>& Groups() const { return groups; }
 
     void ExposeParameter(const std::string& name, float decibels = 0);
-    // False when no parameter has this name. Values are limited to -80 .. 20 dB.
+    // False when no parameter has this name. Values are limited to -80 .. 20 dB. Setting a value
+    // ends any ramp of the parameter; reading one mid-ramp gives where the ramp stands now.
     bool SetFloat(const std::string& name, float decibels);
     bool GetFloat(const std::string& name, float& decibels) const;
+    // Moves the parameter from where it stands to `decibels` over `seconds` of unscaled time along
+    // `ease`. The mix reads it as it plays, so a fade needs no frame of the game's loop.
+    bool Ramp(const std::string& name, float decibels, float seconds, Ease ease);
 
     static float DecibelsToGain(float decibels);
 
 private:
-    std::shared_ptr<std::map<std::string, float>> parameters;
+    std::shared_ptr<std::map<std::string, AudioMixerParameter>> parameters;
     std::vector<std::shared_ptr<AudioMixerGroup>> groups;
 };
 

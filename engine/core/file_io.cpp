@@ -1,5 +1,6 @@
 #include "engine/core/file_io.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/background_writer.h"
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
 
@@ -131,8 +133,15 @@ ReadStatus ReadChosenFile(const std::string& path, std::string& bytes, std::stri
     return ReadOpened(fd, bytes, error, limit);
 }
 
+namespace {
+std::atomic<int> writesOnFrameThread{0};
+}
+
+int WritesOnFrameThread() { return writesOnFrameThread; }
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, bool durable)
 {
+    if (BackgroundWriter::OnFrameThread()) ++writesOnFrameThread;
     if (injectedWriteFailure != 0) {
         error = "cannot write " + path + ": " + std::strerror(injectedWriteFailure);
         errno = injectedWriteFailure;

@@ -22,6 +22,9 @@ ReadStatus ReadChosenFile(const std::string& path, std::string& bytes, std::stri
 // `path`. A `path` that is itself a link is refused. False (with `error`) when any step fails; the
 // old file is then untouched. `durable` also waits until the bytes are on the disk.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, bool durable = false);
+// How many atomic writes ran on the frame's thread while the background writer was on (see
+// background_writer.h): each one a frame that waited for the disk.
+int WritesOnFrameThread();
 
 // Opens `path` for appending (created 0600 when missing); -1 when it is not one of our files (see
 // OpenOwnFile) or cannot be opened.

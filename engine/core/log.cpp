@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 
 #include "engine/core/file_io.h"
 
@@ -15,6 +16,7 @@ struct LogState {
     bool capture = false;
     int file = -1; // appended with O_NOFOLLOW: a planted link is refused, not written through
     std::vector<Log::Line> captured;
+    std::mutex writing; // file work on the background writer logs too
 };
 LogState& State()
 {
@@ -41,6 +43,7 @@ void Log::Write(LogLevel level, const std::string& message)
 {
     LogState& s = State();
     if (!s.enabled) return;
+    std::lock_guard lock(s.writing);
     if (s.capture) s.captured.push_back({level, message});
     if (s.echo) std::cerr << Prefix(level) << message << '\n';
     if (s.file >= 0) {

@@ -38,6 +38,9 @@ struct RenderBatch {
     std::vector<Run> runs;
     Rect clip{0, 0, -1, -1};
     int targetWidth = 0, targetHeight = 0;
+    // Added to the soft shapes' vertices: the software rasteriser truncates positions to whole pixels,
+    // which would shift a one-pixel soft edge by up to a pixel; half a pixel makes it round instead.
+    float softShapeBias = 0;
     uint64_t pass = 0; // counts scene submissions: what was submitted in the latest one is what shows
     // When set, Flush folds everything it would draw into this value (to tell an unchanged frame).
     uint64_t* digest = nullptr;

@@ -102,6 +102,7 @@ void DrawScene(bool rasterise = true, uint64_t* digest = nullptr, int hiddenBefo
     RenderBatch& batch = s.batch;
     batch.targetWidth = s.width;
     batch.targetHeight = s.height;
+    batch.softShapeBias = s.surface ? 0.5f : 0.0f;
 
     const std::vector<ScreenLayer*> canvases = s.screenLayers ? s.screenLayers() : std::vector<ScreenLayer*>();
     auto drawCanvases = [&](bool behind) {

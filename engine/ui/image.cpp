@@ -1,8 +1,10 @@
 #include "engine/ui/image.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/render_batch.h"
+#include "engine/render/soft_shape.h"
 #include "engine/scene/node.h"
 #include "engine/ui/rect_transform.h"
 
@@ -52,6 +54,10 @@ void Image::SubmitUI(RenderBatch& batch, float groupAlpha)
             r = {r.x, r.y + (r.height - h) * rt->pivot.y, r.width, h};
         }
     }
+    if (!tex && (cornerRadius > 0 || outlineWidth > 0) && (type == ImageType::Simple || fillAmount >= 1)) {
+        SubmitSoftRoundedRect(batch, node()->localToWorldMatrix(), r, cornerRadius, outlineWidth, c);
+        return;
+    }
     if (type == ImageType::Simple || fillAmount >= 1) {
         SubmitQuad(batch, tex, c, r, uv);
         return;
@@ -79,6 +85,10 @@ void Image::SubmitUI(RenderBatch& batch, float groupAlpha)
     const float starts[4] = {-Pi / 2, 0, Pi / 2, Pi};
     float start = starts[((fillOrigin % 4) + 4) % 4];
     float sweep = 2 * Pi * f * (fillClockwise ? -1.0f : 1.0f);
+    if (!tex && cornerRadius >= std::min(r.width, r.height) / 2) {
+        SubmitSoftPie(batch, node()->localToWorldMatrix(), r.center(), std::min(r.width, r.height) / 2, start, sweep, c);
+        return;
+    }
     int steps = std::max(2, int(std::ceil(64 * f)));
     Matrix4x4 m = node()->localToWorldMatrix();
     auto emit = [&](Vector2 p) {

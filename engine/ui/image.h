@@ -1,5 +1,5 @@
 #pragma once
-// Flat or sprite-textured interface rectangles, with the fill modes that progress bars use.
+// Flat, rounded or sprite-textured interface rectangles, with the fill modes that progress bars use.
 #include <memory>
 
 #include "engine/render/sprite.h"
@@ -19,6 +19,13 @@ public:
     int fillOrigin = 0;             // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right, 2 top, 3 left
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // Without a sprite: corners rounded by this radius (rect units; Round makes a disc of a square
+    // and a pill of a long rect), drawn as a mesh with a soft edge, smooth at any size; a round
+    // Radial360 fill is a soft slice of the disc.
+    float cornerRadius = 0;
+    // Above 0, without a sprite: only a band this wide inside the edge (a ring, an outline).
+    float outlineWidth = 0;
+    static constexpr float Round = 1e9f;
 
     // Sets the rect's size to the sprite's pixel size.
     void SetNativeSize();

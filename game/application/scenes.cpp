@@ -9,6 +9,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/ui/rect_transform.h"
 #include "game/application/application_manager.h"
 #include "game/application/main.h"
@@ -57,6 +58,7 @@
 #include "lib/localisation/localisation_manager.h"
 #include "lib/save/cloud_save_manager.h"
 #include "lib/scores/average_scores_manager.h"
+#include "lib/scores/backendless_average_scores_service.h"
 #include "lib/settings/game_config.h"
 #include "lib/ui/menu_canvas.h"
 #include "lib/ui/menu_header.h"
@@ -175,7 +177,12 @@ void BuildBootstrapScene()
     scores->AverageScoresServiceObject = scores->node();
     spectrel::scores::ScoresSettings scoresSettings = CurrentBootOptions().Scores;
     scoresSettings.FillFromPrefs();
-    spectrel::scores::AddAverageScoresService(scores->node(), scoresSettings, BuiltInAverageScores());
+    auto* service = spectrel::scores::AddAverageScoresService(scores->node(), scoresSettings, BuiltInAverageScores());
+    if (auto* online = dynamic_cast<spectrel::scores::BackendlessAverageScoresService*>(service))
+        online->OwnScoreCount = [](const std::string& levelId) {
+            auto* sessions = session::SessionManager::Instance();
+            return sessions ? sessions->GetSubmittedScoreCount(levelId) : 0;
+        };
 
     auto* data = PersistentManager<data::DataManager>("DataManager");
     data->AverageScoreSource = [](const std::string& levelId) {
@@ -222,6 +229,7 @@ void BuildMenuScene()
     auto* dailyHelper = gameNode->AddComponent<game::DailyPuzzleGameHelper>();
 
     spectrel::ui::MenuCanvas canvas = spectrel::ui::MenuCanvas::Build(&ui::VantorScreenManager::Make);
+    engine::KeyboardFocus::Build(spectrel::ui::StyleManager::ThemeColor(spectrel::ui::ManagedColorKey::Hilite));
 
     // The safe area moves everything the player reads or taps; the screen cover and the input
     // blocker stay full screen.

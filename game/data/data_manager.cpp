@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/render/sprite.h"
 #include "game/data/catalogue_assets.h"
+#include "game/data/tutorial_hands.h"
 #include "lib/application/content_assets.h"
 #include "lib/application/content_manager.h"
 
@@ -65,6 +66,12 @@ engine::Routine DataManager::loadAll()
         co_await content->LoadAsset<engine::SpriteAtlas>(
             archive, "ClusterAtlas", [this](std::shared_ptr<engine::SpriteAtlas> atlas) { onClusterAtlasLoaded(atlas); });
     engine::Log::Info("Loaded cluster atlas: " + Seconds(start));
+    start = engine::Time::time;
+
+    if (content)
+        co_await content->LoadAsset<engine::SpriteAtlas>(
+            archive, TutorialAtlasName, [this](std::shared_ptr<engine::SpriteAtlas> atlas) { TutorialAtlas = std::move(atlas); });
+    engine::Log::Info("Loaded tutorial atlas: " + Seconds(start));
 
     IsReady = true;
 }

@@ -27,6 +27,9 @@ public:
     // Where DidBeatAverageScore gets a level's average (negative when unknown); the start-up points it
     // at the average-score service. Empty: no average is known.
     std::function<int(const std::string& levelId)> AverageScoreSource;
+    // The tutorials' hand pictures, read while the game loads so the first level does not decode them
+    // on the frame it appears; none when the catalogue was made in code.
+    std::shared_ptr<engine::SpriteAtlas> TutorialAtlas;
 
     // Ends in the frame in which IsReady is true.
     engine::Routine WaitUntilReady();

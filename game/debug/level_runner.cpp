@@ -13,6 +13,8 @@
 #include "engine/app/game_loop.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/background_writer.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/driver/command_line.h"
@@ -29,6 +31,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
@@ -72,24 +75,6 @@ using spectrel::game::GameManager;
 namespace {
 
 menu::MenuManager* Menus() { return menu::MenuManager::Instance(); }
-
-// A button or toggle the player can see and reach: active, not faded out, and the first thing a
-// touch at its centre meets (no blocker, cover or popup over it).
-bool IsShowingTappable(const Node* node)
-{
-    const engine::Selectable* control = node->GetComponent<engine::Button>();
-    if (!control) control = node->GetComponent<engine::Toggle>();
-    if (!control || !control->interactable || !engine::CanvasGroup::EffectiveInteractable(node)) return false;
-    auto* rect = node->GetComponent<engine::RectTransform>();
-    if (!rect || engine::CanvasGroup::EffectiveAlpha(node) <= 0.01f) return false;
-    const engine::Rect r = rect->worldRect();
-    const float x = r.x + r.width / 2, y = r.y + r.height / 2;
-    if (x < 0 || y < 0 || x >= float(engine::Screen::width()) || y >= float(engine::Screen::height())) return false;
-    const engine::Graphic* hit = engine::EventSystem::RaycastTopmost({x, y});
-    for (const Node* under = hit ? hit->node() : nullptr; under; under = under->parent())
-        if (under == node) return true;
-    return false;
-}
 
 // Where a node comes in drawing order: its top-level canvas's place among the canvases, then the
 // sibling indices down from the root.
@@ -161,19 +146,7 @@ nlohmann::ordered_json ShowingTexts()
     return out;
 }
 
-void CollectTappable(Node* root, std::vector<Node*>& out)
-{
-    if (!root || !root->activeInHierarchy()) return;
-    if (IsShowingTappable(root)) out.push_back(root);
-    for (const auto& child : root->children()) CollectTappable(child.get(), out);
-}
-
-std::vector<Node*> ShowingTappable()
-{
-    std::vector<Node*> found;
-    for (const auto& root : engine::SceneManager::Roots()) CollectTappable(root.get(), found);
-    return found;
-}
+std::vector<Node*> ShowingTappable() { return engine::KeyboardFocus::Reachable(); }
 
 Node* FindActiveNamed(const std::string& name)
 {
@@ -246,6 +219,7 @@ Driver::Outcome SwapHome(Driver& d, float seconds)
                                             " made no move (tiles too small on this window?)");
     if (manager) {
         // "moved" promises the move is on the disk; a failed save says so instead.
+        engine::files::BackgroundWriter::Flush();
         auto* sessions = session::SessionManager::Instance();
         const bool saved = sessions && sessions->LastWriteSucceeded();
         std::printf("%s %s %d %d\n", saved ? "moved" : "unsaved", manager->CurrentBoardKey.c_str(), manager->LevelState.Moves,
@@ -457,9 +431,11 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["tiles"] = std::move(tiles);
     const auto* keys = manager ? manager->node()->GetComponent<spectrel::game::BoardKeyboardPlay>() : nullptr;
     out["focus"] = keys ? keys->FocusName() : std::string();
+    out["buttonFocus"] = engine::KeyboardFocus::Current() ? engine::KeyboardFocus::Current()->FocusName() : std::string();
     out["framesDrawn"] = engine::Renderer::FramesDrawn();
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     out["framesSlept"] = engine::GameLoop::Current() ? engine::GameLoop::Current()->FramesSlept() : 0;
+    out["writesOnFrame"] = engine::files::WritesOnFrameThread();
     out["progress"] = ProgressDump();
     out["daily"] = DailyDump();
     out["options"] = OptionsDump();

@@ -141,7 +141,8 @@ void MainGameHelper::GameComplete()
     // shows is worked out at this moment and carried to it unchanged: the average is the one known
     // before this solve's own score is submitted, and the outcome is judged against that figure.
     completed = applyLevelComplete();
-    if (scores) scores->SubmitScoreForLevel(levelId, State()->Moves);
+    // Counted in the same save as the solve, so no later average is ever made of this player's alone.
+    if (scores && scores->SubmitScoreForLevel(levelId, State()->Moves)) sessions->CountSubmittedScore(levelId);
     sessions->PlayerSession->CurrentLevelInProgress.reset();
     sessions->Save(true);
     // The progress goes to the disk before the level's state leaves the table, so no moment exists

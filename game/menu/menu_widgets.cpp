@@ -20,29 +20,70 @@
 namespace vantor::menu {
 namespace {
 
-constexpr int Size = 128;
 constexpr int Samples = 4; // per axis, for soft edges
 constexpr float HeartCentreY = 0.5f + 0.118f / 2.6f; // the curve's middle height, 0.118, at v = 0.5
 
-// White picture whose coverage comes from `inside(x, y)` over the unit square (y down).
-std::shared_ptr<engine::Sprite> Rasterise(const std::function<bool(float, float)>& inside)
+// White picture of `size` pixels a side whose coverage comes from `inside(x, y)` over the unit square
+// (y down). Big enough that the largest use is not magnified much.
+std::shared_ptr<engine::Sprite> Rasterise(const std::function<bool(float, float)>& inside, int size = 128)
 {
-    std::vector<uint8_t> rgba(size_t(Size) * Size * 4, 255);
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
+    std::vector<uint8_t> rgba(size_t(size) * size * 4, 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
             int hits = 0;
             for (int sy = 0; sy < Samples; ++sy)
                 for (int sx = 0; sx < Samples; ++sx)
-                    if (inside((float(x) + (float(sx) + 0.5f) / Samples) / Size,
-                               (float(y) + (float(sy) + 0.5f) / Samples) / Size))
+                    if (inside((float(x) + (float(sx) + 0.5f) / Samples) / size,
+                               (float(y) + (float(sy) + 0.5f) / Samples) / size))
                         ++hits;
-            rgba[(size_t(y) * Size + size_t(x)) * 4 + 3] = uint8_t(hits * 255 / (Samples * Samples));
+            rgba[(size_t(y) * size + size_t(x)) * 4 + 3] = uint8_t(hits * 255 / (Samples * Samples));
         }
-    auto texture = engine::Texture::FromPixels(Size, Size, rgba);
-    return texture ? engine::Sprite::Create(texture, float(Size)) : nullptr;
+    auto texture = engine::Texture::FromPixels(size, size, rgba);
+    return texture ? engine::Sprite::Create(texture, float(size)) : nullptr;
+}
+
+// Within `width` / 2 of the segment from a to b: a stroke with round ends.
+bool NearSegment(float x, float y, float ax, float ay, float bx, float by, float width)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    const float ex = x - (ax + t * dx), ey = y - (ay + t * dy);
+    return ex * ex + ey * ey <= width * width / 4;
+}
+
+// Inside the triangle a, b, c (either winding).
+bool InTriangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy)
+{
+    auto side = [x, y](float px, float py, float qx, float qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+    const float d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy), d3 = side(cx, cy, ax, ay);
+    return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
 }
 
 } // namespace
+
+std::shared_ptr<engine::Sprite> ClockSprite()
+{
+    static std::shared_ptr<engine::Sprite> clock = Rasterise([](float u, float v) {
+        const float x = u - 0.5f, y = v - 0.5f, r = std::sqrt(x * x + y * y);
+        // A rim, the minute hand at twelve and the hour hand at three.
+        return (r >= 0.35f && r <= 0.46f) || NearSegment(u, v, 0.5f, 0.5f, 0.5f, 0.22f, 0.09f) ||
+               NearSegment(u, v, 0.5f, 0.5f, 0.7f, 0.5f, 0.09f);
+    });
+    return clock;
+}
+
+std::shared_ptr<engine::Sprite> MovesSprite()
+{
+    static std::shared_ptr<engine::Sprite> moves = Rasterise([](float u, float v) {
+        // Two arrows the opposite way, one over the other: a swap of two tiles.
+        const bool right = NearSegment(u, v, 0.1f, 0.33f, 0.7f, 0.33f, 0.1f) ||
+                           InTriangle(u, v, 0.92f, 0.33f, 0.64f, 0.13f, 0.64f, 0.53f);
+        const bool left = NearSegment(u, v, 0.3f, 0.67f, 0.9f, 0.67f, 0.1f) ||
+                          InTriangle(u, v, 0.08f, 0.67f, 0.36f, 0.47f, 0.36f, 0.87f);
+        return right || left;
+    });
+    return moves;
+}
 
 std::shared_ptr<engine::Sprite> HeartSprite()
 {
@@ -53,17 +94,14 @@ std::shared_ptr<engine::Sprite> HeartSprite()
         float y = (HeartCentreY - v) * 2.6f;
         float a = x * x + y * y - 1;
         return a * a * a - x * x * y * y * y <= 0;
-    });
+    }, 256); // the level's finishing heart is 320 units: 420 pixels on a 3x phone
     return heart;
 }
 
-std::shared_ptr<engine::Sprite> DiscSprite()
+void MakeRound(engine::Image* image)
 {
-    static std::shared_ptr<engine::Sprite> disc = Rasterise([](float u, float v) {
-        float x = u - 0.5f, y = v - 0.5f;
-        return x * x + y * y <= 0.25f;
-    });
-    return disc;
+    image->sprite = nullptr;
+    image->cornerRadius = engine::Image::Round;
 }
 
 engine::Image* AddDisc(engine::Node* parent, const std::string& name, float size, spectrel::ui::ManagedColorKey colour,
@@ -71,7 +109,7 @@ engine::Image* AddDisc(engine::Node* parent, const std::string& name, float size
 {
     engine::Node* node = spectrel::ui::UiFactory::Anchored(name, parent, {0.5f, 0.5f}, {size, size}, offset);
     engine::Image* image = spectrel::ui::UiFactory::AddImage(node, colour);
-    image->sprite = DiscSprite();
+    MakeRound(image);
     image->raycastTarget = false;
     return image;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers of the game's screens: white pictures drawn in code (tinted by the image colour),
-// a heart for experience points and a disc for fingertips and dots, and fades of labels.
+// a heart for experience points, soft discs for fingertips and dots, and fades of labels.
 #include <memory>
 #include <string>
 
@@ -20,7 +20,11 @@ class Sprite;
 namespace vantor::menu {
 
 std::shared_ptr<engine::Sprite> HeartSprite();
-std::shared_ptr<engine::Sprite> DiscSprite();
+// The daily limits' signs: a clock for the time left, two opposite arrows for the swaps left.
+std::shared_ptr<engine::Sprite> ClockSprite();
+std::shared_ptr<engine::Sprite> MovesSprite();
+// Makes a flat image a disc (a pill when its rect is long) with a soft edge.
+void MakeRound(engine::Image* image);
 
 // The world rectangle a board must fit to cover an interface rectangle, seen through `camera`
 // (none: the main one) when there is no safe area to measure it.

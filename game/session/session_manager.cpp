@@ -388,6 +388,25 @@ int32_t SessionManager::GetLevelScore(const std::string& levelId) const
     return score != nullptr ? score->Score : 0;
 }
 
+int32_t SessionManager::GetSubmittedScoreCount(const std::string& levelId) const
+{
+    if (!PlayerSession) return 0;
+    for (const auto& entry : PlayerSession->SubmittedScores)
+        if (entry.LevelId == levelId) return entry.Count;
+    return 0;
+}
+
+void SessionManager::CountSubmittedScore(const std::string& levelId)
+{
+    if (!PlayerSession) return;
+    for (auto& entry : PlayerSession->SubmittedScores)
+        if (entry.LevelId == levelId) {
+            ++entry.Count;
+            return;
+        }
+    PlayerSession->SubmittedScores.push_back({levelId, 1});
+}
+
 data::Cluster* SessionManager::GetNextIncompleteAndUnlockedCluster(const data::Cluster* afterThisOne) const
 {
     if (afterThisOne == nullptr) return nullptr;

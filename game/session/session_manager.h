@@ -42,7 +42,8 @@ public:
     bool IsSavePending() const { return willSave; }
     bool IsMajorSavePending() const { return willMajorSave; }
     // Whether the latest write of the progress or the level states reached the disk.
-    bool LastWriteSucceeded() const { return lastWriteSucceeded; }
+    // The latest save of the session or the level states, as far as it has reached the disk.
+    bool LastWriteSucceeded() const { return lastWriteSucceeded && spectrel::save::LocalStore::LastWriteSucceeded(); }
 
     void ResetPlayerSession();
     void ClearPlayerSession();
@@ -73,6 +74,9 @@ public:
     // Records a solve; returns the XP won (1 on the first solve, else 0).
     int32_t CompleteLevel(const data::Level& level, int32_t score);
     int32_t GetLevelScore(const std::string& levelId) const;
+    // This player's scores of the level sent to the scores server, over every run.
+    int32_t GetSubmittedScoreCount(const std::string& levelId) const;
+    void CountSubmittedScore(const std::string& levelId);
     data::Cluster* GetNextIncompleteAndUnlockedCluster(const data::Cluster* afterThisOne) const;
     void SetLastVisitedLevelPerPack(const std::string& packId, const std::string& levelId);
     std::optional<std::string> GetLastVistedLevelPerPack(const std::string& packId) const;

@@ -39,6 +39,10 @@ void VisitFields(V& v, S& s)
     v.Bool("ScoresHidden", s.ScoresHidden);
     v.Bool("HasRatedGame", s.HasRatedGame);
     v.DateTime("LastRatePopupTime", s.LastRatePopupTime, spectrel::utils::DateTimeKind::Utc);
+    v.List("SubmittedScores", s.SubmittedScores, [](auto& e, auto& entry) {
+        e.String("LevelId", entry.LevelId);
+        e.Int("Count", entry.Count);
+    });
 }
 } // namespace
 

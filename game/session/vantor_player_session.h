@@ -18,6 +18,14 @@ struct LevelPerPack {
     bool operator==(const LevelPerPack&) const = default;
 };
 
+// How many of this player's scores for a level went to the scores server: the server keeps only sums
+// and counts, so this is how the game tells a level nobody else has played from one that others have.
+struct SubmittedScoreCount {
+    std::string LevelId;
+    int32_t Count = 0;
+    bool operator==(const SubmittedScoreCount&) const = default;
+};
+
 class VantorPlayerSession : public spectrel::session::PlayerSession {
 public:
     std::vector<std::string> OpenedClusters;          // in the order opened, no duplicates
@@ -32,8 +40,11 @@ public:
     bool ScoresHidden = false;
     bool HasRatedGame = false;
     spectrel::utils::DateTime LastRatePopupTime;      // UTC
+    // Kept through a progress reset: the server still holds those scores.
+    std::vector<SubmittedScoreCount> SubmittedScores;
 
-    // The base reset, then everything earned is forgotten; mute flags, notices, play time stay.
+    // The base reset, then everything earned is forgotten; mute flags, notices, play time and the
+    // count of submitted scores stay.
     void ResetProgress() override;
 
     void WriteFields(spectrel::save::RecordWriter& writer) const override;

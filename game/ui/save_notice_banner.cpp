@@ -53,7 +53,7 @@ SaveNoticeBanner* SaveNoticeBanner::Build(engine::Node* canvasRoot)
     banner->Group->alpha = 0;
     banner->Group->blocksRaycasts = false; // the player plays on under it
     banner->Group->interactable = false;
-    UiFactory::AddImage(UiFactory::Stretch("Background", root), ManagedColorKey::Dim);
+    UiFactory::AddImage(UiFactory::Stretch("Background", root), ManagedColorKey::Dim)->cornerRadius = UiFactory::CardCornerRadius;
     engine::Node* text = UiFactory::Stretch("Text", root);
     UiFactory::Rect(text)->sizeDelta = {-60, -30};
     banner->Text = UiFactory::AddLabel(text, ManagedColorKey::Fg, 38);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/background_writer.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "lib/save/local_store.h"
@@ -104,6 +105,7 @@ public:
     void OpenWithManualConflictResolution(const std::string& filename, DataSource, bool, ConflictCallback conflictCallback,
                                           SavedGameCallback completedCallback) override
     {
+        engine::files::BackgroundWriter::Flush(); // the slot as last committed
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) {
@@ -138,6 +140,7 @@ public:
 
     void ReadBinaryData(const SavedGameMetadata& game, SavedGameDataCallback completedCallback) override
     {
+        engine::files::BackgroundWriter::Flush(); // the last commit is the slot's content
         std::string bytes, error;
         const auto status = save::ReadWholeFile(SlotPath(folder, game.Filename), bytes, error);
         if (status == save::ReadStatus::Failed) {
@@ -157,19 +160,30 @@ public:
         writer.String("Description", std::string_view(update.Description));
         writer.Duration("TotalTimePlayed", update.PlayedTime);
         writer.DateTime("LastModifiedTimestamp", utils::DateTime::UtcNow());
-        std::string error;
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        // A commit is a major save: it waits for the disk.
-        const bool ok = save::WriteFileAtomically(path, bytes, error, true) &&
-                        save::WriteFileAtomically(path + ".meta", writer.Finish(), error, true);
-        if (!ok) engine::Log::Error("FolderPlayGamesService: " + error);
-        SavedGameMetadata written = ReadMetadata(folder, game.Filename, path);
-        if (completedCallback) completedCallback(ok ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError, written);
+        struct Outcome {
+            std::string error;
+            bool ok = false;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        // A commit is a major save: it waits for the disk, on the background writer when it runs.
+        engine::files::BackgroundWriter::Post(
+            [outcome, folder = folder, path, bytes, meta = writer.Finish()] {
+                std::error_code ec;
+                fs::create_directories(folder, ec);
+                outcome->ok = save::WriteFileAtomically(path, bytes, outcome->error, true) &&
+                              save::WriteFileAtomically(path + ".meta", meta, outcome->error, true);
+            },
+            [outcome, folder = folder, filename = game.Filename, path, completedCallback] {
+                if (!outcome->ok) engine::Log::Error("FolderPlayGamesService: " + outcome->error);
+                SavedGameMetadata written = ReadMetadata(folder, filename, path);
+                if (completedCallback)
+                    completedCallback(outcome->ok ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError, written);
+            });
     }
 
     void Delete(const SavedGameMetadata& game) override
     {
+        engine::files::BackgroundWriter::Flush(); // a commit on its way must not bring it back
         std::error_code ec;
         const std::string path = SlotPath(folder, game.Filename);
         fs::remove(path, ec);

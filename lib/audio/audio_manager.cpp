@@ -92,20 +92,13 @@ void AudioManager::Start()
 {
     SfxLookup.clear();
     for (const audio::Sfx& entry : Sfx) SfxLookup[entry.Id] = entry;
-    muteSoundSequence = engine::Sequence::Create();
-    muteMusicSequence = engine::Sequence::Create();
     currentMusicChannel = Channel::A;
 }
 
 void AudioManager::OnDestroy()
 {
-    for (auto* fades : {&fadeInTweens, &fadeOutTweens}) {
-        auto running = *fades;
-        fades->clear();
-        for (auto& [channel, tween] : running) tween.Kill();
-    }
-    muteSoundSequence.Kill();
-    muteMusicSequence.Kill();
+    stopFades(Channel::A);
+    stopFades(Channel::B);
 }
 
 engine::AudioSource* AudioManager::source(Channel channel) const
@@ -140,20 +133,27 @@ float AudioManager::CurrentMusicTime() const
     return t;
 }
 
-engine::Tween AudioManager::fadeParameter(const std::string& name, float to, float duration)
+void AudioManager::fadeParameter(const std::string& name, float to, float duration, engine::Ease ease)
 {
-    std::weak_ptr<engine::AudioMixer> mixer = AudioMixer;
-    return engine::Tween::Float(
-               [mixer, name] {
-                   float v = 0;
-                   if (auto m = mixer.lock()) m->GetFloat(name, v);
-                   return v;
-               },
-               [mixer, name](float v) {
-                   if (auto m = mixer.lock()) m->SetFloat(name, v);
-               },
-               to, duration)
-        .SetTarget(this);
+    if (AudioMixer) AudioMixer->Ramp(name, to, duration, ease);
+}
+
+engine::Routine AudioManager::endFade(Channel channel, float duration, bool fadingOut)
+{
+    co_await engine::Wait::RealSeconds(duration);
+    (fadingOut ? fadeOuts : fadeIns).erase(channel);
+    if (!fadingOut) co_return;
+    engine::AudioSource* s = source(channel);
+    if (!s) co_return;
+    s->Stop();
+    s->clip = nullptr; // a later request of the same clip starts afresh
+}
+
+void AudioManager::fadeChannel(Channel channel, float duration, bool fadingOut)
+{
+    fadeParameter(parameter(channel), fadingOut ? musicChannelMinVolume : musicChannelMaxVolume, duration,
+                  fadingOut ? engine::Ease::InCirc : engine::Ease::OutQuad);
+    (fadingOut ? fadeOuts : fadeIns)[channel] = StartRoutine(endFade(channel, duration, fadingOut));
 }
 
 engine::Routine AudioManager::LoadAssets()
@@ -225,8 +225,8 @@ void AudioManager::ApplySessionParameters(const session::PlayerSession* playerSe
     const float master = playerSession->SoundMuted ? audioMinVolume : audioMaxVolume;
     const float music = playerSession->MusicMuted ? musicMasterMinVolume : musicMasterMaxVolume;
     if (useTweens) {
-        fadeParameter(masterVolumeMixerParam, master, toggleAudioFadeDuration);
-        fadeParameter(masterMusicVolumeMixerParam, music, toggleAudioFadeDuration);
+        fadeParameter(masterVolumeMixerParam, master, toggleAudioFadeDuration, engine::Ease::OutQuad);
+        fadeParameter(masterMusicVolumeMixerParam, music, toggleAudioFadeDuration, engine::Ease::OutQuad);
     } else {
         AudioMixer->SetFloat(masterVolumeMixerParam, master);
         AudioMixer->SetFloat(masterMusicVolumeMixerParam, music);
@@ -237,22 +237,18 @@ void AudioManager::ApplySessionParameters(const session::PlayerSession* playerSe
 void AudioManager::DoMuteSound(bool isSoundOn)
 {
     soundMuted = !isSoundOn;
-    // The old fade stops where it is and the new one carries on from there.
-    muteSoundSequence.Kill();
     engine::Log::Info(isSoundOn ? "Unmuting sound" : "Muting sound");
-    if (!AudioMixer) return;
-    muteSoundSequence = engine::Sequence::Create().Append(
-        fadeParameter(masterVolumeMixerParam, isSoundOn ? audioMaxVolume : audioMinVolume, toggleAudioFadeDuration));
+    // An earlier fade is turned round from where it stands.
+    fadeParameter(masterVolumeMixerParam, isSoundOn ? audioMaxVolume : audioMinVolume, toggleAudioFadeDuration,
+                  engine::Ease::OutQuad);
 }
 
 void AudioManager::DoMuteMusic(bool isMusicOn)
 {
     musicMuted = !isMusicOn;
-    muteMusicSequence.Kill();
     engine::Log::Info(isMusicOn ? "Unmuting music" : "Muting music");
-    if (!AudioMixer) return;
-    muteMusicSequence = engine::Sequence::Create().Append(fadeParameter(
-        masterMusicVolumeMixerParam, isMusicOn ? musicMasterMaxVolume : musicMasterMinVolume, toggleAudioFadeDuration));
+    fadeParameter(masterMusicVolumeMixerParam, isMusicOn ? musicMasterMaxVolume : musicMasterMinVolume,
+                  toggleAudioFadeDuration, engine::Ease::OutQuad);
 }
 
 void AudioManager::DoMuteSfx(bool isSfxOn)
@@ -300,16 +296,11 @@ void AudioManager::PlayMusic(std::shared_ptr<engine::AudioClip> audioClip, float
 
     engine::AudioSource* current = source(currentMusicChannel);
     if (current && current->clip == audioClip) {
-        auto fading = fadeOutTweens.find(currentMusicChannel);
-        if (fading == fadeOutTweens.end()) return; // the track simply continues
+        if (!IsFadingOut(currentMusicChannel)) return; // the track simply continues
         // Brought back while fading out: turn the fade round from where it is.
-        const Channel channel = currentMusicChannel;
-        engine::Tween fadeOut = fading->second;
-        fadeOutTweens.erase(fading);
-        fadeOut.Kill();
+        stopFades(currentMusicChannel);
         musicClockOffset = current->time();
-        fadeInTweens[channel] = fadeParameter(parameter(channel), musicChannelMaxVolume, fadeInDuration)
-                                    .OnComplete([this, channel] { fadeInTweens.erase(channel); });
+        fadeChannel(currentMusicChannel, fadeInDuration, false);
         return;
     }
     fadeOutChannel(currentMusicChannel, fadeOutDuration);
@@ -345,13 +336,16 @@ void AudioManager::FadeOutMusic(float fadeOutDuration)
 
 void AudioManager::stopFades(Channel channel)
 {
-    for (auto* fades : {&fadeInTweens, &fadeOutTweens}) {
+    for (auto* fades : {&fadeIns, &fadeOuts}) {
         auto it = fades->find(channel);
         if (it == fades->end()) continue;
-        engine::Tween tween = it->second;
+        const engine::RoutineHandle ending = it->second;
         fades->erase(it);
-        tween.Kill();
+        StopRoutine(ending);
     }
+    // The volume stays where the stopped fade had brought it.
+    float now = 0;
+    if (AudioMixer && AudioMixer->GetFloat(parameter(channel), now)) AudioMixer->SetFloat(parameter(channel), now);
 }
 
 void AudioManager::startOnChannel(Channel channel, std::shared_ptr<engine::AudioClip> clip, float startTime,
@@ -368,22 +362,14 @@ void AudioManager::startOnChannel(Channel channel, std::shared_ptr<engine::Audio
     musicClockOffset = s->time();
     AudioMixer->SetFloat(parameter(channel), musicChannelMinVolume);
     s->Play();
-    fadeInTweens[channel] = fadeParameter(parameter(channel), musicChannelMaxVolume, fadeIn)
-                                .OnComplete([this, channel] { fadeInTweens.erase(channel); });
+    fadeChannel(channel, fadeIn, false);
 }
 
 void AudioManager::fadeOutChannel(Channel channel, float duration)
 {
     stopFades(channel);
     if (!AudioMixer) return;
-    fadeOutTweens[channel] = fadeParameter(parameter(channel), musicChannelMinVolume, duration)
-                                 .SetEase(engine::Ease::InCirc)
-                                 .OnComplete([this, channel] {
-                                     engine::AudioSource* s = source(channel);
-                                     if (s) s->Stop();
-                                     fadeOutTweens.erase(channel);
-                                     if (s) s->clip = nullptr; // a later request of the same clip starts afresh
-                                 });
+    fadeChannel(channel, duration, true);
 }
 
 void PlaySfx(const std::string& id)

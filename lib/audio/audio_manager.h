@@ -11,8 +11,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/singleton_component.h"
-#include "engine/tween/sequence.h"
-#include "engine/tween/tween.h"
+#include "engine/tween/ease.h"
 
 namespace spectrel::session {
 class PlayerSession;
@@ -91,8 +90,8 @@ public:
     bool MusicMuted() const { return musicMuted; }
     bool SfxMuted() const { return sfxMuted; }
     Channel CurrentMusicChannel() const { return currentMusicChannel; }
-    bool IsFadingIn(Channel channel) const { return fadeInTweens.count(channel) != 0; }
-    bool IsFadingOut(Channel channel) const { return fadeOutTweens.count(channel) != 0; }
+    bool IsFadingIn(Channel channel) const { return fadeIns.count(channel) != 0; }
+    bool IsFadingOut(Channel channel) const { return fadeOuts.count(channel) != 0; }
     int CurrentSfxAudioSource() const { return currentSfxAudioSource; }
     // How often each effect has started sounding since the manager was made (not the muted tries).
     const std::map<std::string, int>& SfxPlayCounts() const { return sfxPlayCounts; }
@@ -110,7 +109,11 @@ private:
     void stopFades(Channel channel);
     engine::AudioSource* source(Channel channel) const;
     static const char* parameter(Channel channel);
-    engine::Tween fadeParameter(const std::string& name, float to, float duration);
+    // Fades run in the mixer, read as the sound is mixed: a screen left alone while the music
+    // fades need not step its frames. A fade's end (a faded-out track stopped) is a timed routine.
+    void fadeParameter(const std::string& name, float to, float duration, engine::Ease ease);
+    void fadeChannel(Channel channel, float duration, bool fadingOut);
+    engine::Routine endFade(Channel channel, float duration, bool fadingOut);
 
     bool lastMusicLoop = true;
     float lastMusicStartTime = 0;
@@ -118,9 +121,8 @@ private:
     std::shared_ptr<engine::AudioClip> titleMusic;
     std::map<std::string, std::shared_ptr<engine::AudioClip>> musicLookup;
     int currentSfxAudioSource = 0;
-    engine::Sequence muteSoundSequence, muteMusicSequence;
     Channel currentMusicChannel = Channel::A;
-    std::map<Channel, engine::Tween> fadeOutTweens, fadeInTweens;
+    std::map<Channel, engine::RoutineHandle> fadeOuts, fadeIns; // the routines that end them
     std::map<std::string, audio::Sfx> SfxLookup;
     std::map<std::string, int> sfxPlayCounts;
     float musicClockStart = 0;   // unscaled time of the last PlayMusic

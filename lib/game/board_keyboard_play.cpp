@@ -4,7 +4,9 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/nearest_in_direction.h"
 #include "engine/input/input.h"
+#include "engine/ui/keyboard_focus.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/scene/node.h"
@@ -40,24 +42,12 @@ engine::Vector2 Centre(const BoardTile* tile)
 BoardTile* BoardKeyboardPlay::NextInDirection(const BoardTile* from, engine::Vector2 dir)
 {
     if (!from) return nullptr;
-    const engine::Vector2 f = Centre(from);
-    // Within about 60 degrees of the arrow first, straight ahead beating a nearer tile off to the side;
-    // failing that anything ahead, so no tile is out of reach on a ragged board.
-    for (float cone : {1.8f, 1e9f}) {
-        BoardTile* best = nullptr;
-        float bestScore = std::numeric_limits<float>::max();
-        for (BoardTile* tile : MovableTiles()) {
-            if (tile == from) continue;
-            const engine::Vector2 d = Centre(tile) - f;
-            const float along = d.x * dir.x + d.y * dir.y;
-            const float across = std::fabs(d.x * dir.y - d.y * dir.x);
-            if (along <= 1e-4f || across > along * cone) continue;
-            const float score = along + 2 * across;
-            if (score < bestScore) bestScore = score, best = tile;
-        }
-        if (best) return best;
-    }
-    return nullptr;
+    std::vector<BoardTile*> tiles;
+    std::vector<engine::Vector2> centres;
+    for (BoardTile* tile : MovableTiles())
+        if (tile != from) tiles.push_back(tile), centres.push_back(Centre(tile));
+    const int pick = engine::NearestInDirection(Centre(from), centres, dir);
+    return pick >= 0 ? tiles[size_t(pick)] : nullptr;
 }
 
 BoardTile* BoardKeyboardPlay::FocusedTile() const
@@ -99,17 +89,19 @@ void BoardKeyboardPlay::ShowRing(const BoardTile* tile)
 void BoardKeyboardPlay::Update()
 {
     using engine::KeyCode;
+    const bool playing = Input && Input->InputEnabled && Input->MoveTilesInputEnabled;
+    if (playing) engine::KeyboardFocus::ClaimArrows(); // the arrows move over the tiles, not the buttons
     if (tapFrames > 0) {
         // The release a frame after the press: the board takes it as a tap.
         if (--tapFrames == 0) engine::Input::InjectTouchUp(KeyboardFinger, tapAt);
         return;
     }
-    const bool playing = Input && Input->InputEnabled && Input->MoveTilesInputEnabled;
     BoardTile* focus = playing ? FocusedTile() : nullptr;
     if (!playing) {
         if (ring) ring->node()->SetActive(false);
         return;
     }
+    engine::KeyboardFocus* buttons = engine::KeyboardFocus::Current();
     engine::Vector2 dir{0, 0};
     if (engine::Input::GetKeyDown(KeyCode::LeftArrow)) dir = {-1, 0};
     if (engine::Input::GetKeyDown(KeyCode::RightArrow)) dir = {1, 0};
@@ -117,7 +109,10 @@ void BoardKeyboardPlay::Update()
     if (engine::Input::GetKeyDown(KeyCode::DownArrow)) dir = {0, -1};
     // Alt+Enter is the full-screen key, not a pick.
     const bool alt = engine::Input::GetKey(KeyCode::LeftAlt) || engine::Input::GetKey(KeyCode::RightAlt);
-    const bool pick = (engine::Input::GetKeyDown(KeyCode::Return) && !alt) || engine::Input::GetKeyDown(KeyCode::Space);
+    // While Tab has put the focus on a button, Enter and Space press that button instead.
+    const bool pick = !(buttons && buttons->HasFocus()) &&
+                      ((engine::Input::GetKeyDown(KeyCode::Return) && !alt) || engine::Input::GetKeyDown(KeyCode::Space));
+    if ((dir.x != 0 || dir.y != 0) && buttons) buttons->Clear();
     if (dir.x == 0 && dir.y == 0 && !pick) {
         if (ring && focus) ShowRing(focus); // follows the tile through swaps and zoom
         else if (ring) ring->node()->SetActive(false);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/background_writer.h"
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -52,6 +53,7 @@ std::string LocalStore::PathOf(const std::string& name, Encoding encoding) const
 
 bool LocalStore::Exists(const std::string& name, Encoding encoding) const
 {
+    engine::files::BackgroundWriter::Flush(); // a write on its way counts
     std::error_code ec;
     return fs::exists(PathOf(name, encoding), ec);
 }
@@ -82,6 +84,7 @@ bool LocalStore::UsableFolder(bool creating) const
 
 bool LocalStore::Load(const std::string& name, Encoding encoding, const std::function<void(const Json&)>& read) const
 {
+    engine::files::BackgroundWriter::Flush(); // reads what was last saved, not what was there before
     if (!UsableFolder(false)) return false;
     const std::string path = PathOf(name, encoding);
     engine::files::RemoveStaleTemporaries(path);
@@ -146,8 +149,9 @@ bool LocalStore::Load(const std::string& name, Encoding encoding, const std::fun
 bool LocalStore::Save(const std::string& name, Encoding encoding, const std::string& bytes, bool durable) const
 {
     const std::string path = PathOf(name, encoding);
-    auto failed = [&path](const std::string& message) {
+    auto failed = [path](const std::string& message) {
         engine::Log::Error(message);
+        lastWriteSucceeded = false;
         // An unwritable data folder is the reason of every failure: say that, once.
         if (!engine::Platform::PersistentDataPathWritable()) SaveNotices::Post(SaveNoticeKind::DataFolderReadOnly);
         SaveNotices::Post(SaveNoticeKind::SaveFailed, path);
@@ -156,24 +160,47 @@ bool LocalStore::Save(const std::string& name, Encoding encoding, const std::str
     if (folder.empty()) return failed("SaveSystem: not writing " + name + ": there is no data folder");
     if (Blocked().count(path) != 0) return failed("SaveSystem: not writing " + path + ": it holds data that could not be read");
     if (!UsableFolder(true)) return failed("SaveSystem: not writing " + path + ": the save folder is refused");
-    // The file now on the disk was read or written by this run, so it is good: a major save keeps a
-    // copy of it as the backup. A copy, not a second name: a file with two names is refused on reading.
-    std::error_code ec;
-    if (durable && KeepsBackup(name) && fs::is_regular_file(fs::symlink_status(path, ec))) {
-        const std::string backup = path + BackupSuffix;
-        std::string current, error;
-        if (!engine::files::MovePlantedAside(backup) || ReadWholeFile(path, current, error) != ReadStatus::Ok ||
-            !WriteFileAtomically(backup, current, error, durable))
-            engine::Log::Warning("SaveSystem: cannot keep the backup " + backup + ": " + error);
-    }
-    std::string error;
-    if (!WriteFileAtomically(path, bytes, error, durable)) return failed("SaveSystem: save failed, the previous file is kept: " + error);
-    SaveNotices::SaveSucceeded(path);
-    return true;
+    // The disk's part runs on the background writer when it is on, so no frame waits for the disk;
+    // its jobs run in order, so the file is never older on the disk than an earlier write of it.
+    struct Outcome {
+        std::string error;
+        std::string backupError;
+        bool ok = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool backup = durable && KeepsBackup(name);
+    engine::files::BackgroundWriter::Post(
+        [outcome, path, bytes, durable, backup] {
+            // The file now on the disk was read or written by this run, so it is good: a major save keeps
+            // a copy of it as the backup. A copy, not a second name: a file with two names is refused on reading.
+            std::error_code ec;
+            if (backup && fs::is_regular_file(fs::symlink_status(path, ec))) {
+                const std::string backupPath = path + BackupSuffix;
+                std::string current;
+                if (!engine::files::MovePlantedAside(backupPath) || ReadWholeFile(path, current, outcome->backupError) != ReadStatus::Ok ||
+                    !WriteFileAtomically(backupPath, current, outcome->backupError, durable))
+                    outcome->backupError = "cannot keep the backup " + backupPath + ": " + outcome->backupError;
+                else
+                    outcome->backupError.clear();
+            }
+            outcome->ok = WriteFileAtomically(path, bytes, outcome->error, durable);
+        },
+        [outcome, path, failed] {
+            if (!outcome->backupError.empty()) engine::Log::Warning("SaveSystem: " + outcome->backupError);
+            if (!outcome->ok) {
+                failed("SaveSystem: save failed, the previous file is kept: " + outcome->error);
+                return;
+            }
+            lastWriteSucceeded = true;
+            SaveNotices::SaveSucceeded(path);
+        });
+    // Written, or on its way: a failure found on the way is logged and shown when it is found.
+    return engine::files::BackgroundWriter::Enabled() || outcome->ok;
 }
 
 bool LocalStore::Delete(const std::string& name, Encoding encoding) const
 {
+    engine::files::BackgroundWriter::Flush(); // a write on its way must not bring the file back
     std::error_code ec;
     fs::remove(PathOf(name, encoding), ec);
     if (!ec) engine::browser::PersistDataFolder(); // a page's IndexedDB copy forgets it too

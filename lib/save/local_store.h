@@ -33,13 +33,18 @@ public:
     // file. False (logged) when any step fails; the old file is then untouched.
     // `durable` (a major save) also waits until the bytes are on the disk, so even a power cut keeps
     // them, and first keeps the file being replaced as the backup.
+    // With the background writer on (the game's, see engine/core/background_writer.h) the disk's part
+    // runs off the frame: true then means on its way, and a failure is logged and shown when found.
     bool Save(const std::string& name, Encoding encoding, const std::string& bytes, bool durable = false) const;
+    // Whether the latest save that has reached its end, in any folder, succeeded.
+    static bool LastWriteSucceeded() { return lastWriteSucceeded; }
     // True when the file is gone afterwards.
     bool Delete(const std::string& name, Encoding encoding) const;
     bool Exists(const std::string& name, Encoding encoding) const;
 
 private:
     std::string folder;
+    static inline bool lastWriteSucceeded = true;
 
     // The folder exists (made 0700 when `creating`), is a real folder and is the player's; a refused
     // one is logged and noticed.

@@ -28,9 +28,9 @@ engine::Routine AverageScoresManager::WaitForScoresForLevels(std::vector<std::st
     if (Service) co_await Service->WaitForScoresForLevels(std::move(levelIds));
 }
 
-void AverageScoresManager::SubmitScoreForLevel(const std::string& levelId, int32_t score)
+bool AverageScoresManager::SubmitScoreForLevel(const std::string& levelId, int32_t score)
 {
-    if (Service) Service->SubmitScoreForLevel(levelId, score);
+    return Service && Service->SubmitScoreForLevel(levelId, score);
 }
 
 void CachedAverageScoresService::Init(const save::AverageScoreTable&)

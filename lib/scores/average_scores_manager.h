@@ -26,7 +26,8 @@ public:
     // -1 while no service is in place.
     int32_t GetAverageScoreForLevel(const std::string& levelId);
     engine::Routine WaitForScoresForLevels(std::vector<std::string> levelIds);
-    void SubmitScoreForLevel(const std::string& levelId, int32_t score);
+    // True when the score went out to a server that will count it.
+    bool SubmitScoreForLevel(const std::string& levelId, int32_t score);
 };
 
 // Averages from a text asset {"entries":[{"id":"...","score":n}, ...]}; nothing is submitted.
@@ -39,7 +40,7 @@ public:
     void Init(const save::AverageScoreTable& averageScores) override;
     int32_t GetAverageScoreForLevel(const std::string& levelId) override;
     engine::Routine WaitForScoresForLevels(std::vector<std::string> levelIds) override;
-    void SubmitScoreForLevel(const std::string&, int32_t) override {}
+    bool SubmitScoreForLevel(const std::string&, int32_t) override { return false; }
 };
 
 class NullAverageScoresService : public engine::Component, public IAverageScoresService {
@@ -47,7 +48,7 @@ public:
     void Init(const save::AverageScoreTable&) override {}
     int32_t GetAverageScoreForLevel(const std::string&) override { return 0; }
     engine::Routine WaitForScoresForLevels(std::vector<std::string> levelIds) override;
-    void SubmitScoreForLevel(const std::string&, int32_t) override {}
+    bool SubmitScoreForLevel(const std::string&, int32_t) override { return false; }
 };
 
 } // namespace spectrel::scores

@@ -15,7 +15,9 @@ void BackendlessAverageScoresService::Init(const save::AverageScoreTable& averag
 int32_t BackendlessAverageScoresService::GetAverageScoreForLevel(const std::string& levelId)
 {
     auto it = averageLevelScores.find(levelId);
-    return it != averageLevelScores.end() ? it->second.AverageScore : -1;
+    if (it == averageLevelScores.end()) return -1;
+    if (OwnScoreCount && it->second.ScoreCount <= OwnScoreCount(levelId)) return -1;
+    return it->second.AverageScore;
 }
 
 bool BackendlessAverageScoresService::IsStale(const AverageScoreData& record, utils::DateTime now)
@@ -52,13 +54,13 @@ engine::Routine BackendlessAverageScoresService::WaitForScoresForLevels(std::vec
     co_await engine::Wait::Until([running] { return !running->IsRunning(); });
 }
 
-void BackendlessAverageScoresService::SubmitScoreForLevel(const std::string& levelId, int32_t score)
+bool BackendlessAverageScoresService::SubmitScoreForLevel(const std::string& levelId, int32_t score)
 {
-    if (!backendlessClient) return;
+    if (!backendlessClient) return false;
     auto it = averageLevelScores.find(levelId);
     // Levels with many scores are only sampled: their average hardly moves.
     const bool submit = it == averageLevelScores.end() || it->second.ScoreCount <= 500 || engine::Random::Range(0, 100) <= 2;
-    if (!submit) return;
+    if (!submit) return false;
     StartRoutine(backendlessClient->SubmitScore(LevelScore(levelId, score), [this](BackendlessResponse<AverageScoreData> response) {
         if (!response.Data) return;
         AverageScoreData record = *response.Data;
@@ -67,6 +69,7 @@ void BackendlessAverageScoresService::SubmitScoreForLevel(const std::string& lev
         if (record.ScoreCount <= 1) record.AverageScore = -1;
         averageLevelScores[record.LevelId] = record;
     }));
+    return true;
 }
 
 } // namespace spectrel::scores

@@ -17,7 +17,8 @@ public:
     virtual int32_t GetAverageScoreForLevel(const std::string& levelId) = 0;
     // Ends when the averages of these levels are as fresh as the service can make them.
     virtual engine::Routine WaitForScoresForLevels(std::vector<std::string> levelIds) = 0;
-    virtual void SubmitScoreForLevel(const std::string& levelId, int32_t score) = 0;
+    // True when the score went out to a server that will count it.
+    virtual bool SubmitScoreForLevel(const std::string& levelId, int32_t score) = 0;
 };
 
 } // namespace spectrel::scores

@@ -85,13 +85,7 @@ GenericPopup* GenericPopup::Build(Node* parent)
     // A calm card in the background colour, with a thin accent line on top.
     Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {880, 720});
     card->AddComponent<FitWidth>()->MaxWidth = 880;
-    UiFactory::AddImage(card, ManagedColorKey::Bg);
-    Node* accent = UiFactory::Stretch("Accent", card);
-    engine::RectTransform* accentRect = UiFactory::Rect(accent);
-    accentRect->anchorMin = {0, 1};
-    accentRect->pivot = {0.5f, 1};
-    accentRect->sizeDelta = {0, 6};
-    UiFactory::AddImage(accent, ManagedColorKey::Hilite);
+    UiFactory::AddCard(card);
 
     // Texts span the card less a margin, so they wrap within whatever width the card gets.
     auto band = [card](const std::string& name, float top, float height) {

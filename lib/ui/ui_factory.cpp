@@ -87,6 +87,7 @@ engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engi
 {
     Node* n = Anchored(name, parent, {0.5f, 0.5f}, size);
     engine::Image* image = n->AddComponent<engine::Image>();
+    image->cornerRadius = engine::Image::Round;
     auto* button = MakeButton(n);
     button->targetGraphic = image;
     Style(n, fill);
@@ -106,6 +107,21 @@ engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engi
         localised->Apply(); // right away, so the caption is there from the first frame shown
     }
     return button;
+}
+
+engine::Image* UiFactory::AddCard(Node* card, bool accent)
+{
+    engine::Image* image = AddImage(card, ManagedColorKey::Bg);
+    image->cornerRadius = CardCornerRadius;
+    if (accent) {
+        Node* line = Stretch("Accent", card);
+        engine::RectTransform* rect = Rect(line);
+        rect->anchorMin = {0, 1};
+        rect->pivot = {0.5f, 1};
+        rect->sizeDelta = {-2 * CardCornerRadius, 6};
+        AddImage(line, ManagedColorKey::Hilite)->cornerRadius = engine::Image::Round;
+    }
+    return image;
 }
 
 } // namespace spectrel::ui

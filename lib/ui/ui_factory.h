@@ -34,9 +34,13 @@ public:
                                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
     // The button component every tappable element uses: it clicks (through the sound switches).
     static engine::Button* MakeButton(engine::Node* node);
-    // A button whose caption shows the localised text of `textKey` in upper case.
+    // A pill-shaped button whose caption shows the localised text of `textKey` in upper case.
     static engine::Button* AddButton(const std::string& name, engine::Node* parent, engine::Vector2 size,
                                      ManagedColorKey fill, ManagedColorKey caption, const std::string& textKey);
+    // A popup's card: the background colour with soft round corners and, with `accent`, a thin accent
+    // line along its top, inside the corners. Returns the card's image.
+    static engine::Image* AddCard(engine::Node* card, bool accent = true);
+    static constexpr float CardCornerRadius = 44;
     // Colours the element now when a StyleManager exists.
     static void Style(engine::Node* node, ManagedColorKey key);
 };

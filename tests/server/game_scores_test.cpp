@@ -76,6 +76,59 @@ TEST_F(GameScoresTest, ASolvedLevelIsCountedAndShowsTheAverageKnownAtTheSolve)
     }
 }
 
+TEST_F(GameScoresTest, AnAverageOfThePlayersOwnScoresAloneIsNoAverage)
+{
+    // The pack's first level solved again and again in one run, its page of the level list (which fetches
+    // the averages) between the solves: alone, the server's count is only ever this player's own scores.
+    const fs::path db = folder / "scores.db";
+    const int perfect = FreshDump("peek.json")["perfect"];
+    struct Case {
+        const char* what;
+        int othersScore; // 0: nobody else has played the level
+    } cases[] = {{"the player alone", 0}, {"somebody else played first", perfect + 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(DataDir());
+        fs::remove(db);
+        ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
+        if (c.othersScore) {
+            ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody(levelId, c.othersScore)).status, 200);
+        }
+        PointGameAt(server.Port());
+        // Two solves show the average with somebody else in it; alone, the third is the one whose
+        // fetched count is two scores, both the player's.
+        const int solves = c.othersScore ? 2 : 3;
+        std::vector<std::string> lines = DragLines(levelplay::SolvingSwaps(FreshDump("start.json")));
+        for (int solve = 1; solve <= solves; ++solve) {
+            lines.push_back("wait-screen LevelCompleteScreen 60");
+            lines.push_back("wait 1");
+            lines.push_back("dump " + PathFor("solve" + std::to_string(solve) + ".json"));
+            if (solve == solves) break;
+            lines.insert(lines.end(), {"tap-button NextButton", "wait-screen LevelSelectScreen 30", "wait 3",
+                                       "tap-button Toggle1", "wait 1", "tap-button PlayButton", "wait-ready 60",
+                                       "solve 0.05"});
+        }
+        EXPECT_EQ(Play(lines), 0);
+        ASSERT_EQ(server.Stop(), 0);
+        EXPECT_EQ(SqliteTotals(db, levelId).first, solves + (c.othersScore ? 1 : 0)) << "every solve was counted";
+        for (int solve = 1; solve <= solves; ++solve) {
+            SCOPED_TRACE(solve);
+            const Json end = ReadDump("solve" + std::to_string(solve) + ".json");
+            ASSERT_EQ(end["screen"], "LevelCompleteScreen");
+            const int average = end["levelComplete"]["average"];
+            if (!c.othersScore || solve == 1) {
+                // The first solve knows no fetched figure; alone, the later ones know only their own.
+                EXPECT_EQ(average, -1);
+                EXPECT_EQ(end["levelComplete"]["averageShown"], "\u2013");
+            } else {
+                EXPECT_GE(average, perfect);
+                EXPECT_LT(average, c.othersScore);
+                EXPECT_EQ(end["levelComplete"]["averageShown"], std::to_string(average));
+            }
+        }
+    }
+}
+
 TEST_F(GameScoresTest, WithTheServerStoppedTheLevelCompletesWithoutAnAverage)
 {
     const fs::path db = folder / "scores.db";

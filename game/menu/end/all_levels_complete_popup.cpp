@@ -77,7 +77,7 @@ AllLevelsCompletePopup* AllLevelsCompletePopup::Build(Node* parent)
     popup->MasterFader = UiFactory::Group(root);
     FullImage(root, "White", ManagedColorKey::Bg)->color = engine::Color{1, 1, 1, 1};
     Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {860, 760});
-    UiFactory::AddImage(card, ManagedColorKey::Bg);
+    UiFactory::AddCard(card, false);
     popup->PopupFader = UiFactory::Group(card);
     Node* title = UiFactory::Anchored("Title", card, {0.5f, 1}, {740, 120}, {0, -60});
     popup->PopupTitle = UiFactory::AddLabel(title, ManagedColorKey::Hilite, 56);

@@ -138,9 +138,7 @@ GameMenuPopup* GameMenuPopup::Build(Node* parent)
         {"ExitButton", "menu_back", ManagedColorKey::Deco, ManagedColorKey::Fg},
     };
     Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {760, 0});
-    UiFactory::AddImage(card, ManagedColorKey::Bg);
-    Node* accent = UiFactory::Anchored("Accent", card, {0.5f, 1}, {760, 6});
-    UiFactory::AddImage(accent, ManagedColorKey::Hilite);
+    UiFactory::AddCard(card);
     Node* buttons = UiFactory::Stretch("Buttons", card);
     for (const Entry& entry : entries) {
         engine::Button* button =

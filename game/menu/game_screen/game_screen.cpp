@@ -114,8 +114,14 @@ engine::Routine GameScreen::LoadHandPictures()
     spectrel::game::TutorialAnimator* animator = TutorialAnimator;
     if (!content || !animator) co_return;
     std::shared_ptr<engine::SpriteAtlas> atlas;
-    co_await content->LoadAsset<engine::SpriteAtlas>(
-        "gamecontent", data::TutorialAtlasName, [&atlas](std::shared_ptr<engine::SpriteAtlas> loaded) { atlas = std::move(loaded); });
+    if (auto* catalogue = data::DataManager::Instance()) {
+        co_await catalogue->WaitUntilReady();
+        atlas = catalogue->TutorialAtlas;
+    }
+    // A catalogue made in code has not read it.
+    if (!atlas)
+        co_await content->LoadAsset<engine::SpriteAtlas>(
+            "gamecontent", data::TutorialAtlasName, [&atlas](std::shared_ptr<engine::SpriteAtlas> loaded) { atlas = std::move(loaded); });
     if (!atlas) {
         engine::Log::Warning("GameScreen: no hand pictures in " + std::string(data::TutorialAtlasName));
         co_return;

@@ -82,7 +82,7 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
         Node* node = UiFactory::Stretch(name, hand);
         engine::Image* image = UiFactory::AddImage(node, ManagedColorKey::Fg);
         image->color = engine::Color::white();
-        image->sprite = DiscSprite();
+        MakeRound(image);
         image->raycastTarget = false;
         node->SetActive(false);
         return node;
@@ -132,11 +132,12 @@ GameScreen* GameScreen::Build(Node* parent)
 
     Node* limit = UiFactory::Anchored("LimitGroup", root, {0.5f, 1}, {420, 150}, {0, -40});
     screen->LimitFade = UiFactory::Group(limit);
-    Node* timeIcon = UiFactory::Anchored("TimeIcon", limit, {0, 0.5f}, {56, 56}, {30, 0});
+    Node* timeIcon = UiFactory::Anchored("TimeIcon", limit, {0, 0.5f}, {72, 72}, {20, 0});
     screen->TimeIconImage = UiFactory::AddImage(timeIcon, ManagedColorKey::Hilite);
-    screen->TimeIconImage->sprite = DiscSprite();
-    Node* movesIcon = UiFactory::Anchored("MovesIcon", limit, {0, 0.5f}, {56, 56}, {30, 0});
+    screen->TimeIconImage->sprite = ClockSprite();
+    Node* movesIcon = UiFactory::Anchored("MovesIcon", limit, {0, 0.5f}, {72, 72}, {20, 0});
     screen->MovesIconImage = UiFactory::AddImage(movesIcon, ManagedColorKey::Hilite);
+    screen->MovesIconImage->sprite = MovesSprite();
     Node* limitValue = UiFactory::Anchored("LimitValue", limit, {1, 0.5f}, {300, 120}, {-10, 0});
     screen->LimitValueText = UiFactory::AddLabel(limitValue, ManagedColorKey::Fg, 72, engine::TextAnchor::MiddleLeft);
     limit->SetActive(false);

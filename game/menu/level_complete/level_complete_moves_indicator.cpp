@@ -62,7 +62,7 @@ LevelCompleteMovesIndicator* LevelCompleteMovesIndicator::Build(const std::strin
     // A small mark under the caption; above the number it would read as part of a digit.
     engine::Node* icon = UiFactory::Anchored("Icon", root, {0.5f, 0}, {18, 18}, {0, 0});
     indicator->Icon = UiFactory::AddImage(icon, ManagedColorKey::Fg);
-    indicator->Icon->sprite = DiscSprite();
+    MakeRound(indicator->Icon);
     indicator->Icon->raycastTarget = false;
 
     engine::Node* value = UiFactory::Anchored("Value", root, {0.5f, 1}, {width, 190}, {0, -20});

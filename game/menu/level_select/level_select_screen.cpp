@@ -207,7 +207,7 @@ LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
     item->Text->upperCase = true;
     Node* check = UiFactory::Anchored("CompleteIcon", pageNode, {0.5f, 1}, {44, 44}, {330, -33});
     item->CompleteIcon = UiFactory::AddImage(check, ManagedColorKey::Fg);
-    item->CompleteIcon->sprite = DiscSprite();
+    MakeRound(item->CompleteIcon);
     item->CompleteIcon->raycastTarget = false;
 
     Node* preview = UiFactory::Stretch("PreviewRectDefault", pageNode);
@@ -249,7 +249,7 @@ void LevelSelectScreen::buildPageToggle(data::Level* level, int page, int count)
     // The page showing is marked by the accent and a dot under its number, not by weight alone.
     Node* markNode = UiFactory::Anchored("Marker", toggleNode, {0.5f, 0}, {14, 14}, {0, 4});
     engine::Image* mark = UiFactory::AddImage(markNode, ManagedColorKey::Hilite);
-    mark->sprite = DiscSprite();
+    MakeRound(mark);
     mark->raycastTarget = false;
     markNode->SetActive(false);
     auto* toggle = toggleNode->AddComponent<engine::Toggle>();

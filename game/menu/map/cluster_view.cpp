@@ -256,12 +256,12 @@ void ClusterGraphic::Init(data::Cluster* cluster, ClusterState state)
         Node* back = UiFactory::Stretch("RingBack", iconNode);
         UiFactory::Rect(back)->sizeDelta = {36, 36};
         icon->RingBack = UiFactory::AddImage(back, ManagedColorKey::Deco);
-        icon->RingBack->sprite = DiscSprite();
+        MakeRound(icon->RingBack);
         icon->RingBack->raycastTarget = false;
         Node* ring = UiFactory::Stretch("Ring", iconNode);
         UiFactory::Rect(ring)->sizeDelta = {36, 36};
         icon->Ring = UiFactory::AddImage(ring, ManagedColorKey::Hilite);
-        icon->Ring->sprite = DiscSprite();
+        MakeRound(icon->Ring);
         icon->Ring->type = engine::ImageType::Filled;
         icon->Ring->fillMethod = engine::FillMethod::Radial360;
         icon->Ring->raycastTarget = false;

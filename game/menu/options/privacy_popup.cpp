@@ -60,9 +60,7 @@ PrivacyPopup* PrivacyPopup::Build(Node* parent)
     root->SetActive(false);
     auto* popup = root->AddComponent<PrivacyPopup>();
     Node* card = UiFactory::Anchored("Card", root, {0.5f, 0.5f}, {860, 1060});
-    UiFactory::AddImage(card, ManagedColorKey::Bg);
-    Node* accent = UiFactory::Anchored("Accent", card, {0.5f, 1}, {860, 6});
-    UiFactory::AddImage(accent, ManagedColorKey::Hilite);
+    UiFactory::AddCard(card);
     AddFittedText(card, "Title", {0.5f, 1}, {740, 110}, {0, -60}, 56, ManagedColorKey::Fg, "popup_privacy_title");
     AddFittedText(card, "Body", {0.5f, 1}, {740, 300}, {0, -190}, 38, ManagedColorKey::Fg, "privacy_local_body");
     engine::Button* policy =

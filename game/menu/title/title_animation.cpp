@@ -144,23 +144,26 @@ engine::Routine TitleAnimation::DoLoadAnimation()
         if (AudioTriggerMarkup.empty()) AudioTriggerMarkup = ReadTriggerMarkup();
         ImportMarkup();
     }
-    std::vector<std::shared_ptr<TitleAnimationDef>> defs;
-    auto* content = spectrel::application::ContentManager::Instance();
-    if (content)
-        co_await content->LoadAllAssets<TitleAnimationDef>(
-            "gamecontent",
-            [&defs](std::vector<std::shared_ptr<TitleAnimationDef>> loaded) -> engine::Routine {
-                defs = std::move(loaded);
-                co_return;
-            },
-            false, false);
+    if (!boardDefs) {
+        std::vector<std::shared_ptr<TitleAnimationDef>> defs;
+        auto* content = spectrel::application::ContentManager::Instance();
+        if (content)
+            co_await content->LoadAllAssets<TitleAnimationDef>(
+                "gamecontent",
+                [&defs](std::vector<std::shared_ptr<TitleAnimationDef>> loaded) -> engine::Routine {
+                    defs = std::move(loaded);
+                    co_return;
+                },
+                false, false);
+        if (!defs.empty() && defs.front()) boardDefs = defs.front()->TitleAnimationBoardDefs;
+    }
     // No title asset: the page shows without boards rather than waiting for them.
-    if (defs.empty() || !defs.front()) {
+    if (!boardDefs) {
         Log::Warning("TitleAnimation: no title animation in the content");
         loaded = true;
         co_return;
     }
-    co_await onLoaded(defs.front()->TitleAnimationBoardDefs);
+    co_await onLoaded(*boardDefs);
 }
 
 engine::Routine TitleAnimation::onLoaded(std::vector<spectrel::data::BoardDef> defs)

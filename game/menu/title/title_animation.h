@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "engine/routine/routine.h"
@@ -88,6 +89,9 @@ private:
     float lastMusicTime = 0;
     bool playing = false;
     bool loaded = false;
+    // The title's boards as read from the content once: every later showing of the title builds
+    // them without reading and parsing the asset again (over 5 ms).
+    std::optional<std::vector<spectrel::data::BoardDef>> boardDefs;
 };
 
 } // namespace vantor::menu

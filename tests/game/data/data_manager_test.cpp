@@ -180,7 +180,7 @@ TEST_F(DataManagerTest, LoadsTheCatalogueFromTheArchiveInOrderWithItsRules)
     EXPECT_TRUE(engine::Log::CapturedContains("Loaded 4 clusters, of which 3 are available"));
     EXPECT_EQ(LoadLines(), (std::vector<std::string>{"Loaded 4 clusters, of which 3 are available", "Loaded cluster data",
                                                      "Loaded tutorials", "Loaded level palettes", "Loaded pack icon atlas",
-                                                     "Loaded cluster atlas"}));
+                                                     "Loaded cluster atlas", "Loaded tutorial atlas"}));
 
     std::vector<std::string> order;
     for (const auto& c : data->GetClusters()) order.push_back(c->Id);
@@ -229,7 +229,7 @@ TEST_F(DataManagerTest, WithoutAnArchiveTheCatalogueIsEmptyButReady)
     EXPECT_EQ(data->GetPack("p1"), nullptr);
     EXPECT_TRUE(data->GetNonTutorialPacks().empty());
     EXPECT_EQ(LoadLines(), (std::vector<std::string>{"Loaded cluster data", "Loaded tutorials", "Loaded level palettes",
-                                                     "Loaded pack icon atlas", "Loaded cluster atlas"}));
+                                                     "Loaded pack icon atlas", "Loaded cluster atlas", "Loaded tutorial atlas"}));
 }
 
 TEST_F(DataManagerTest, ADamagedArchiveOrAssetLeavesTheRestLoadable)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
@@ -28,6 +31,39 @@ TEST(MenuWidgetsTest, TheHeartIsWholeInsideItsPicture)
     const int row = h * 12 / 100;
     EXPECT_EQ(alpha(w / 2, row), 0u);
     EXPECT_EQ(alpha(w / 2 - w * 23 / 100, row), 255u);
+}
+
+// The daily limits' signs say what they count: a clock with its rim and two hands and an empty face
+// between them, and two arrows pointing opposite ways (a swap), each head on its own side.
+TEST(MenuWidgetsTest, TheLimitSignsAreAClockAndASwap)
+{
+    struct Probe {
+        float u, v; // over the picture, v down
+        bool inked;
+        const char* what;
+    };
+    const struct {
+        std::shared_ptr<engine::Sprite> sprite;
+        std::vector<Probe> probes;
+    } signs[] = {
+        {vantor::menu::ClockSprite(),
+         {{0.5f, 0.09f, true, "the rim at twelve"}, {0.91f, 0.5f, true, "the rim at three"},
+          {0.5f, 0.3f, true, "the minute hand"}, {0.64f, 0.5f, true, "the hour hand"},
+          {0.3f, 0.62f, false, "the face between the hands"}, {0.04f, 0.04f, false, "outside the rim"}}},
+        {vantor::menu::MovesSprite(),
+         {{0.4f, 0.33f, true, "the upper shaft"}, {0.68f, 0.2f, true, "the upper head, on the right"},
+          {0.32f, 0.2f, false, "no head on the upper arrow's left"}, {0.6f, 0.67f, true, "the lower shaft"},
+          {0.32f, 0.8f, true, "the lower head, on the left"}, {0.68f, 0.8f, false, "no head on the lower arrow's right"},
+          {0.5f, 0.5f, false, "the gap between the arrows"}}},
+    };
+    for (const auto& sign : signs) {
+        ASSERT_TRUE(sign.sprite && sign.sprite->texture);
+        const engine::Texture& t = *sign.sprite->texture;
+        for (const Probe& p : sign.probes) {
+            const unsigned alpha = t.GetPixelRGBA(int(p.u * float(t.width())), int(p.v * float(t.height()))) & 0xFF;
+            EXPECT_EQ(alpha > 128, p.inked) << p.what << ": alpha " << alpha;
+        }
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 One game plays through the screens that have nothing moving on them: the cluster map, a level
 list, the options and their credits, the privacy popup, the reset question and the in-game menu.
 On each it waits for the screen to settle, then leaves it alone for three seconds: not one frame
-may be drawn. The title's lit boards are an animation, but behind the options they are hidden and
+may be drawn, and hardly one stepped (the music may still be fading: that is the mixer's work). The title's lit boards are an animation, but behind the options they are hidden and
 must not keep the window drawing either. Exit 77 (skipped) without xvfb-run.
 Usage: still_screens.py VANTOR_EXE WORK_DIR
 """
@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from vantor_driver import Game  # noqa: E402
 
 STILL_SECONDS = 3
+STILL_STEPS = 6  # a timer or two may fall due; a frame loop that steps on is 180
 
 
 def main(exe, work):
@@ -42,6 +43,10 @@ def main(exe, work):
             failures.append("%s: the screen changed to %s" % (label, after["screen"]))
         if drawn:
             failures.append("%s: %d frames drawn in %d s of nothing happening" % (label, drawn, STILL_SECONDS))
+        # Nor stepped: music fading in or out is the mixer's work, not the frames'.
+        stepped = after["framesUnchanged"] - before["framesUnchanged"]
+        if stepped > STILL_STEPS:
+            failures.append("%s: %d frames stepped in %d s of nothing happening" % (label, stepped, STILL_SECONDS))
 
     try:
         g.wait_button("PlayButton", 30)

@@ -53,7 +53,7 @@ TEST(SessionFormatTest, JsonTextOfTheGameRecord)
               R"("ComplimentIndices":{"Past":3,"Present":9,"Future":14},"CurrentPage":1,"HasSeenADivination":false,)"
               R"("PreviousDailyLevels":["l1"],"PreviousPastLevels":["l1"],"SessionDay":"2026-03-04"},"LastVisitedLevelPerPack":[{"LevelId":"l1","PackId":"p1"}],)"
               R"("CurrentLevelInProgress":null,"LastVisitedCluster":"c1","HasSeenAtt":false,"HasSeenSecretLevelPopup":false,)"
-              R"("ScoresHidden":true,"HasRatedGame":false,"LastRatePopupTime":"0001-01-01T00:00:00","Xp":12,"SoundMuted":false,)"
+              R"("ScoresHidden":true,"HasRatedGame":false,"LastRatePopupTime":"0001-01-01T00:00:00","SubmittedScores":[],"Xp":12,"SoundMuted":false,)"
               R"("MusicMuted":false,"SfxMuted":false,"NumResets":0,"SessionStartTime":"0001-01-01T00:00:00",)"
               R"("TotalPlayTime":"00:10:00.2500000"},"DateTime":"2026-03-04T00:00:00Z","GameVersion":null})");
 }
@@ -140,6 +140,7 @@ TEST(SessionFormatTest, AFullyPopulatedRecordRoundTripsAndEveryMemberIsRead)
     s.SoundMuted = s.MusicMuted = s.SfxMuted = true;
     s.NumResets = 2;
     s.SessionStartTime = *DateTime::FromParts(2026, 5, 6, 9, 0, 0, 0, DateTimeKind::Local);
+    s.SubmittedScores = {{"l1", 2}};
 
     for (Encoding encoding : {Encoding::Json, Encoding::Bson}) {
         SCOPED_TRACE(encoding == Encoding::Bson ? "BSON" : "JSON");

@@ -85,8 +85,9 @@ TEST_F(BackendlessAverageScoresServiceTest, SubmitsAreSampledAboveFiveHundredSco
     service->Init({{"few", Record("few", 500, now)}, {"many", Record("many", 501, now)}});
     auto sent = [&](const std::string& id) {
         int before = WebRequest::InFlight();
-        service->SubmitScoreForLevel(id, 30);
+        const bool said = service->SubmitScoreForLevel(id, 30);
         bool started = WebRequest::InFlight() > before;
+        EXPECT_EQ(said, started) << id;
         engine::RoutineScheduler::Reset(); // drops the request again
         return started;
     };
