@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         break;
     case Routed::Kind::Health:
+    case Routed::Kind::Metrics:
         break;
     }
     DecodeQueryText(text);

@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev zlib1g-dev libzip-dev libboost-dev libcurl4-openssl-dev libvorbis-dev
   libsqlite3-dev libssl-dev libpq-dev postgresql openssl nginx-light
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   xvfb xauth zip unzip desktop-file-utils
 )
 

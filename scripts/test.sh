@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, then runs every check, one step a line at the bottom: every test (units, the game's processes,
-# the walks, the windows) in one build under AddressSanitizer + UndefinedBehaviorSanitizer, the release
-# build with one headless start of the game, the bounded fuzz runs, and the web build's browser check
-# where its toolchain is present. Every build of ours treats warnings as errors here.
+# the walks, the windows) and the bounded fuzz runs in one build under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the release build with one headless start of the game, and the web
+# build's browser check where its toolchain is present. Every build of ours treats warnings as errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,11 +22,17 @@ step() {
   echo "== test.sh: $1 passed in $((SECONDS - started)) s ($(($(child_user_seconds) - cpu)) CPU-s of user time)"
 }
 
-# One instrumented build serves as the test build: every target, every test, leaks checked.
+# One instrumented build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, the fuzzers' coverage)
+# serves every test and the fuzz targets: every target, every test with leaks checked, then the bounded
+# fuzz runs against the same libraries.
 sanitizer_tests() {
-  cmake --preset asan -DVANTOR_WERROR=ON >/dev/null
+  cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
-  ctest --preset asan -j "$jobs"
+  ctest --preset asan -j "$jobs" -LE '^fuzz$'
+}
+
+fuzz_runs() {
+  ctest --preset fuzz -j "$jobs"
 }
 
 # What a player builds and starts: the release flags (in a tree of its own, warnings as errors), then one
@@ -44,12 +50,6 @@ release_start() {
   rm -rf "$dir"
 }
 
-fuzz_runs() {
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
-  ctest --preset fuzz -j "$jobs"
-}
-
 # The web build and its headless Chromium check, only where scripts/web.sh deps has made the toolchain
 # and the libraries (this step installs and downloads nothing); VANTOR_WEB=0 skips it.
 web_check() {
@@ -64,7 +64,7 @@ web_check() {
 }
 
 step sanitizer_tests
-step release_start
 step fuzz_runs
+step release_start
 step web_check
 echo "== test.sh: every step passed in $SECONDS s ($(child_user_seconds) CPU-s of user time)"

@@ -322,6 +322,20 @@ nlohmann::ordered_json MusicDump()
     const bool playing = source && source->isPlaying() && audio->CurrentMusicClip();
     out["playing"] = playing;
     out["volume"] = playing ? std::pow(10.0f, decibels / 20.0f) : 0.0f;
+    out["clip"] = playing ? nlohmann::ordered_json(audio->CurrentMusicClip()->name) : nlohmann::ordered_json();
+    // What the screens ask for, and the clip that is (none for a hush or nothing asked).
+    using spectrel::ui::ScreenMusic;
+    auto* screens = spectrel::ui::ScreenManager::Instance();
+    const auto [by, music] = screens ? screens->WantedMusic() : std::pair<const spectrel::ui::BaseScreen*, ScreenMusic>{};
+    static const char* const kinds[] = {"keep", "hush", "title", "track", "last"};
+    std::shared_ptr<engine::AudioClip> clip;
+    if (music.kind == ScreenMusic::Kind::Title) clip = audio->TitleMusic();
+    if (music.kind == ScreenMusic::Kind::Track && music.track >= 0 && size_t(music.track) < audio->Music.size())
+        clip = audio->Music[size_t(music.track)];
+    if (music.kind == ScreenMusic::Kind::Last) clip = audio->LastMusicClip;
+    out["wants"] = {{"kind", kinds[int(music.kind)]},
+                    {"by", by ? nlohmann::ordered_json(by->ScreenName()) : nlohmann::ordered_json()},
+                    {"clip", clip ? nlohmann::ordered_json(clip->name) : nlohmann::ordered_json()}};
     return out;
 }
 

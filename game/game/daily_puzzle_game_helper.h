@@ -59,7 +59,7 @@ public:
     void ShowUI(bool isVisible) override;
     engine::Node* GetMenuPopupPrefab() override { return MenuPopupPrefab; }
     void HandleRestart() override;
-    void PlayMusic() override {} // the daily menu's music goes on
+    spectrel::ui::ScreenMusic Music() const override { return spectrel::ui::ScreenMusic::Keep(); } // the daily menu's goes on
 
 private:
     void InitLimit();

@@ -6,7 +6,6 @@
 #include "game/menu/game_screen/i_game_screen.h"
 #include "game/menu/i_menu_manager.h"
 #include "game/session/session_manager.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"
 #include "lib/game/game_manager.h"
 #include "lib/privacy/analytics_event_base.h"
@@ -118,12 +117,11 @@ void MainGameHelper::HandleMove()
     if (state && state->CheckComplete()) GameComplete();
 }
 
-void MainGameHelper::PlayMusic()
+spectrel::ui::ScreenMusic MainGameHelper::Music() const
 {
     data::Level* level = Level();
-    auto* audio = spectrel::audio::AudioManager::Instance();
-    if (!level || !level->Pack || !level->Pack->Cluster || !audio) return;
-    audio->PlayMusic(level->Pack->Cluster->MusicIndex, 0, -1, -1);
+    if (!level || !level->Pack || !level->Pack->Cluster) return spectrel::ui::ScreenMusic::Keep();
+    return spectrel::ui::ScreenMusic::Track(level->Pack->Cluster->MusicIndex);
 }
 
 void MainGameHelper::GameComplete()

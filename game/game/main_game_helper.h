@@ -40,7 +40,7 @@ public:
     void ShowUI(bool isVisible) override;
     engine::Node* GetMenuPopupPrefab() override { return MenuPopupPrefab; }
     void HandleRestart() override;
-    void PlayMusic() override;
+    spectrel::ui::ScreenMusic Music() const override;
 
 private:
     std::optional<data::LevelCompleteData> completed; // recorded on the solve, shown after the finish animation

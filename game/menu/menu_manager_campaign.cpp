@@ -17,7 +17,6 @@
 #include "game/menu/menu_manager_parts.h"
 #include "game/menu/title/title_screen.h"
 #include "game/session/session_manager.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/game/board_cache.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
@@ -28,7 +27,6 @@ namespace vantor::menu {
 using engine::Log;
 using engine::Routine;
 using spectrel::game::BoardCache;
-using spectrel::audio::FadeOutMusic;
 
 void MenuManager::ShowPackSelect()
 {
@@ -84,7 +82,6 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
     data::Pack* completed = data.PackJustCompleted;
     data::Cluster* unlocked = data.ClusterJustUnlocked;
     data::Cluster* boss = data.ClusterBossJustUnlocked;
-    FadeOutMusic(-1);
     data::Cluster* target = unlocked;
     const bool autoOpen = unlocked != nullptr;
     spectrel::ui::InputBlock::Token hold = BlockInput();
@@ -104,8 +101,7 @@ Routine MenuManager::doShowPackSelectWithUnlockAnimation(data::LevelCompleteData
     if (target) co_await PackSelect->ScrollToCluster(target);
     hold.Release();
     if (!autoOpen) {
-        // The unlock animations faded the music out; the map plays it again once they are over.
-        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->ResumeMusic();
+        // Ready, the map's music comes back.
         PackSelect->Ready();
         co_return;
     }
@@ -296,7 +292,6 @@ void MenuManager::ClickLockedCluster(data::Cluster* cluster)
 
 Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 {
-    FadeOutMusic(-1);
     ScreenVisit("ClusterUnlocked", cluster ? cluster->Id : std::string());
     co_await PackSelect->ShowClusterOpenAnimation(cluster);
 }
@@ -304,7 +299,6 @@ Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 void MenuManager::ShowEndSequence()
 {
     if (auto* header = MenuHeader()) header->Hide();
-    FadeOutMusic(5);
     auto* screens = ScreenManager();
     if (!screens || !AllLevelsCompleteScreen) {
         ShowTitleScreen(false, true);

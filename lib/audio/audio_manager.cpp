@@ -395,9 +395,4 @@ void PlaySfx(const std::string& id)
     if (auto* audio = AudioManager::Instance()) audio->PlaySfx(id);
 }
 
-void FadeOutMusic(float fadeOutDuration)
-{
-    if (auto* audio = AudioManager::Instance()) audio->FadeOutMusic(fadeOutDuration);
-}
-
 } // namespace spectrel::audio

@@ -136,8 +136,8 @@ private:
     bool musicClockRunning = false;
 };
 
-// For the screens and scenes: an effect or a fade when there is an audio manager, nothing otherwise.
+// For the screens and scenes: an effect when there is an audio manager, nothing otherwise. Music
+// is the screens' to declare (ui::ScreenMusic), never theirs to play.
 void PlaySfx(const std::string& id);
-void FadeOutMusic(float fadeOutDuration);
 
 } // namespace spectrel::audio

@@ -8,6 +8,8 @@
 #include "lib/data/board_def_asset.h"
 #include "lib/game/board.h"
 #include "lib/game/board_factory.h"
+#include "lib/game/board_input_manager.h"
+#include "lib/game/game_manager.h"
 
 namespace spectrel::game {
 
@@ -125,6 +127,15 @@ Board* BoardCache::CreateAndRegister(const std::string& key, const data::BoardDe
 
 void BoardCache::UnregisterAll()
 {
+    // The board being played may be one of these, and its screen may still show for a few frames:
+    // nothing may reach a board once it is gone.
+    if (auto* manager = GameManager::Instance())
+        for (const auto& [key, board] : Boards) {
+            if (!board) continue;
+            if (manager->CurrentBoard == board) manager->CurrentBoard = nullptr;
+            if (manager->BoardInputManager && manager->BoardInputManager->AttachedBoard() == board)
+                manager->BoardInputManager->DetachBoard();
+        }
     if (BoardContainer) {
         for (const auto& child : BoardContainer->children()) engine::Node::Destroy(child.get());
     } else {

@@ -21,6 +21,13 @@ using engine::Vector2;
 
 namespace {
 
+// Whether `component` is a T itself, not a type derived from it.
+template <typename T>
+bool IsExactly(const engine::Component* component)
+{
+    return typeid(*component) == typeid(T);
+}
+
 struct DPoint {
     double x, y;
 };
@@ -323,8 +330,8 @@ void BoardVoronoiBuilder::Apply(Board* board, float noise)
         const BoardTileCollider* own = tiles[i]->SolvedTileCollider;
         const auto& comps = n->Components();
         reuse = own && own->node() == n && n->activeSelf() && n->childCount() == 0 && comps.size() == 2 &&
-                typeid(*comps[0]) == typeid(engine::PolygonCollider2D) && !comps[0]->IsDestroyed() &&
-                !comps[0]->IsEnabled() && comps[1].get() == own && typeid(*own) == typeid(BoardTileCollider) &&
+                IsExactly<engine::PolygonCollider2D>(comps[0].get()) && !comps[0]->IsDestroyed() &&
+                !comps[0]->IsEnabled() && comps[1].get() == own && IsExactly<BoardTileCollider>(own) &&
                 own->IsActiveAndEnabled();
     }
 

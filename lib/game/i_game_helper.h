@@ -1,6 +1,8 @@
 #pragma once
 // The game-mode strategy: what a level does at its start, after each move, on exit and on restart,
 // whether its progress is kept, which buttons show and which music plays.
+#include "lib/ui/base_screen.h"
+
 namespace engine {
 class Node;
 }
@@ -24,7 +26,8 @@ public:
     virtual engine::Node* GetMenuPopupPrefab() = 0;
     // Resets the level's state and the mode's limits.
     virtual void HandleRestart() = 0;
-    virtual void PlayMusic() = 0;
+    // The music while this mode's level is on screen (the game screen declares it).
+    virtual spectrel::ui::ScreenMusic Music() const = 0;
 };
 
 } // namespace spectrel::game

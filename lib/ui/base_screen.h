@@ -10,6 +10,27 @@
 
 namespace spectrel::ui {
 
+// What a screen wants to hear. Keep: whatever plays goes on (the screens below decide). Hush: the
+// music fades out over fadeOut seconds. Title: the title track. Track: the numbered track. Last:
+// the last track asked for, back where it left off while it still fades, else from its start.
+struct ScreenMusic {
+    enum class Kind { Keep, Hush, Title, Track, Last };
+    Kind kind = Kind::Keep;
+    int track = -1;
+    float startTime = 0;
+    float fadeIn = -1, fadeOut = -1; // negative: the audio manager's defaults
+
+    static ScreenMusic Keep() { return {}; }
+    static ScreenMusic Hush(float fadeOut = -1) { return {Kind::Hush, -1, 0, -1, fadeOut}; }
+    static ScreenMusic Title(float startTime, float fadeIn) { return {Kind::Title, -1, startTime, fadeIn, -1}; }
+    static ScreenMusic Track(int track, float fadeIn = -1, float startTime = 0)
+    {
+        return {Kind::Track, track, startTime, fadeIn, -1};
+    }
+    static ScreenMusic Last() { return {Kind::Last}; }
+    bool operator==(const ScreenMusic&) const = default;
+};
+
 class BaseScreen : public engine::Component {
 public:
     virtual void Hide();
@@ -33,6 +54,10 @@ public:
     // Adds what this screen shows a player to the script driver's `dump`, under the keys it owns.
     // Asked of every built screen, showing or not; each decides what it has to say when hidden.
     virtual void Describe(nlohmann::ordered_json& /*dump*/) const {}
+    // The music this screen plays as it stands now. The screen manager follows the topmost showing
+    // screen that says anything but Keep, and acts only when what it says changes, so a screen
+    // declares its state and never fades music itself.
+    virtual ScreenMusic Music() const { return ScreenMusic::Keep(); }
 };
 
 class Popup : public BaseScreen {

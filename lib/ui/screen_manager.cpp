@@ -5,6 +5,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "lib/audio/audio_manager.h"
 #include "lib/ui/base_screen.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
@@ -166,6 +167,34 @@ void ScreenManager::HideScreens()
 {
     for (BaseScreen* screen : AllScreens)
         if (screen) screen->Hide();
+}
+
+std::pair<const BaseScreen*, ScreenMusic> ScreenManager::WantedMusic() const
+{
+    for (const BaseScreen* screen : ShowingTopmostFirst()) {
+        ScreenMusic music = screen->Music();
+        if (music.kind != ScreenMusic::Kind::Keep) return {screen, music};
+    }
+    return {nullptr, ScreenMusic::Keep()};
+}
+
+void ScreenManager::FollowScreenMusic()
+{
+    const auto wanted = WantedMusic();
+    if (wanted == musicFollowed) return;
+    musicFollowed = wanted;
+    auto* audio = audio::AudioManager::Instance();
+    if (!audio) return;
+    const ScreenMusic& music = wanted.second;
+    switch (music.kind) {
+    case ScreenMusic::Kind::Keep: break;
+    case ScreenMusic::Kind::Hush: audio->FadeOutMusic(music.fadeOut); break;
+    case ScreenMusic::Kind::Title:
+        audio->PlayMusic(audio->TitleMusicName, music.startTime, music.fadeIn, music.fadeOut, true); // by name: a page's music may come later
+        break;
+    case ScreenMusic::Kind::Track: audio->PlayMusic(music.track, music.startTime, music.fadeIn, music.fadeOut); break;
+    case ScreenMusic::Kind::Last: audio->ResumeMusic(); break;
+    }
 }
 
 bool ScreenManager::IsInputBlocked() const

@@ -10,6 +10,7 @@
 #include "engine/scene/singleton_component.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween.h"
+#include "lib/ui/base_screen.h"
 
 namespace engine {
 class CanvasGroup;
@@ -65,8 +66,15 @@ public:
     // the input is blocked or a showing screen is busy.
     bool IsBusy() const;
 
+    // The music the screens ask for now: the topmost showing screen that says anything but Keep,
+    // and that screen (none: every showing screen keeps what plays).
+    std::pair<const BaseScreen*, ScreenMusic> WantedMusic() const;
+    // Plays what the screens ask for when it changed since the last call; runs every frame.
+    void FollowScreenMusic();
+
 protected:
     void OnAwake() override;
+    void Update() override { FollowScreenMusic(); }
 
     // The game's hooks. Without an application the menu scene was started on its own.
     virtual bool HasApplication() const { return true; }
@@ -81,6 +89,7 @@ private:
     void StartTransition(Action midPointAction, Action endpointAction);
 
     engine::Tween transitionFade;
+    std::pair<const BaseScreen*, ScreenMusic> musicFollowed{nullptr, ScreenMusic::Keep()};
     bool transitioning = false;
     std::deque<std::pair<Action, Action>> pendingTransitions;
 };

@@ -164,9 +164,11 @@ TEST_F(GeneratedContentTest, TutorialsTeachEveryGestureOnBoardsTheyFit) {
         }
     }
     EXPECT_EQ(explaining, std::vector<std::string>{firstPinned});
-    for (const auto& [levelId, tutorial] : tutorials)
+    for (const auto& entry : tutorials) {
+        const auto& levelId = entry.first;
         EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [&](const LevelRef& r) { return r.Level->Id == levelId; }))
             << "tutorial for unknown level " << levelId;
+    }
 }
 
 // Every movable tile of a built board can be picked by a finger: the game's collision query at its

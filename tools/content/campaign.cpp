@@ -494,7 +494,9 @@ std::string CheckTutorial(const TutorialDef& tutorial, const BoardDef& board) {
     const auto types = MovableTypes(board);
     if (tutorial.TileOrders.size() != types.size()) return "has " + std::to_string(tutorial.TileOrders.size()) +
                                                           " tile orders for " + std::to_string(types.size()) + " movable types";
-    for (const auto& [shape, count] : types) {
+    for (const auto& type : types) {
+        const auto& shape = type.first; // a plain name: clang 14's lambdas cannot capture a structured binding
+        const auto count = type.second;
         const auto it = std::find_if(tutorial.TileOrders.begin(), tutorial.TileOrders.end(),
                                      [&](const auto& o) { return o.ShapeGroup == shape; });
         if (it == tutorial.TileOrders.end()) return "has no tile order for type " + shape;

@@ -16,6 +16,8 @@ class DailyPuzzleAllCompleteScreen : public spectrel::ui::BaseScreen {
 public:
     void Show() override;
     void OnClickNext();
+    // The ceremony's hush; the title's music follows it.
+    spectrel::ui::ScreenMusic Music() const override { return spectrel::ui::ScreenMusic::Hush(15); }
     // Makes every widget below; none is ever missing afterwards.
     static DailyPuzzleAllCompleteScreen* Build(engine::Node* parent);
 

@@ -78,7 +78,6 @@ void DailyPuzzleMenuMananger::Launch()
         ShowDailyPuzzleTitle();
         return;
     }
-    PlayMusic();
     ShowDailyPuzzleSelect(false);
 }
 
@@ -225,9 +224,5 @@ std::string DailyPuzzleMenuMananger::GetComplimentText(DailyPuzzleType type) con
            texts->GetValueByKey("compliment_daily_suffix");
 }
 
-void DailyPuzzleMenuMananger::PlayMusic()
-{
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(MusicIndex, 0, 5, -1);
-}
 
 } // namespace vantor::menu::daily

@@ -32,7 +32,7 @@ class DailyPuzzleUnlockedScreen;
 class DailyPuzzleMenuMananger : public engine::SingletonComponent<DailyPuzzleMenuMananger>, public IDailyPuzzleMenu {
 public:
     using engine::SingletonComponent<DailyPuzzleMenuMananger>::Instance;
-    static constexpr int MusicIndex = 3;
+    static constexpr int MusicIndex = 3; // the track the daily menus play
 
     menu::GameScreen* GameScreen = nullptr;
     menu::LevelSelectScreen* LevelSelect = nullptr; // its clearing drops the boards a puzzle used
@@ -58,7 +58,6 @@ public:
     // Its five screens (the header's back leaves the daily puzzles from each).
     std::vector<spectrel::ui::BaseScreen*> OwnScreens() const;
     std::string GetComplimentText(session::DailyPuzzleType type) const;
-    void PlayMusic();
     // The completion screen's next: the select screen, or the all-complete screen after the last one.
     void ClickLevelCompleteNext();
 

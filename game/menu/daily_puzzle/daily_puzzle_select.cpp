@@ -38,6 +38,12 @@ public:
 };
 } // namespace
 
+
+spectrel::ui::ScreenMusic DailyPuzzleSelect::Music() const
+{
+    return spectrel::ui::ScreenMusic::Track(DailyPuzzleMenuMananger::MusicIndex, 5);
+}
+
 void DailyPuzzleSelect::Show()
 {
     BaseScreen::Show();

@@ -28,6 +28,8 @@ public:
     bool IsTurning() const { return turning; }
     // "daily"."cards" and "turning", while showing: each card as the player sees it.
     void Describe(nlohmann::ordered_json& dump) const override;
+    // The daily menus' track.
+    spectrel::ui::ScreenMusic Music() const override;
 
     // Makes every widget below; none is ever missing afterwards.
     static DailyPuzzleSelect* Build(engine::Node* parent);

@@ -7,7 +7,6 @@
 #include "game/menu/daily_puzzle/daily_widgets.h"
 #include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/privacy/analytics_event_base.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/screen_manager.h"
@@ -22,6 +21,7 @@ using spectrel::ui::UiFactory;
 void DailyPuzzleTitle::Show()
 {
     BaseScreen::Show();
+    score = spectrel::ui::ScreenMusic::Hush(15);
     StopRoutine(running);
     running = StartRoutine(timeline());
 }
@@ -36,7 +36,7 @@ engine::Routine DailyPuzzleTitle::timeline()
     co_await OpenRadial(this, Radial, NextButton, NextFader);
     co_await engine::Wait::Seconds(4.3f);
     TextFader->Fade(1, 0.5f);
-    if (Menu()) Menu()->PlayMusic();
+    score = spectrel::ui::ScreenMusic::Track(DailyPuzzleMenuMananger::MusicIndex, 5);
     co_await engine::Wait::Seconds(2);
     NextFader->Fade(1, 0.5f);
     NextButton->interactable = true;

@@ -18,6 +18,8 @@ public:
     void Show() override;
     void OnStart();
     void OnSkip();
+    // A hush while the radial opens, then the daily menus' track fading in with the text.
+    spectrel::ui::ScreenMusic Music() const override { return score; }
     // Makes every widget below; none is ever missing afterwards.
     static DailyPuzzleTitle* Build(engine::Node* parent);
 
@@ -34,6 +36,7 @@ private:
 
     engine::Routine timeline();
     engine::RoutineHandle running;
+    spectrel::ui::ScreenMusic score;
 };
 
 } // namespace vantor::menu::daily

@@ -17,7 +17,6 @@ namespace vantor::menu::daily {
 
 using engine::Node;
 using spectrel::ui::ManagedColorKey;
-using spectrel::audio::FadeOutMusic;
 using spectrel::audio::PlaySfx;
 using spectrel::ui::UiFactory;
 
@@ -60,7 +59,6 @@ engine::Image* AddRadial(Node* root)
 
 engine::Routine OpenRadial(engine::Component* owner, engine::Image* radial, engine::Button* next, engine::CanvasGroup* nextFader)
 {
-    FadeOutMusic(15);
     nextFader->alpha = 0;
     next->interactable = false;
     radial->node()->SetLocalScale({0.1f, 0.1f, 1});

@@ -35,7 +35,6 @@ constexpr float Pi = 3.14159265f;
 constexpr float IconWorldSize = 20;  // world units of an icon before IconScale
 constexpr float CanvasHalfHeight = 960;
 
-spectrel::audio::AudioManager* Audio() { return spectrel::audio::AudioManager::Instance(); }
 
 engine::Tween FadeColour(engine::Image* image, engine::Color to, float duration)
 {
@@ -158,6 +157,7 @@ void AllLevelsCompleteScreen::reset()
 void AllLevelsCompleteScreen::Init()
 {
     reset();
+    score = spectrel::ui::ScreenMusic::Keep();
     StopRoutine(running);
     running = StartRoutine(sequence());
 }
@@ -181,9 +181,10 @@ engine::Routine AllLevelsCompleteScreen::showText(const char* key)
 
 engine::Routine AllLevelsCompleteScreen::sequence()
 {
-    spectrel::audio::FadeOutMusic(5);
+    using spectrel::ui::ScreenMusic;
+    score = ScreenMusic::Hush(5);
     co_await engine::Wait::Seconds(5);
-    if (auto* audio = Audio()) audio->PlayMusic(4, 76, 5, -1);
+    score = ScreenMusic::Track(4, 5, 76);
     Animation->Init();
     co_await engine::Wait::Seconds(3);
     co_await CoverFader->Fade(0, 15);
@@ -197,7 +198,7 @@ engine::Routine AllLevelsCompleteScreen::sequence()
     co_await showText("game_complete_3");
     Animation->Advance();
     co_await engine::Wait::Seconds(20);
-    spectrel::audio::FadeOutMusic(35);
+    score = ScreenMusic::Hush(35);
     Animation->Advance();
     co_await engine::Wait::Seconds(1);
     EyeFader->Fade(1, 30);
@@ -219,7 +220,7 @@ engine::Routine AllLevelsCompleteScreen::sequence()
     co_await engine::Wait::Seconds(5.48f);
     co_await WokeUpTextFader->Fade(1, 0.5f);
     co_await engine::Wait::Seconds(5);
-    if (auto* audio = Audio()) audio->PlayMusic(audio->TitleMusic(), 0, 10, -1, true);
+    score = ScreenMusic::Title(0, 10);
     co_await WhiteFader->Fade(1, 18).SetEase(engine::Ease::InSine);
     co_await engine::Wait::Seconds(4);
     DoneAction();

@@ -62,6 +62,7 @@ public:
 
     void Init();
     void OnClickNext() { ButtonPressed = true; }
+    spectrel::ui::ScreenMusic Music() const override { return score; }
     // Makes every widget below; none is ever missing afterwards.
     static AllLevelsCompleteScreen* Build(engine::Node* parent);
 
@@ -89,6 +90,7 @@ private:
     engine::Routine sequence();
     engine::Routine showText(const char* key);
     engine::RoutineHandle running;
+    spectrel::ui::ScreenMusic score; // where the sequence's music stands
 };
 
 } // namespace vantor::menu::end

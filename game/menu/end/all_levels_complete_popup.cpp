@@ -7,7 +7,6 @@
 #include "engine/ui/label.h"
 #include "game/menu/menu_text.h"
 #include "game/menu/menu_widgets.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/ui/ui_factory.h"
 
 namespace vantor::menu::end {
@@ -19,6 +18,7 @@ using spectrel::ui::UiFactory;
 void AllLevelsCompletePopup::Show()
 {
     BaseScreen::Show();
+    score = spectrel::ui::ScreenMusic::Keep();
     PopupStep = 1;
     MasterFader->alpha = 1;
     PopupTitle->SetText(UpperText(LocalText("popup_end_title")));
@@ -37,7 +37,7 @@ void AllLevelsCompletePopup::OnYes()
 engine::Routine AllLevelsCompletePopup::yes()
 {
     if (PopupStep == 2) {
-        spectrel::audio::FadeOutMusic(5);
+        score = spectrel::ui::ScreenMusic::Hush(5);
         co_await finalFade(true);
         co_return;
     }

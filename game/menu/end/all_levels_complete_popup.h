@@ -21,6 +21,7 @@ public:
     void Show() override;
     void OnYes();
     void OnNo();
+    spectrel::ui::ScreenMusic Music() const override { return score; }
     // Makes every widget below; none is ever missing afterwards.
     static AllLevelsCompletePopup* Build(engine::Node* parent);
 
@@ -30,6 +31,7 @@ private:
     engine::Label* PopupTitle = nullptr;
     engine::Label* PopupBody = nullptr;
     int PopupStep = 1;
+    spectrel::ui::ScreenMusic score; // what plays goes on until the last yes
 
     engine::Routine yes();
     engine::Routine finalFade(bool restart);

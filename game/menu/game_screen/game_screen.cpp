@@ -189,7 +189,6 @@ void GameScreen::PlayLevel(GameScreenOptions options)
         ZoomButtonFade->blocksRaycasts = false;
     }
     prevCanResetBoard = false;
-    if (GameHelper()) GameHelper()->PlayMusic();
     if (Board()) Board()->EnableBoardTileColliders(false);
     GameManager* manager = GameManager::Instance();
     if (!manager || !Board()) {
@@ -316,6 +315,11 @@ engine::Routine GameScreen::DoGiveHint()
     if (auto* input = BoardInputManager())
         co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
     if (TutorialAnimator) co_await TutorialAnimator->DoHint();
+}
+
+spectrel::ui::ScreenMusic GameScreen::Music() const
+{
+    return GameHelper() ? GameHelper()->Music() : spectrel::ui::ScreenMusic::Keep();
 }
 
 bool GameScreen::HandleBack()

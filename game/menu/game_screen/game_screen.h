@@ -73,6 +73,8 @@ public:
     bool IsSettled() const override;
     // "tutorial": the tutorial's words and hand as the player sees them, while one plays.
     void Describe(nlohmann::ordered_json& dump) const override;
+    // The game mode's music: the level's cluster track, or the daily menu's going on.
+    spectrel::ui::ScreenMusic Music() const override;
 
     // True while the finish animation runs (until it ends or is skipped).
     bool IsFinishing() const { return levelFinishAnimation.IsRunning(); }

@@ -20,10 +20,8 @@
 #include "game/menu/menu_widgets.h"
 #include "game/session/session_manager.h"
 #include "lib/application/safe_area.h"
-#include "lib/audio/audio_manager.h"
 #include "lib/game/board.h"
 #include "lib/game/board_cache.h"
-#include "lib/game/game_manager.h"
 #include "lib/localisation/localisation_manager.h"
 #include "lib/localisation/localised_text_behaviour.h"
 #include "lib/scores/average_scores_manager.h"
@@ -116,14 +114,14 @@ void LevelSelectScreen::DestroyContent()
     LevelListItems.clear();
     if (ToggleContainer)
         for (const auto& child : ToggleContainer->children()) Node::Destroy(child.get());
-    if (auto* cache = BoardCache::Instance()) {
-        // The board being played is one of the cache's: nothing may reach it once it is gone.
-        if (auto* manager = spectrel::game::GameManager::Instance(); manager && manager->CurrentBoard)
-            for (auto* board : cache->GetBoards())
-                if (board == manager->CurrentBoard) manager->CurrentBoard = nullptr;
-        cache->UnregisterAll();
-    }
+    if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
     if (ScrollSnap) ScrollSnap->Clear();
+}
+
+spectrel::ui::ScreenMusic LevelSelectScreen::Music() const
+{
+    if (building || !Pack || !Pack->Cluster) return spectrel::ui::ScreenMusic::Keep();
+    return spectrel::ui::ScreenMusic::Track(Pack->Cluster->MusicIndex);
 }
 
 void LevelSelectScreen::ShowUI()
@@ -171,7 +169,6 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     // waits for the network.
     if (pack->UseScores) StartRoutine(FillAverages(pack));
     OnPageChanged(CurrentPage());
-    playPackMusic(pack);
     scrollSnapReady = true;
     building = false;
 }
@@ -295,12 +292,6 @@ void LevelSelectScreen::placeBoards(data::Level* startingLevel)
     if (cache)
         for (auto* board : cache->GetBoards())
             if (board) board->EnableBoardTileColliders(false);
-}
-
-void LevelSelectScreen::playPackMusic(data::Pack* pack)
-{
-    if (pack->Cluster)
-        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(pack->Cluster->MusicIndex, 0, -1, -1);
 }
 
 void LevelSelectScreen::ShowAverages()

@@ -87,6 +87,8 @@ public:
     data::Level* CurrentLevel() const;
     // True from Init's start until every board of the pack is built.
     bool IsBuilding() const { return building; }
+    // Built, the list plays its pack's cluster track.
+    spectrel::ui::ScreenMusic Music() const override;
 
     static LevelSelectScreen* Build(engine::Node* parent);
 
@@ -101,7 +103,6 @@ private:
     void buildPageToggle(data::Level* level, int page, int count);
     void attachBoard(LevelListItem* item);
     void placeBoards(data::Level* startingLevel);
-    void playPackMusic(data::Pack* pack);
     engine::Routine doLaunchGame(LevelListItem* item);
     // Shows the averages known now, then again once the server has answered (or given up).
     engine::Routine FillAverages(data::Pack* pack);

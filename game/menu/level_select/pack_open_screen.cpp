@@ -39,7 +39,7 @@ protected:
 void PackOpenScreen::Init(data::Pack* openedPack)
 {
     pack = openedPack;
-    spectrel::audio::FadeOutMusic(15);
+    score = spectrel::ui::ScreenMusic::Hush(15);
     InputBlocker->SetActive(true);
     if (auto* localised = Title->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
         localised->SetKey(pack ? pack->TitleKey() : std::string());
@@ -59,9 +59,7 @@ engine::Routine PackOpenScreen::doCeremony()
     ceremony.Insert(1.5f, engine::Tween::Scale(Radial->node(), 1.0f, 3));
     ceremony.InsertCallback(2, [] { spectrel::audio::PlaySfx("Gong"); });
     ceremony.Insert(2, FadeGraphic(Title, 1, 0.5f));
-    ceremony.InsertCallback(5, [music] {
-        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->PlayMusic(music, 0, 5, -1);
-    });
+    ceremony.InsertCallback(5, [this, music] { score = spectrel::ui::ScreenMusic::Track(music, 5); });
     if (auto* next = NextButton->node()->GetComponent<engine::CanvasGroup>())
         ceremony.Insert(6, next->Fade(1, 0.5f));
     ceremony.InsertCallback(6.5f, [blocker] { blocker->SetActive(false); });

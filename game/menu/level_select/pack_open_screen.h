@@ -37,12 +37,15 @@ public:
     // The pack opened: on to its first level or its list, as the menus decide.
     std::function<void(data::Pack*)> NextAction;
     data::Pack* CurrentPack() const { return pack; }
+    // A hush for the ceremony, then the pack's cluster track fading in before the next button.
+    spectrel::ui::ScreenMusic Music() const override { return score; }
 
     static PackOpenScreen* Build(engine::Node* parent);
 
 private:
     engine::Routine doCeremony();
     data::Pack* pack = nullptr;
+    spectrel::ui::ScreenMusic score;
 };
 
 } // namespace vantor::menu

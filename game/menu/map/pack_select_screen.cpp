@@ -97,8 +97,6 @@ engine::Routine ClusterCutscene::Hide(ClusterView* clusterView)
 {
     spectrel::ui::InputBlock::Token hold = Blocker()->Hold();
     NextButton->SetActive(false);
-    // The cut-scene faded the map's music out; the map plays it again as the bars leave.
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->ResumeMusic();
     co_await FadeGraphic(Text, 0, 0.5f);
     engine::Sequence hide = engine::Sequence::Create()
                                 .Insert(0, SlideTo(TopBar, {0, 400}, 1))
@@ -120,17 +118,23 @@ void PackSelectScreen::Init(data::Pack* packToShow)
     // Whatever the last visit was cut short in, this one starts unblocked.
     Cutscene->ResetState();
     Blocker()->Reset();
+    hushed = false;
     if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
     ClusterView->Input->IsInputEnabled = false;
     ClusterView->ShowScrollView(packToShow);
 }
 
-void PackSelectScreen::Ready() { ClusterView->Input->IsInputEnabled = true; }
+void PackSelectScreen::Ready()
+{
+    hushed = false;
+    ClusterView->Input->IsInputEnabled = true;
+}
 
 void PackSelectScreen::MapInputOff() { ClusterView->Input->IsInputEnabled = false; }
 
 void PackSelectScreen::PrepareUnlockAnimations(data::Pack* completed, data::Cluster* boss, data::Cluster* opening)
 {
+    hushed = completed || boss || opening;
     if (completed) ClusterView->PreparePackForCompleteAnimation(completed);
     if (boss)
         if (ClusterGraphic* graphic = ClusterView->FindCluster(boss)) graphic->PrepareForBossRevealAnimation();
@@ -143,6 +147,7 @@ engine::Routine PackSelectScreen::ScrollToCluster(data::Cluster* cluster) { co_a
 void PackSelectScreen::Hide()
 {
     Cutscene->ResetState();
+    hushed = false;
     BaseScreen::Hide();
 }
 
@@ -156,6 +161,12 @@ bool PackSelectScreen::IsBusy() const
     if (Blocker()->IsHeld() || InputBlocker->activeSelf()) return true;
     if (IsCutsceneActive()) return !Cutscene->IsWaitingForNext();
     return !ClusterView->Input->IsInputEnabled;
+}
+
+spectrel::ui::ScreenMusic PackSelectScreen::Music() const
+{
+    // The map plays on what the player heard before it, and hushes for its unlock animations.
+    return hushed ? spectrel::ui::ScreenMusic::Hush() : spectrel::ui::ScreenMusic::Last();
 }
 
 bool PackSelectScreen::HandleBack()
@@ -220,6 +231,7 @@ engine::Routine PackSelectScreen::ShowClusterOpenAnimation(data::Cluster* cluste
 {
     if (!cluster) co_return;
     ClusterView->Input->IsInputEnabled = false;
+    hushed = true;
     spectrel::ui::InputBlock::Token hold = Blocker()->Hold();
     if (auto* sessions = SessionManager::Instance()) sessions->OpenCluster(*cluster);
     PlaySfx("UnlockCluster");
@@ -233,6 +245,9 @@ engine::Routine PackSelectScreen::ShowClusterOpenAnimation(data::Cluster* cluste
     co_await ClusterView->ShowClusterOpenAnimation(cluster);
     co_await engine::Wait::Seconds(1);
     if (!node()->activeInHierarchy()) co_return;
+    // The music comes back with the next button, as it does before the other ceremonies' next: a
+    // player who stays on the cut-scene is not left in silence.
+    hushed = false;
     Cutscene->ShowNextButton();
 }
 

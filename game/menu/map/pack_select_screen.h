@@ -73,6 +73,7 @@ public:
     void Hide() override;
     bool IsBusy() const override;
     bool HandleBack() override;
+    spectrel::ui::ScreenMusic Music() const override;
 
     static PackSelectScreen* Build(engine::Node* parent);
 
@@ -83,6 +84,7 @@ private:
     ClusterCutscene* Cutscene = nullptr;
     engine::Node* InputBlocker = nullptr;
     data::Cluster* CutsceneCluster = nullptr; // the cluster of the last cut-scene
+    bool hushed = false; // from the unlock animations' preparation until the map is ready again
 };
 
 } // namespace vantor::menu

@@ -56,6 +56,7 @@ void TitleScreen::Init(bool justUnlocked)
     else if (auto* texts = spectrel::localisation::LocalisationManager::Instance())
         StartButtonText->SetText(Upper(texts->GetValueByKey(key)));
     TitleAnimation->Init();
+    animationLoaded = false;
     StartRoutine(WaitForAnimationToLoad());
     justUnlockedDailyPuzzle = justUnlocked;
     game::DailyPuzzleSchedule::StartNewSessionIfExpired(); // a new day shows as not done at once
@@ -79,11 +80,15 @@ void TitleScreen::Init(bool justUnlocked)
     NextCheckTime = engine::Time::time + 5;
 }
 
+spectrel::ui::ScreenMusic TitleScreen::Music() const
+{
+    return animationLoaded ? spectrel::ui::ScreenMusic::Title(TitleMusicStartTime, 1) : spectrel::ui::ScreenMusic::Keep();
+}
+
 engine::Routine TitleScreen::WaitForAnimationToLoad()
 {
     co_await TitleAnimation->DoLoadAnimation();
-    if (auto* audio = spectrel::audio::AudioManager::Instance())
-        audio->PlayMusic(audio->TitleMusicName, TitleMusicStartTime, 1, -1, true); // by name: a page's music may come later
+    animationLoaded = true;
     TitleAnimation->Play(!firstView);
     firstView = false;
 }

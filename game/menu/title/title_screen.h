@@ -43,6 +43,8 @@ public:
     bool HandleBack() override;
     // "titleBoards": the backdrop's boards lit now; "daily"."titleButton": the daily button as shown.
     void Describe(nlohmann::ordered_json& dump) const override;
+    // The title's track, once its board animation has loaded to follow it.
+    spectrel::ui::ScreenMusic Music() const override;
 
     // What the title's buttons ask for; the menus wire them when the scene is built.
     std::function<void()> PlayAction, DailyAction, OptionsAction, QuitAction;
@@ -54,6 +56,7 @@ protected:
 
 private:
     bool firstView = true;
+    bool animationLoaded = false;
     bool justUnlockedDailyPuzzle = false;
 };
 

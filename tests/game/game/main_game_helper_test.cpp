@@ -90,11 +90,7 @@ TEST_F(MainGameHelperTest, NewGameSavesEveryMoveAndResumesAfterExit)
     EXPECT_EQ(manager->LevelState.Moves, 1);
     EXPECT_EQ(manager->LevelState, onDisk.at("p1-0"));
 
-    helper->PlayMusic();
-    auto* audio = spectrel::audio::AudioManager::Instance();
-    ASSERT_NE(audio->CurrentMusicClip(), nullptr); // the cluster's track
-    EXPECT_EQ(audio->CurrentMusicClip()->name, "Music2");
-    EXPECT_TRUE(audio->CurrentMusicAudioSource()->isPlaying());
+    EXPECT_EQ(helper->Music(), spectrel::ui::ScreenMusic::Track(2)); // the cluster's track
 }
 
 TEST_F(MainGameHelperTest, ASavedStateThatIsNoArrangementOfTheBoardIsDroppedForAFreshStart)

@@ -53,7 +53,7 @@ class GameScreenshotsTest : public levelplay::LevelPlayFixture,
 
 TEST_P(GameScreenshotsTest, TheTourShowsACentredBoardAndReadableScreens)
 {
-    const auto [width, height] = GetParam();
+    const int width = std::get<0>(GetParam()), height = std::get<1>(GetParam());
     const std::string shots = PathFor("shots");
     ASSERT_EQ(Play({"screenshot-tour " + shots}, std::to_string(width) + "x" + std::to_string(height)), 0);
     auto load = [&](const std::string& name) {

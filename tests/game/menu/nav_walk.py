@@ -187,12 +187,15 @@ def loudness(wav_path, start, seconds):
 
 
 def music_back(g, wav, marks, label):
-    """The map has settled: the music is heard within 2 s and goes on playing."""
+    """The map has settled: the music is heard within 2 s and goes on playing, and it is the track
+    the map asks for (the one heard before its animations)."""
     g.send("audio-mark %s %s" % (marks, label))
     g.send("wait 14")
     g.send("audio-mark %s %s_end" % (marks, label))
     g.send("frames 2")
-    g.dump()
+    music = g.dump()["music"]
+    check(music["wants"]["kind"] == "last" and music["clip"] == music["wants"]["clip"],
+          "%s: the map plays %s, asking for %s" % (label, music["clip"], music["wants"]))
     g.close()
     at = read_marks(marks)[label]
     rate = 44100
@@ -245,6 +248,55 @@ def music_after_map_animations(exe, work):
     g.tap("NextButton", 30)
     map_takes_input(g, "p009")
     music_back(g, wav, marks, "cutscene")
+    # A player who stays on the cut-scene once its next button shows hears the music again too.
+    wav, marks = os.path.join(work, "cutscene_next.wav"), os.path.join(work, "cutscene_next.marks")
+    for path in (wav, marks):
+        if os.path.exists(path):
+            os.remove(path)
+    g = open_c2_from_map(exe, os.path.join(work, "cutscene_next"), "--audio-out", wav)
+    g.tap("c2")
+    g.wait_button("NextButton", 30)
+    music_back(g, wav, marks, "cutscene_next")
+
+
+def hears(g, expect, where):
+    """Settled here for a while, the game plays `expect` and the screens ask for it."""
+    g.send("wait 6")
+    music = g.dump()["music"]
+    check(music["clip"] == expect and music["wants"]["clip"] == expect and music["volume"] > 0.05,
+          "%s: playing %s at %.3f, asked for %s, expected %s" % (where, music["clip"], music["volume"],
+                                                                 music["wants"], expect))
+
+
+def screen_tracks(exe, work):
+    """Each menu plays its own track: the title its own, the map what was playing before it, a
+    pack's list its cluster's (Music0 for the first cluster), the daily menus track 3."""
+    data = os.path.join(work, "tracks")
+    save_with(exe, data, 40, *DAY1)
+    g = Game(exe, data, *FAST, *DAY1)
+    g.wait_button("PlayButton", 20)
+    hears(g, "Title", "title")
+    g.tap("PlayButton")
+    state = map_takes_input(g)
+    hears(g, "Title", "map from the title")
+    pack = next(n for n in names(state) if n in ("p%03d" % i for i in range(1, 9)))
+    g.tap(pack)
+    g.settled("LevelSelectScreen")
+    hears(g, "Music0", "first cluster's list")
+    g.send("key back")
+    map_takes_input(g)
+    hears(g, "Music0", "map from the list")
+    g.send("key back")
+    g.wait_button("DailyButton", 20)
+    hears(g, "Title", "title again")
+    g.tap("DailyButton")
+    g.wait_for(lambda s: s["screen"] == "DailyPuzzleTitle", 10)
+    g.send("wait 1")
+    check(g.dump()["music"]["wants"]["kind"] == "hush", "the daily ceremony opens in a hush")
+    g.tap("NextButton", 20)
+    g.settled("DailyPuzzleSelect")
+    hears(g, "Music3", "daily cards")
+    check(g.close() == 0, "the game ended badly")
 
 
 # --- the daily pager
@@ -282,8 +334,33 @@ def daily_pager_locked(exe, work):
     check(g.close() == 0, "the game ended badly")
 
 
+def daily_zoomed_then_left(exe, work):
+    """A daily puzzle zoomed into with two fingers, then given up through the in-game menu: the
+    board goes while the screen still shows, and nothing may touch it after."""
+    data = os.path.join(work, "daily_zoomed")
+    save_with(exe, data, 40, *DAY1)
+    g = Game(exe, data, *FAST, *DAY1)
+    g.tap("DailyButton", 20)
+    g.tap("NextButton", 30)
+    g.settled("DailyPuzzleSelect")
+    for _ in range(3):
+        g.tap("ShuffleButton", 20)
+        g.wait_for(lambda s: not s["daily"]["turning"], 20)
+    g.tap("NextButton", 20)  # on to the page of play buttons
+    g.tap("PlayFuture", 20)
+    g.board_ready(30)
+    g.send("pinch 135 240 2.50 0.5")
+    g.send("frames 5")
+    g.tap("MenuButton", 10)
+    g.tap("AbandonButton", 10)
+    g.tap("ConfirmButton", 10)
+    g.settled("DailyPuzzleSelect", 30)
+    check(g.close() == 0, "the game ended badly")
+
+
 STEPS = {"unlocked-picture-later": unlocked_picture_then_later, "back-while-scrolling": back_while_scrolling,
          "cutscene-holds-input": cutscene_holds_input, "music-after-map-animations": music_after_map_animations,
+         "screen-tracks": screen_tracks, "daily-zoomed-then-left": daily_zoomed_then_left,
          "daily-pager-locked": daily_pager_locked}
 
 if __name__ == "__main__":

@@ -20,9 +20,13 @@ from vantor_driver import Game  # noqa: E402
 
 DT = 0.05
 SIZES = [(270, 480), (360, 640), (480, 270), (300, 300), (540, 960)]
-# Settled on one of these for a while, the game plays music.
+# Settled on one of these for a while, the game plays music, whatever the screens say they want.
 MUSIC_SCREENS = {"TitleScreen", "PackSelectScreen", "LevelSelectScreen", "DailyPuzzleSelect"}
-MUSIC_AFTER = 12.0  # seconds settled on one screen before its music must be audible
+MUSIC_AFTER = 6.0  # seconds settled on one screen before its music must be audible
+# The ways on through the daily ceremony and its cards, which a player who means to play takes.
+DAILY_ON = {"NextButton", "SkipButton", "ShuffleButton", "PlayPast", "PlayPresent", "PlayFuture"}
+# Screens that page sideways, and the map that scrolls up and down.
+PAGERS = {"LevelSelectScreen", "DailyPuzzleSelect", "OptionsScreen"}
 STUCK_AFTER = 20.0  # seconds of game time with no way on
 # The end sequence is a film of its own that gives way to its question when it ends.
 LONG_SCREENS = {"AllLevelsCompleteScreen": 180.0}
@@ -56,6 +60,7 @@ class Monkey:
         self.g = None
         self.last_screen = None
         self.settled_since = None
+        self.settled_on = None
         self.prev_screen = None
 
     # --- the process
@@ -144,6 +149,50 @@ class Monkey:
             self.send("pinch %d %d %.2f 0.5" % (w // 2, h // 2, factor))
             self.send("frames 2")
             return
+        screen = state["screen"]
+        if state["busy"] and rng.random() < 0.25:
+            # An animation runs: the player presses Back, resizes the window or leaves the game.
+            pick = rng.random()
+            if pick < 0.6:
+                self.send("key escape")
+            elif pick < 0.9:
+                self.size = rng.choice(SIZES)
+                self.send("window-size %d %d" % self.size)
+            else:
+                self.kill_and_restart()
+                return
+            self.send("frames 2")
+            return
+        if rng.random() < 0.12:
+            if screen in PAGERS or screen == "PackSelectScreen":
+                # A swipe along the pager, or up and down the map, as a finger does: from the middle.
+                y, x = rng.randint(h // 4, 3 * h // 4), rng.randint(w // 5, 4 * w // 5)
+                d = rng.choice([-1, 1]) * rng.randint(w // 6, w // 2)
+                if screen == "PackSelectScreen":
+                    line = (x, y, x, max(0, min(h - 1, y + 2 * d)))
+                else:
+                    line = (x, y, max(0, min(w - 1, x + d)), y)
+                self.send("drag %d %d %d %d %.2f" % (*line, rng.choice([0.08, 0.15, 0.4])))
+            else:
+                # The picture in the middle of a screen (a cluster's, a ceremony's, a board).
+                self.send("tap %d %d" % (w // 2 + rng.randint(-w // 8, w // 8), h // 2 + rng.randint(-h // 8, h // 8)))
+            self.send("frames 2")
+            return
+        on = [b for b in buttons if b["name"] in DAILY_ON]
+        if screen.startswith("DailyPuzzle") and rng.random() < (0.6 if on else 0.9):
+            if on:
+                b = rng.choice(on)
+                self.send("tap %d %d" % (b["x"], b["y"]))
+            else:
+                self.send("wait 1")  # a card turns (for about 8 s), or the ceremony runs
+            self.send("frames 2")
+            return
+        if self.daily_level(state) and state["ready"] and rng.random() < 0.6:
+            # A daily puzzle's limit runs out under a dawdling player: this one plays on, so the
+            # daily completion screens come round too.
+            self.swap_home(state)
+            self.send("frames 2")
+            return
         roll = rng.random()
         if roll < 0.38 and buttons:
             b = rng.choice(buttons)
@@ -172,6 +221,11 @@ class Monkey:
             self.kill_and_restart()
             return
         self.send("frames 2")
+
+    @staticmethod
+    def daily_level(state):
+        return state["screen"] == "GameScreen" and any(
+            p["level"] == state["level"] for p in state["daily"]["puzzles"].values())
 
     @staticmethod
     def pinch_tutorial(state):
@@ -228,9 +282,10 @@ class Monkey:
             self.last_screen = screen
             self.settled_since = None
             self.visit_without_way = 0.0
-        # Held input adds up over a screen's visits until it offers a way on: a screen that only
-        # Back leaves, and that is as dead when the player comes back, is a trap too. Without held
-        # input, a visit alone must not go 20 s without a way on.
+        # Held input, or Back as the only button, adds up over a screen's visits until it offers a
+        # way on: a screen that only Back leaves, and that is as dead when the player comes back,
+        # is a trap too (a page to read is left by Back alone). A visit alone must not go 20 s
+        # without a way on either (a level's opening shows no button for a while, then plays).
         way_on = state["ready"] or self.pinch_tutorial(state) or (not state["busy"] and any(b["name"] != "BackButton" for b in state["buttons"]))
         limit = LONG_SCREENS.get(screen, STUCK_AFTER)
         if way_on:
@@ -238,21 +293,35 @@ class Monkey:
             self.visit_without_way = 0.0
         else:
             self.visit_without_way += dt
-            if state["busy"]:
+            reading = state["options"].get("credits") or state["options"].get("help")
+            only_back = state["buttons"] and not reading
+            if state["busy"] or only_back:
                 self.held[screen] += dt
             if self.visit_without_way > limit or self.held[screen] > limit:
                 self.fail("stuck on %s: no way on for %.1f s of game time, input held %.1f s over its visits "
                           "(busy %s, buttons %s)" % (screen, self.visit_without_way, self.held[screen], state["busy"],
                                                      [b["name"] for b in state["buttons"]]))
-        if screen in MUSIC_SCREENS and not state["busy"]:
-            if self.settled_since is None:
-                self.settled_since = t
-            muted = state.get("music", {}).get("muted", False)
-            if t - self.settled_since > MUSIC_AFTER and not muted and state.get("music", {}).get("volume", 1) < 0.01:
-                self.fail("no music on %s settled for %.1f s (%s)" % (screen, t - self.settled_since, state.get("music")))
-        else:
-            self.settled_since = None
+        self.check_music(state, t)
         self.prev_screen = screen
+
+    def check_music(self, state, t):
+        """Settled, a screen plays what it says it plays (and the map, the lists and the title play
+        something): the clip it asks for, audible, unless the player muted the music."""
+        screen, music = state["screen"], state["music"]
+        wants = music["wants"]
+        asks = wants["kind"] in ("title", "track", "last") and wants["clip"]
+        on = (screen, wants["kind"], wants["clip"], wants["by"])
+        if state["busy"] or not (asks or screen in MUSIC_SCREENS):
+            self.settled_since = None
+            return
+        if self.settled_since is None or self.settled_on != on:
+            self.settled_since, self.settled_on = t, on
+        if t - self.settled_since <= MUSIC_AFTER or music["muted"]:
+            return
+        if music["volume"] < 0.01:
+            self.fail("no music on %s settled for %.1f s (%s)" % (screen, t - self.settled_since, music))
+        if asks and music["clip"] != wants["clip"]:
+            self.fail("%s plays %s, not the %s it asks for (%s)" % (screen, music["clip"], wants["clip"], music))
 
     def run(self, seconds, steps=None):
         self.prepare()

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,13 +16,7 @@
 #include "game/settings/vantor_game_settings.h"
 #include "tests/lib/save/save_fixture.h"
 
-extern char** environ;
-
 namespace {
-
-constexpr const char* childDirVariable = "VANTOR_SAVE_CRASH_CHILD";
-constexpr const char* childFdVariable = "VANTOR_SAVE_CRASH_FD";
-constexpr const char* childJsonVariable = "VANTOR_SAVE_CRASH_JSON";
 
 void InstallSettings(bool useBson)
 {
@@ -33,10 +26,12 @@ void InstallSettings(bool useBson)
     config->GameSettingsProviderAsset = std::make_shared<savetest::FixedProvider>(settings);
 }
 
-// The child: load, then forever solve a level, save the board and the session, and report the XP
-// that is now on the disk.
-[[noreturn]] void RunChild(const char* dir, int reportFd, bool useBson)
+// The child, forked from the test: from a clean engine, load, then forever solve a level, save the
+// board and the session, and report the XP that is now on the disk.
+[[noreturn]] void RunChild(const std::string& dir, int reportFd, bool useBson)
 {
+    engine::testing::ResetEngineState();
+    engine::Log::SetCapture(false);
     engine::Log::SetEchoToStderr(false);
     engine::Log::SetEnabled(false);
     engine::Platform::SetPersistentDataPath(dir);
@@ -59,17 +54,6 @@ void InstallSettings(bool useBson)
     }
 }
 
-class CrashChildEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const char* dir = std::getenv(childDirVariable);
-        const char* fd = std::getenv(childFdVariable);
-        if (dir != nullptr && fd != nullptr) RunChild(dir, std::atoi(fd), std::getenv(childJsonVariable) == nullptr);
-    }
-};
-const auto* const childEnvironment = ::testing::AddGlobalTestEnvironment(new CrashChildEnvironment);
-
 class SaveCrashTest : public savetest::SaveFixture {};
 
 TEST_F(SaveCrashTest, KilledWritersNeverLeaveADamagedOrMissingSession)
@@ -82,18 +66,13 @@ TEST_F(SaveCrashTest, KilledWritersNeverLeaveADamagedOrMissingSession)
         const bool json = run % 2 == 1; // both encodings; each keeps its own files
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        env.push_back(std::string(childDirVariable) + "=" + dir);
-        env.push_back(std::string(childFdVariable) + "=" + std::to_string(fds[1]));
-        if (json) env.push_back(std::string(childJsonVariable) + "=1");
-        std::vector<char*> envp;
-        for (auto& s : env) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string self = "/proc/self/exe", filter = "--gtest_filter=SaveCrashTest.*"; // any selected test makes the environment run
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+        // A fork, not a new process: the child starts in microseconds, so the 200 kills cost the saves alone.
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            RunChild(dir, fds[1], !json);
+        }
         ::close(fds[1]);
 
         // Let it finish a few saves, then kill it at a random point of the next one.

@@ -66,10 +66,10 @@ TEST_F(BoardDefAssetTest, WriteThenReadGivesTheSameDefinition)
 
     // The element orders of the arrays and the member order of the records.
     const auto j = nlohmann::ordered_json::parse(json);
-    EXPECT_EQ(j["Position"], nlohmann::json::parse("[1.0, 2.0, 3.0]"));
-    EXPECT_EQ(j["ColorRect"], nlohmann::json::parse("[-0.5, -0.5, 3.0, 1.0]"));
-    EXPECT_EQ(j["Palette"]["Color3"], nlohmann::json::parse("[0.0, 0.0, 1.0, 0.5]"));
-    EXPECT_EQ(j["BoundsSize"], nlohmann::json::parse("[3.0, 1.0, 0.0]"));
+    EXPECT_EQ(j["Position"], nlohmann::ordered_json::parse("[1.0, 2.0, 3.0]"));
+    EXPECT_EQ(j["ColorRect"], nlohmann::ordered_json::parse("[-0.5, -0.5, 3.0, 1.0]"));
+    EXPECT_EQ(j["Palette"]["Color3"], nlohmann::ordered_json::parse("[0.0, 0.0, 1.0, 0.5]"));
+    EXPECT_EQ(j["BoundsSize"], nlohmann::ordered_json::parse("[3.0, 1.0, 0.0]"));
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"Name", "Position", "Shapes", "Tiles", "BoundsCenter", "BoundsSize",

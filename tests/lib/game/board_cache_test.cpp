@@ -8,6 +8,8 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "lib/data/board_def_asset.h"
+#include "lib/game/board_input_manager.h"
+#include "lib/game/game_manager.h"
 #include "tests/lib/game/board_construction_fixture.h"
 
 namespace spectrel::game::testing {
@@ -208,6 +210,25 @@ TEST_F(BoardCacheTest, ShowingAndForgettingBoards)
     EXPECT_EQ(BoardsBuilt(), 0);
     // A fresh board under a key used before.
     EXPECT_NE(cache->CreateAndRegister("a", &def, nullptr, false, nullptr), nullptr);
+}
+
+TEST_F(BoardCacheTest, ForgottenBoardsAreLetGoOfByTheGameAndItsInput)
+{
+    // The daily puzzles drop their boards while the game screen still shows for a few frames: a
+    // board left attached to the input was read after it was freed (a pinch had switched the
+    // zoom's follow on).
+    data::BoardDef def = GridDef(2, 1);
+    Board* played = cache->CreateAndRegister("played", &def, nullptr, false, nullptr);
+    auto* manager = Node::Create("GameManager")->AddComponent<GameManager>();
+    auto* input = Node::Create("Input")->AddComponent<BoardInputManager>();
+    manager->BoardInputManager = input;
+    manager->CurrentBoard = played;
+    input->AttachBoard(played);
+    RunFrames(1);
+    cache->UnregisterAll();
+    EXPECT_EQ(manager->CurrentBoard, nullptr);
+    EXPECT_EQ(input->AttachedBoard(), nullptr);
+    RunFrames(2); // the board is freed at the end of the frame; the input goes on without it
 }
 
 } // namespace

@@ -32,7 +32,7 @@ public:
     void ShowUI(bool) override {}
     engine::Node* GetMenuPopupPrefab() override { return nullptr; }
     void HandleRestart() override {}
-    void PlayMusic() override {}
+    spectrel::ui::ScreenMusic Music() const override { return spectrel::ui::ScreenMusic::Keep(); }
 };
 
 class FixedSettings : public spectrel::settings::IGameSettingsProvider {

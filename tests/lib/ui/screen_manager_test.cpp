@@ -1,6 +1,10 @@
 #include "lib/ui/screen_manager.h"
 
+#include <cmath>
+
+#include "engine/audio/audio_clip.h"
 #include "engine/ui/canvas_group.h"
+#include "lib/audio/audio_manager.h"
 #include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
 #include "tests/lib/ui/menu_fixture.h"
@@ -172,6 +176,74 @@ TEST_F(ScreenManagerTest, LaunchShowsThePlayersExperienceFirst)
     menu.MenuHeader->XpSource = [] { return 42; };
     ScreenManager::Instance()->Launch();
     EXPECT_EQ(menu.MenuHeader->XpLabel->text, "42");
+}
+
+// A screen that says what it plays, as each of the game's menus does.
+class DeclaringScreen : public BaseScreen {
+public:
+    ScreenMusic music;
+    ScreenMusic Music() const override { return music; }
+};
+
+std::shared_ptr<engine::AudioClip> Tone(const std::string& name)
+{
+    std::vector<float> samples(8000 * 30);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(0.1f * float(i));
+    return engine::AudioClip::FromSamples(name, samples, 1, 8000);
+}
+
+TEST_F(ScreenManagerTest, TheMusicFollowsTheTopmostScreenThatSaysWhatItPlays)
+{
+    DeclaringScreen *list = nullptr, *map = nullptr;
+    BaseScreen* overlay = nullptr;
+    BuildMenu([&](Node* container) {
+        list = UiFactory::Stretch("List", container)->AddComponent<DeclaringScreen>();
+        map = UiFactory::Stretch("Map", container)->AddComponent<DeclaringScreen>();
+        overlay = UiFactory::Stretch("Overlay", container)->AddComponent<BaseScreen>();
+    });
+    auto* audio = Node::Create("AudioManager")->AddComponent<spectrel::audio::AudioManager>();
+    audio->Music = {Tone("T0"), Tone("T1")};
+    ScreenManager* screens = ScreenManager::Instance();
+    auto playing = [audio] {
+        auto* source = audio->CurrentMusicAudioSource();
+        return source->isPlaying() && audio->CurrentMusicClip() ? audio->CurrentMusicClip()->name : std::string();
+    };
+    auto fadingOut = [audio] { return audio->IsFadingOut(audio->CurrentMusicChannel()); };
+    list->music = ScreenMusic::Track(1);
+    map->music = ScreenMusic::Last();
+    screens->ShowScreen(list);
+    Frame();
+    EXPECT_EQ(playing(), "T1");
+
+    // A screen over it that keeps what plays (options, a popup's screen) changes nothing.
+    overlay->node()->SetActive(true);
+    RunFor(1);
+    EXPECT_EQ(playing(), "T1");
+    EXPECT_FALSE(fadingOut());
+    overlay->node()->SetActive(false);
+
+    // The map hushes for its animations and, ready again, brings the same track back.
+    screens->ShowScreen(map);
+    map->music = ScreenMusic::Hush();
+    Frame();
+    EXPECT_TRUE(fadingOut());
+    RunFor(2);
+    map->music = ScreenMusic::Last();
+    Frame();
+    EXPECT_EQ(playing(), "T1");
+    EXPECT_FALSE(fadingOut()) << "the fade-out turns round";
+
+    // A hush that ran to its end, then the list shown again: its track starts afresh.
+    map->music = ScreenMusic::Hush(1);
+    RunFor(2);
+    EXPECT_EQ(playing(), "");
+    screens->ShowScreen(list);
+    Frame();
+    EXPECT_EQ(playing(), "T1");
+    list->music = ScreenMusic::Track(0);
+    Frame();
+    EXPECT_EQ(playing(), "T0");
+    EXPECT_EQ(screens->WantedMusic().first, list);
 }
 
 } // namespace
