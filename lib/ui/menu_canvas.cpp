@@ -15,17 +15,6 @@ namespace spectrel::ui {
 
 using engine::Node;
 
-namespace {
-// A full-screen, see-through image that swallows every touch while its object is active.
-Node* MakeBlocker(const std::string& name, Node* parent)
-{
-    Node* blocker = UiFactory::Stretch(name, parent);
-    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
-    blocker->SetActive(false);
-    return blocker;
-}
-} // namespace
-
 MenuCanvas MenuCanvas::Build(ui::ScreenManager* (*makeManager)(Node* owner))
 {
     if (StyleManager::Instance() == nullptr) {
@@ -54,7 +43,7 @@ MenuCanvas MenuCanvas::Build(ui::ScreenManager* (*makeManager)(Node* owner))
     Node* container = UiFactory::Stretch("PopupContainer", master);
     popups->PopupContainer = UiFactory::Rect(container);
     popups->PopupContainerFade = UiFactory::Group(container);
-    popups->InputBlocker = MakeBlocker("PopupInputBlocker", popupLayer);
+    popups->InputBlocker = UiFactory::Blocker("PopupInputBlocker", popupLayer);
     popups->GenericPopupPrefab = [](Node* parent) { return GenericPopup::Build(parent); };
     built.PopupManager = popups;
 
@@ -62,7 +51,7 @@ MenuCanvas MenuCanvas::Build(ui::ScreenManager* (*makeManager)(Node* owner))
     UiFactory::AddImage(cover, ManagedColorKey::Bg);
     engine::CanvasGroup* coverGroup = UiFactory::Group(cover);
     coverGroup->alpha = 0;
-    Node* blocker = MakeBlocker("InputBlocker", root);
+    Node* blocker = UiFactory::Blocker("InputBlocker", root);
 
     Node* managerNode = Node::Create("ScreenManager", root);
     ui::ScreenManager* manager = makeManager ? makeManager(managerNode) : managerNode->AddComponent<ui::ScreenManager>();

@@ -25,6 +25,14 @@ Node* UiFactory::Stretch(const std::string& name, Node* parent)
     return n;
 }
 
+Node* UiFactory::Blocker(const std::string& name, Node* parent)
+{
+    Node* blocker = Stretch(name, parent);
+    AddImage(blocker, ManagedColorKey::Invisible);
+    blocker->SetActive(false);
+    return blocker;
+}
+
 Node* UiFactory::Anchored(const std::string& name, Node* parent, engine::Vector2 anchor, engine::Vector2 size,
                           engine::Vector2 offset)
 {

@@ -27,6 +27,8 @@ public:
     static engine::RectTransform* Rect(engine::Node* node);
     // A node filling its parent.
     static engine::Node* Stretch(const std::string& name, engine::Node* parent);
+    // A see-through node filling its parent that swallows every touch while active; made inactive.
+    static engine::Node* Blocker(const std::string& name, engine::Node* parent);
     // A node of a fixed size placed at `anchor` of its parent (pivot the same point) and moved by `offset`.
     static engine::Node* Anchored(const std::string& name, engine::Node* parent, engine::Vector2 anchor,
                                   engine::Vector2 size, engine::Vector2 offset = {0, 0});

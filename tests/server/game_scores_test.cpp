@@ -36,6 +36,18 @@ protected:
 
     std::string GameLog() const { return ReadFile(fs::path(DataDir()) / "vantor.log"); }
 
+    // No save and an empty scores file, the server started on it, and, when `othersScore` is not 0,
+    // somebody else's score for the level already in.
+    void StartAfresh(const fs::path& db, int othersScore)
+    {
+        fs::remove_all(DataDir());
+        fs::remove(db);
+        ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
+        if (othersScore) {
+            ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody(levelId, othersScore)).status, 200);
+        }
+    }
+
     ScoresServerProcess server;
 };
 
@@ -50,11 +62,8 @@ TEST_F(GameScoresTest, ASolvedLevelIsCountedAndShowsTheAverageKnownAtTheSolve)
     } cases[] = {{"first player of the level", 0}, {"somebody else played first", perfect + 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(DataDir());
-        fs::remove(db);
-        ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
+        ASSERT_NO_FATAL_FAILURE(StartAfresh(db, c.othersScore));
         if (c.othersScore) {
-            ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody(levelId, c.othersScore)).status, 200);
             // What the level list would have fetched before the level was played.
             fs::create_directories(fs::path(DataDir()) / "SaveFiles");
             spectrel::save::AverageScoreTable cache{
@@ -88,12 +97,7 @@ TEST_F(GameScoresTest, AnAverageOfThePlayersOwnScoresAloneIsNoAverage)
     } cases[] = {{"the player alone", 0}, {"somebody else played first", perfect + 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(DataDir());
-        fs::remove(db);
-        ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string()));
-        if (c.othersScore) {
-            ASSERT_EQ(Https(server.Port(), "POST", ServicePath("submitscore"), SubmitBody(levelId, c.othersScore)).status, 200);
-        }
+        ASSERT_NO_FATAL_FAILURE(StartAfresh(db, c.othersScore));
         PointGameAt(server.Port());
         // Two solves show the average with somebody else in it; alone, the third is the one whose
         // fetched count is two scores, both the player's.

@@ -56,10 +56,7 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
     auto* animator = layer->AddComponent<spectrel::game::TutorialAnimator>();
     screen->TutorialAnimator = animator;
 
-    Node* blocker = UiFactory::Stretch("TutorialInputBlocker", layer);
-    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
-    blocker->SetActive(false);
-    animator->InputBlocker = blocker;
+    animator->InputBlocker = UiFactory::Blocker("TutorialInputBlocker", layer);
 
     Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, 160}, {0, 40});
     // In landscape the board takes the full height: the words go in the column beside it.

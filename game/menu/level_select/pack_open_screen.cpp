@@ -107,10 +107,7 @@ PackOpenScreen* PackOpenScreen::Build(Node* parent)
     screen->NextButton = next;
 
     // Over everything while the ceremony plays.
-    Node* blocker = UiFactory::Stretch("InputBlocker", root);
-    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
-    blocker->SetActive(false);
-    screen->InputBlocker = blocker;
+    screen->InputBlocker = UiFactory::Blocker("InputBlocker", root);
     return screen;
 }
 

@@ -296,10 +296,7 @@ PackSelectScreen* PackSelectScreen::Build(Node* parent)
     screen->Cutscene = controller;
     cutscene->SetActive(false);
 
-    Node* blocker = UiFactory::Stretch("InputBlocker", root);
-    UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
-    blocker->SetActive(false);
-    screen->InputBlocker = blocker;
+    screen->InputBlocker = UiFactory::Blocker("InputBlocker", root);
     return screen;
 }
 

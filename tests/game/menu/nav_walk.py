@@ -204,13 +204,19 @@ def music_back(g, wav, marks, label):
           (label, ["%.4f" % v for v in levels]))
 
 
-def solve_to_map(exe, work, name, solved, expect):
-    data = os.path.join(work, name)
-    start = save_with(exe, data, solved)
+def fresh_recording(work, name):
+    """The recording and its marks file for a run named `name`, with any earlier ones removed."""
     wav, marks = os.path.join(work, name + ".wav"), os.path.join(work, name + ".marks")
     for path in (wav, marks):
         if os.path.exists(path):
             os.remove(path)
+    return wav, marks
+
+
+def solve_to_map(exe, work, name, solved, expect):
+    data = os.path.join(work, name)
+    start = save_with(exe, data, solved)
+    wav, marks = fresh_recording(work, name)
     g = Game(exe, data, *FAST, "--level", start["progress"]["nextLevel"], "--audio-out", wav)
     g.solve()
     g.settled("LevelCompleteScreen")
@@ -239,20 +245,14 @@ def music_after_map_animations(exe, work):
                                     lambda s: "p008" in s["completedPacks"])
     music_back(g, wav, marks, "cluster")
     # The cluster's cut-scene, from a tap on the map.
-    wav, marks = os.path.join(work, "cutscene.wav"), os.path.join(work, "cutscene.marks")
-    for path in (wav, marks):
-        if os.path.exists(path):
-            os.remove(path)
+    wav, marks = fresh_recording(work, "cutscene")
     g = open_c2_from_map(exe, os.path.join(work, "cutscene_music"), "--audio-out", wav)
     g.tap("c2")
     g.tap("NextButton", 30)
     map_takes_input(g, "p009")
     music_back(g, wav, marks, "cutscene")
     # A player who stays on the cut-scene once its next button shows hears the music again too.
-    wav, marks = os.path.join(work, "cutscene_next.wav"), os.path.join(work, "cutscene_next.marks")
-    for path in (wav, marks):
-        if os.path.exists(path):
-            os.remove(path)
+    wav, marks = fresh_recording(work, "cutscene_next")
     g = open_c2_from_map(exe, os.path.join(work, "cutscene_next"), "--audio-out", wav)
     g.tap("c2")
     g.wait_button("NextButton", 30)
