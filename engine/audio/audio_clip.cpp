@@ -1,8 +1,8 @@
 #include "engine/audio/audio_clip.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
