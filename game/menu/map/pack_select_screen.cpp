@@ -22,7 +22,9 @@
 #include "lib/application/safe_area.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/localisation/localisation_manager.h"
+#include "lib/ui/menu_header.h"
 #include "lib/ui/popup_manager.h"
+#include "lib/ui/screen_manager.h"
 #include "lib/ui/ui_factory.h"
 
 namespace vantor::menu {
@@ -145,6 +147,9 @@ engine::Routine PackSelectScreen::ShowClusterOpenAnimation(data::Cluster* cluste
 {
     if (!cluster) co_return;
     clusterView->SetInputEnabled(false);
+    // Until the cut-scene has hidden, its next button (or the back key, which presses it) is the
+    // only way on: the header's back would lead nowhere.
+    ShowHeaderBack(false);
     hushed = true;
     spectrel::ui::InputBlock::Token hold = Blocker()->Hold();
     SessionManager::Instance()->OpenCluster(*cluster);
@@ -168,7 +173,18 @@ engine::Routine PackSelectScreen::ShowClusterOpenAnimation(data::Cluster* cluste
 void PackSelectScreen::OnCutsceneNext()
 {
     // Only once the cut-scene offers its next button: before that its animation is still running.
-    if (cutscene->IsWaitingForNext()) cutscene->StartRoutine(cutscene->Hide(clusterView));
+    if (cutscene->IsWaitingForNext()) StartRoutine(EndCutscene());
+}
+
+engine::Routine PackSelectScreen::EndCutscene()
+{
+    co_await cutscene->Hide(clusterView);
+    ShowHeaderBack(true);
+}
+
+void PackSelectScreen::ShowHeaderBack(bool shown)
+{
+    spectrel::ui::ScreenManager::Instance()->MenuHeader->SetBackButtonVisible(shown);
 }
 
 PackSelectScreen* PackSelectScreen::Build(Node* parent)

@@ -46,6 +46,8 @@ public:
 
 private:
     spectrel::ui::InputBlock* Blocker() const;
+    engine::Routine EndCutscene();
+    void ShowHeaderBack(bool shown);
 
     menu::ClusterView* clusterView = nullptr;
     ClusterCutscene* cutscene = nullptr;

@@ -169,6 +169,60 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
                                          << look::Lines(tally.offscreen);
 }
 
+// The map uses a landscape window's width: clusters side by side and larger than in the phone's
+// column; a resize keeps the cluster the player scrolled to in view.
+TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
+{
+    const fs::path folder = fs::temp_directory_path() / ("vantor_map_look_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ostringstream script;
+    script << "wait-screen TitleScreen 60\nwait 6\nsolve-levels 12\nwait 0.5\ntap-button PlayButton\n"
+              "wait-screen PackSelectScreen 20\nwait 2\n";
+    auto shoot = [&](const std::string& stop) {
+        for (const Shape& shape : Shapes)
+            script << "window-size " << shape.width << " " << shape.height << "\nwait 0.2\ndump "
+                   << (folder / (stop + "_" + shape.name + ".json")).string() << "\n";
+        script << "window-size 540 960\nwait 0.2\n";
+    };
+    shoot("map");
+    for (const std::string& line : Walk[3].before) script << line << "\n";
+    shoot("map_locked");
+    ASSERT_EQ(RunScript(script.str(), "en_GB.UTF-8", folder), 0) << "see " << (folder / "walk.log");
+    auto buttons = [&](const std::string& stop, const Shape& shape) {
+        std::ifstream in(folder / (stop + "_" + shape.name + ".json"));
+        return Json::parse(in)["buttons"];
+    };
+    auto isPack = [](const Json& b) {
+        const std::string name = b["name"];
+        return name.rfind("p0", 0) == 0 || name.rfind("tut", 0) == 0;
+    };
+    // A pack icon's size against the window's height, in the phone's column.
+    float phoneIcon = 0;
+    for (const Json& b : buttons("map", Shapes[0]))
+        if (isPack(b)) phoneIcon = b["w"].get<float>() / float(Shapes[0].height);
+    ASSERT_GT(phoneIcon, 0) << "no pack icon on the phone's map";
+    for (const Shape& shape : Shapes) {
+        float left = 1e9f, right = -1e9f, icon = 0;
+        for (const Json& b : buttons("map", shape))
+            if (isPack(b)) {
+                left = std::min(left, b["x"].get<float>());
+                right = std::max(right, b["x"].get<float>());
+                icon = b["w"].get<float>() / float(shape.height);
+            }
+        if (shape.width > shape.height) {
+            EXPECT_GE(right - left, 0.5f * float(shape.width)) << shape.name << ": the packs stand in a narrow column";
+            EXPECT_GE(icon, 1.15f * phoneIcon) << shape.name << ": the ring is no larger than the phone's";
+        } else {
+            EXPECT_NEAR(icon, phoneIcon, 0.1f * phoneIcon) << shape.name << ": portrait keeps the phone's map";
+        }
+        bool locked = false;
+        for (const Json& b : buttons("map_locked", shape)) locked = locked || b["name"] == "c2";
+        EXPECT_TRUE(locked) << shape.name << ": the locked cluster scrolled to went out of view";
+    }
+    if (!HasFailure()) fs::remove_all(folder);
+}
+
 // The four switches of the options share one design: on is the accent, off the muted fill.
 TEST(SwitchLookTest, EverySwitchShowsItsStateInTheSameColours)
 {
