@@ -1,5 +1,6 @@
 #include "game/menu/map/cluster_cutscene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/scene/node.h"
@@ -14,6 +15,7 @@
 #include "game/menu/map/cluster_view.h"
 #include "game/menu/menu_widgets.h"
 #include "lib/localisation/localisation_manager.h"
+#include "lib/ui/landscape_columns.h"
 #include "lib/ui/ui_factory.h"
 
 namespace vantor::menu {
@@ -23,6 +25,11 @@ using spectrel::ui::ManagedColorKey;
 using spectrel::ui::UiFactory;
 
 namespace {
+
+constexpr float BarDepth = 420;   // a bar's height in portrait
+constexpr float Lip = 20;         // of a bar left showing at the window's edge while it waits
+constexpr float MapRoom = 1660;   // kept for the largest cluster between the curtains in landscape
+constexpr float MinCurtain = 520; // a curtain holds the next button at least
 
 engine::Tween SlideTo(engine::RectTransform* bar, engine::Vector2 to, float duration)
 {
@@ -37,12 +44,10 @@ ClusterCutscene* ClusterCutscene::Build(Node* parent, std::function<void()> onNe
 {
     Node* root = UiFactory::Stretch("Cutscene", parent);
     auto* cutscene = root->AddComponent<ClusterCutscene>();
-    Node* top = UiFactory::Anchored("TopBar", root, {0.5f, 1}, {4000, 420});
-    UiFactory::Rect(top)->pivot = {0.5f, 1};
+    Node* top = UiFactory::Anchored("TopBar", root, {0.5f, 1}, {4000, BarDepth});
     UiFactory::AddImage(top, ManagedColorKey::Bg);
     cutscene->topBar = UiFactory::Rect(top);
-    Node* bottom = UiFactory::Anchored("BottomBar", root, {0.5f, 0}, {4000, 420});
-    UiFactory::Rect(bottom)->pivot = {0.5f, 0};
+    Node* bottom = UiFactory::Anchored("BottomBar", root, {0.5f, 0}, {4000, BarDepth});
     UiFactory::AddImage(bottom, ManagedColorKey::Bg);
     cutscene->bottomBar = UiFactory::Rect(bottom);
     Node* text = UiFactory::Anchored("Text", top, {0.5f, 0.5f}, {960, 260}, {0, -70});
@@ -59,8 +64,47 @@ ClusterCutscene* ClusterCutscene::Build(Node* parent, std::function<void()> onNe
     Node* blocker = UiFactory::Stretch("CutsceneInputBlocker", root);
     UiFactory::AddImage(blocker, ManagedColorKey::Invisible);
     cutscene->inputBlocker = blocker;
+    cutscene->Lay();
     root->SetActive(false);
     return cutscene;
+}
+
+void ClusterCutscene::Lay()
+{
+    const engine::Rect area = UiFactory::Rect(node())->rect();
+    const bool sideways = spectrel::ui::OnLandscapeCanvas(node());
+    engine::RectTransform* label = UiFactory::Rect(text->node());
+    if (sideways) {
+        // What the width leaves beside the map's tallest cluster, at least room for the next button.
+        const float width = std::max(MinCurtain, (area.width - MapRoom) * 0.5f);
+        topBar->anchorMin = topBar->anchorMax = topBar->pivot = {0, 0.5f};
+        bottomBar->anchorMin = bottomBar->anchorMax = bottomBar->pivot = {1, 0.5f};
+        topBar->sizeDelta = bottomBar->sizeDelta = {width, 4000};
+        topOut = {-width + Lip, 0};
+        bottomOut = {width - Lip, 0};
+        label->sizeDelta = {width - 120, 700};
+        label->SetAnchoredPosition({0, 0});
+    } else {
+        topBar->anchorMin = topBar->anchorMax = topBar->pivot = {0.5f, 1};
+        bottomBar->anchorMin = bottomBar->anchorMax = bottomBar->pivot = {0.5f, 0};
+        topBar->sizeDelta = bottomBar->sizeDelta = {4000, BarDepth};
+        topOut = {0, BarDepth - Lip};
+        bottomOut = {0, -(BarDepth - Lip)};
+        label->sizeDelta = {960, 260};
+        label->SetAnchoredPosition({0, -70});
+    }
+    // Bars in place stay so (the cut-scene shows); the others wait at their new edges.
+    const engine::Vector2 at = topBar->anchoredPosition();
+    const bool inPlace = node()->activeSelf() && at.x == 0 && at.y == 0;
+    topBar->SetAnchoredPosition(inPlace ? engine::Vector2{} : topOut);
+    bottomBar->SetAnchoredPosition(inPlace ? engine::Vector2{} : bottomOut);
+    laidSideways = sideways;
+    laidWidth = area.width;
+}
+
+void ClusterCutscene::LateUpdate()
+{
+    if (spectrel::ui::OnLandscapeCanvas(node()) != laidSideways || UiFactory::Rect(node())->rect().width != laidWidth) Lay();
 }
 
 spectrel::ui::InputBlock* ClusterCutscene::Blocker() const { return spectrel::ui::InputBlock::On(inputBlocker); }
@@ -85,8 +129,9 @@ engine::Routine ClusterCutscene::Show(data::Cluster* cluster)
     node()->SetActive(true);
     text->SetText(spectrel::localisation::LocalisationManager::Instance()->GetValueByKey("cluster_flavor_" + cluster->Id));
     text->color.a = 0;
-    topBar->SetAnchoredPosition({0, 400});
-    bottomBar->SetAnchoredPosition({0, -400});
+    Lay();
+    topBar->SetAnchoredPosition(topOut);
+    bottomBar->SetAnchoredPosition(bottomOut);
     engine::Sequence show = engine::Sequence::Create()
                                 .Insert(0, SlideTo(topBar, {0, 0}, 2))
                                 .Insert(0, SlideTo(bottomBar, {0, 0}, 2))
@@ -111,8 +156,8 @@ engine::Routine ClusterCutscene::Hide(ClusterView* clusterView)
     nextButton->SetActive(false);
     co_await FadeGraphic(text, 0, 0.5f);
     engine::Sequence hide = engine::Sequence::Create()
-                                .Insert(0, SlideTo(topBar, {0, 400}, 1))
-                                .Insert(0, SlideTo(bottomBar, {0, -400}, 1));
+                                .Insert(0, SlideTo(topBar, topOut, 1))
+                                .Insert(0, SlideTo(bottomBar, bottomOut, 1));
     hide.SetTarget(node()).Play();
     co_await hide;
     co_await clusterView->ShowPacksPulseAfterClusterOpenAnimation(currentCluster);
