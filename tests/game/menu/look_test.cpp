@@ -188,6 +188,10 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
     shoot("map");
     for (const std::string& line : Walk[3].before) script << line << "\n";
     shoot("map_locked");
+    // In landscape a sideways drag moves the map along its clusters.
+    const std::string before = (folder / "drag_before.json").string(), after = (folder / "drag_after.json").string();
+    script << "window-size 1280 720\nwait 0.5\ndump " << before << "\ndrag 900 400 500 400 0.5\nwait 2\ndump " << after
+           << "\n";
     ASSERT_EQ(RunScript(script.str(), "en_GB.UTF-8", folder), 0) << "see " << (folder / "walk.log");
     auto buttons = [&](const std::string& stop, const Shape& shape) {
         std::ifstream in(folder / (stop + "_" + shape.name + ".json"));
@@ -220,6 +224,14 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
         for (const Json& b : buttons("map_locked", shape)) locked = locked || b["name"] == "c2";
         EXPECT_TRUE(locked) << shape.name << ": the locked cluster scrolled to went out of view";
     }
+    auto xOf = [](const std::string& path, const std::string& name) {
+        std::ifstream in(path);
+        const Json dump = Json::parse(in);
+        for (const Json& b : dump["buttons"])
+            if (b["name"] == name) return b["x"].get<float>();
+        return -1e9f;
+    };
+    EXPECT_LT(xOf(after, "c2"), xOf(before, "c2") - 300) << "a sideways drag left the map where it was";
     if (!HasFailure()) fs::remove_all(folder);
 }
 
