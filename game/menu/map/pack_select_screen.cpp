@@ -44,7 +44,8 @@ void PackSelectScreen::Init(data::Pack* packToShow)
     cutscene->ResetState();
     Blocker()->Reset();
     hushed = false;
-    spectrel::application::SafeArea::Instance()->SetCameraOrigin();
+    // A scene without a safe area (a benchmark's) keeps its camera where it is.
+    if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
     clusterView->SetInputEnabled(false);
     clusterView->ShowScrollView(packToShow);
 }
