@@ -122,16 +122,16 @@ void ClusterView::SetInputEnabled(bool on) { input->SetInputEnabled(on); }
 void ClusterView::Lay()
 {
     const engine::Rect area = UiFactory::Rect(node())->rect();
-    const bool sideways = shape.sideways && spectrel::ui::OnLandscapeCanvas(node());
+    const bool sideways = shape.Sideways && spectrel::ui::OnLandscapeCanvas(node());
     float zoom = 1;
     Vector2 offset;
     if (sideways) {
         // As large as the tallest cluster allows under the header, up to the zoom.
         float reach = ReachFor(0);
         for (const auto& [id, graphic] : graphics) reach = std::max(reach, ReachFor(NormalPackCount(*graphic->Cluster())));
-        const float room = area.height - shape.headerHeight - 2 * LandscapeAir;
+        const float room = area.height - shape.HeaderHeight - 2 * LandscapeAir;
         zoom = std::clamp(room / (2 * reach), 1.0f, LandscapeZoom);
-        offset = {0, -shape.headerHeight * 0.5f};
+        offset = {0, -shape.HeaderHeight * 0.5f};
     }
     for (const auto& [id, graphic] : graphics) {
         const float at = positions.count(id) ? positions.at(id) : 0;
@@ -145,7 +145,7 @@ void ClusterView::Lay()
 void ClusterView::LateUpdate()
 {
     const engine::Rect area = UiFactory::Rect(node())->rect();
-    const bool sideways = shape.sideways && spectrel::ui::OnLandscapeCanvas(node());
+    const bool sideways = shape.Sideways && spectrel::ui::OnLandscapeCanvas(node());
     if (sideways != laidSideways || area.width != laidFor.x || area.height != laidFor.y) Lay();
 }
 

@@ -26,8 +26,8 @@ public:
     // How the map uses a landscape window: a column as in portrait (a single cluster between a
     // title and buttons), or clusters side by side under a header this tall.
     struct Shape {
-        bool sideways = false;
-        float headerHeight = 0;
+        bool Sideways = false;
+        float HeaderHeight = 0;
     };
 
     engine::Vector2 ClusterGuide{900, 900};
