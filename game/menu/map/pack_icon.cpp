@@ -104,8 +104,6 @@ void PackIcon::Init(ClusterState clusterState)
     ring->node()->SetActive((state == PackIconState::Open && c > 0) || state == PackIconState::Complete);
     ring->fillAmount = 1 - progressCutoff;
     progress->SetText(std::to_string(c) + "/" + std::to_string(n));
-    progress->node()->SetActive(state == PackIconState::Open || state == PackIconState::Complete ||
-                                state == PackIconState::PackPendingOpen);
     ApplyColors();
 }
 
@@ -119,6 +117,9 @@ void PackIcon::ApplyColors()
     case PackIconState::Complete: iconKey = ManagedColorKey::Bg; break;
     case PackIconState::Open: break;
     }
+    // The "c/n" label shows on every pack the player may open.
+    progress->node()->SetActive(state == PackIconState::Open || state == PackIconState::Complete ||
+                                state == PackIconState::PackPendingOpen);
     icon->color = Theme(iconKey);
     ring->color = Theme(ringKey);
     ringBack->color = Theme(backKey, 0.6f);

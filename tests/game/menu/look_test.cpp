@@ -170,7 +170,8 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
 }
 
 // The map uses a landscape window's width: clusters side by side and larger than in the phone's
-// column; a resize keeps the cluster the player scrolled to in view.
+// column; a resize keeps the cluster the player scrolled to in view, a sideways drag moves it, and
+// a cluster's cut-scene stays readable with only its next button to tap.
 TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
 {
     const fs::path folder = fs::temp_directory_path() / ("vantor_map_look_" + std::to_string(::getpid()));
@@ -192,6 +193,17 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
     const std::string before = (folder / "drag_before.json").string(), after = (folder / "drag_after.json").string();
     script << "window-size 1280 720\nwait 0.5\ndump " << before << "\ndrag 900 400 500 400 0.5\nwait 2\ndump " << after
            << "\n";
+    // The second cluster's cut-scene, waiting on its next button, in every shape: its words and
+    // button beside the cluster in landscape, above and below it in portrait.
+    script << "window-size 540 960\nwait 0.2\nkey escape\nwait-screen TitleScreen 10\nwait 1\nsolve-levels 29\nwait 0.5\n"
+              "tap-button PlayButton\nwait-screen PackSelectScreen 20\nwait 2\n";
+    for (const std::string& line : Walk[3].before) script << line << "\n";
+    script << "tap-button c2\nwait 16\n";
+    for (const Shape& shape : Shapes) {
+        const std::string base = (folder / ("map_cutscene_" + shape.name)).string();
+        script << "window-size " << shape.width << " " << shape.height << "\nwait 0.2\nscreenshot " << base
+               << ".png\ndump " << base << ".json\n";
+    }
     ASSERT_EQ(RunScript(script.str(), "en_GB.UTF-8", folder), 0) << "see " << (folder / "walk.log");
     auto buttons = [&](const std::string& stop, const Shape& shape) {
         std::ifstream in(folder / (stop + "_" + shape.name + ".json"));
@@ -232,6 +244,35 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
         return -1e9f;
     };
     EXPECT_LT(xOf(after, "c2"), xOf(before, "c2") - 300) << "a sideways drag left the map where it was";
+    look::Tally tally;
+    for (const Shape& shape : Shapes) {
+        const std::string base = (folder / ("map_cutscene_" + shape.name)).string();
+        const auto shown = buttons("map_cutscene", shape);
+        ASSERT_EQ(shown.size(), 1u) << shape.name << ": the cut-scene offers more than its next button: " << shown.dump();
+        EXPECT_EQ(shown[0]["name"], "NextButton") << shape.name;
+        std::ifstream in(base + ".json");
+        const Json dump = Json::parse(in);
+        // The opening cluster in the middle stays whole: none of its "c/n" labels under a bar.
+        int labels = 0;
+        for (const Json& text : dump["texts"]) {
+            const std::string words = text["text"];
+            const float dx = text["x"].get<float>() + text["w"].get<float>() / 2 - shape.width / 2.0f;
+            const float dy = text["y"].get<float>() + text["h"].get<float>() / 2 - shape.height / 2.0f;
+            if (words.find('/') == std::string::npos || std::hypot(dx, dy) > 0.4f * float(shape.height)) continue;
+            ++labels;
+            EXPECT_FALSE(text["covered"].get<bool>() || text["clipped"].get<bool>())
+                << shape.name << ": \"" << words << "\" of the opening cluster is hidden";
+        }
+        EXPECT_GE(labels, 3) << shape.name << ": the opening cluster's packs are not in the middle";
+        const auto picture = engine::Texture::FromFile(base + ".png");
+        ASSERT_NE(picture, nullptr) << base << ".png";
+        look::Check(dump, *picture, shape, "map_cutscene", tally);
+    }
+    EXPECT_GE(tally.judged, int(Shapes.size())) << "the cut-scene's words were not judged";
+    EXPECT_TRUE(tally.contrast.empty()) << look::Lines(tally.contrast);
+    EXPECT_TRUE(tally.small.empty()) << look::Lines(tally.small);
+    EXPECT_TRUE(tally.tiny.empty()) << look::Lines(tally.tiny);
+    EXPECT_TRUE(tally.overlaps.empty()) << look::Lines(tally.overlaps);
     if (!HasFailure()) fs::remove_all(folder);
 }
 
