@@ -107,7 +107,9 @@ void ClusterViewInputManager::Glide(float dt)
 void ClusterViewInputManager::Update()
 {
     if (!inputEnabled) return;
-    const float wheel = engine::Input::mouseScrollDelta().y;
+    // The wheel moves on along the clusters; a sideways map takes a sideways wheel too.
+    const engine::Vector2 scroll = engine::Input::mouseScrollDelta();
+    const float wheel = scroll.y + (sideways ? scroll.x : 0);
     if (wheel != 0 && !dragging) velocity -= wheel * WheelStep / 50;
     if (!dragging) Glide(engine::Time::deltaTime);
 }
