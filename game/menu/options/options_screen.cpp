@@ -235,7 +235,7 @@ void OptionsScreen::OpenPrivacy()
     auto* popups = Popups();
     if (!popups) return;
     Node* parent = popups->PopupContainer ? popups->PopupContainer->node() : popups->node();
-    PrivacyPopup* popup = PrivacyPopupPrefab ? PrivacyPopupPrefab(parent) : PrivacyPopup::Build(parent);
+    PrivacyPopup* popup = PrivacyPopup::Build(parent);
     popup->Init(nullptr);
     popups->Show(popup);
 }
