@@ -34,9 +34,11 @@ struct Pack;
 
 namespace vantor::menu {
 
+class LevelCompleteMovesIndicator;
 class LevelSelectScreen;
 
-// One page: a button named by its level id, its board's place and its scores.
+// One page: a button named by its level id, its board's place and its scores; the list's page
+// builder makes every widget below.
 class LevelListItem : public engine::Component {
 public:
     LevelSelectScreen* Screen = nullptr;
@@ -44,9 +46,9 @@ public:
     engine::Image* CompleteIcon = nullptr;
     engine::Label* Text = nullptr;
     engine::Node* ScoresContainer = nullptr;
-    engine::Label* PlayerScoreText = nullptr;
-    engine::Label* PerfectScoreText = nullptr;
-    engine::Label* AverageScoreText = nullptr;
+    LevelCompleteMovesIndicator* PlayerScore = nullptr;
+    LevelCompleteMovesIndicator* PerfectScore = nullptr;
+    LevelCompleteMovesIndicator* AverageScore = nullptr;
     engine::RectTransform* PreviewRectDefault = nullptr;
     engine::RectTransform* PreviewRectNoScores = nullptr;
     spectrel::game::Board* Board = nullptr;
@@ -63,18 +65,10 @@ class LevelSelectScreen : public spectrel::ui::BaseScreen {
 public:
     // Wired by the menus: the chosen level on the game screen.
     std::function<void(data::Level*, GameScreenOptions)> PlayAction;
-    engine::CanvasGroup* ScreenContent = nullptr;
-    engine::RectTransform* LevelListContent = nullptr;
-    engine::ScrollRect* Scroll = nullptr;
-    spectrel::ui::SimpleScrollSnap* ScrollSnap = nullptr;
-    engine::Node* ToggleContainer = nullptr;
     data::Pack* Pack = nullptr;
-    engine::Label* PackName = nullptr;
-    engine::Image* PackIcon = nullptr;
-    engine::Label* PlayButtonLabel = nullptr;
-    engine::Button* PlayButton = nullptr;
-    std::vector<LevelListItem*> LevelListItems;
 
+    // The pages built by Init, in order.
+    const std::vector<LevelListItem*>& Pages() const { return LevelListItems; }
     // Builds the pages and their boards (one board a frame), then shows startingLevel's page.
     engine::Routine Init(data::Pack* pack, data::Level* startingLevel);
     void DestroyContent();
@@ -84,12 +78,15 @@ public:
     void LaunchGame(LevelListItem* item);
     engine::Routine ScrollToNextIncompleteLevel();
     int CurrentPage() const;
+    // Glides to the page, as a swipe does.
+    void ScrollToPage(int page);
     data::Level* CurrentLevel() const;
     // True from Init's start until every board of the pack is built.
     bool IsBuilding() const { return building; }
     // Built, the list plays its pack's cluster track.
     spectrel::ui::ScreenMusic Music() const override;
 
+    // Makes every widget below but the pages, which Init makes; none is ever missing afterwards.
     static LevelSelectScreen* Build(engine::Node* parent);
 
 protected:
@@ -97,6 +94,17 @@ protected:
     void LateUpdate() override;
 
 private:
+    engine::CanvasGroup* ScreenContent = nullptr;
+    engine::RectTransform* LevelListContent = nullptr;
+    engine::ScrollRect* Scroll = nullptr;
+    spectrel::ui::SimpleScrollSnap* ScrollSnap = nullptr;
+    engine::Node* ToggleContainer = nullptr;
+    engine::Label* PackName = nullptr;
+    engine::Image* PackIcon = nullptr;
+    engine::Label* PlayButtonLabel = nullptr;
+    engine::Button* PlayButton = nullptr;
+    std::vector<LevelListItem*> LevelListItems;
+
     // Init's steps.
     void showPackTitle(data::Pack* pack);
     LevelListItem* buildPage(data::Level* level, int page);
