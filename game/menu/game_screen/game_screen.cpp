@@ -43,14 +43,8 @@ namespace {
 
 using spectrel::audio::PlaySfx;
 
-void SetShown(Node* node, bool visible)
-{
-    if (node) node->SetActive(visible);
-}
-
 void SetImageAlpha(engine::Image* image, float alpha)
 {
-    if (!image) return;
     engine::Color c = image->color;
     c.a = alpha;
     image->color = c;
@@ -94,28 +88,32 @@ spectrel::game::GameTimer* GameScreen::Timer() const
     return manager ? manager->GameTimer : nullptr;
 }
 
-Node* GameScreen::MenuButton() { return MenuButtonControl ? MenuButtonControl->node() : nullptr; }
-Node* GameScreen::ZoomButton() { return ZoomButtonControl ? ZoomButtonControl->node() : nullptr; }
-Node* GameScreen::LimitGroup() { return LimitFade ? LimitFade->node() : nullptr; }
-Node* GameScreen::TimeIcon() { return TimeIconImage ? TimeIconImage->node() : nullptr; }
-Node* GameScreen::MovesIcon() { return MovesIconImage ? MovesIconImage->node() : nullptr; }
+Node* GameScreen::MenuButton() { return MenuButtonControl->node(); }
+Node* GameScreen::ZoomButton() { return ZoomButtonControl->node(); }
+Node* GameScreen::LimitGroup() { return LimitFade->node(); }
+Node* GameScreen::TimeIcon() { return TimeIconImage->node(); }
+Node* GameScreen::MovesIcon() { return MovesIconImage->node(); }
+
+void GameScreen::WireTutorial(engine::Canvas* canvas, spectrel::game::BoardInputManager* input)
+{
+    TutorialAnimator->Canvas = canvas;
+    TutorialAnimator->BoardInputManager = input;
+}
 
 void GameScreen::Start()
 {
     BuildHeartSequence();
     StartRoutine(LoadHandPictures());
-    if (ZoomButtonFade) {
-        ZoomButtonFade->alpha = 0;
-        ZoomButtonFade->blocksRaycasts = false;
-    }
-    if (LevelCompleteHeart) LevelCompleteHeart->node()->SetActive(false);
+    ZoomButtonFade->alpha = 0;
+    ZoomButtonFade->blocksRaycasts = false;
+    LevelCompleteHeart->node()->SetActive(false);
 }
 
 engine::Routine GameScreen::LoadHandPictures()
 {
     auto* content = spectrel::application::ContentManager::Instance();
     spectrel::game::TutorialAnimator* animator = TutorialAnimator;
-    if (!content || !animator) co_return;
+    if (!content) co_return;
     std::shared_ptr<engine::SpriteAtlas> atlas;
     if (auto* catalogue = data::DataManager::Instance()) {
         co_await catalogue->WaitUntilReady();
@@ -130,24 +128,21 @@ engine::Routine GameScreen::LoadHandPictures()
         co_return;
     }
     auto give = [&atlas](engine::Node* icon, const char* name) {
-        engine::Image* image = icon ? icon->GetComponent<engine::Image>() : nullptr;
-        if (auto sprite = atlas->GetSprite(name); image && sprite) image->sprite = sprite;
+        if (auto sprite = atlas->GetSprite(name)) icon->GetComponent<engine::Image>()->sprite = sprite;
     };
     give(animator->OneFingerIcon, data::HandOneFinger);
     give(animator->ZoomInIcon, data::HandZoomIn);
     give(animator->ZoomOutIcon, data::HandZoomOut);
     give(animator->TwoFingerDragIcon, data::HandTwoFingerDrag);
     give(animator->MouseIcon, data::MouseWithWheel);
-    if (animator->PinchAnim) {
-        animator->PinchAnim->Sprites.clear();
-        for (int i = 0; i < data::HandPinchFrames; ++i)
-            if (auto frame = atlas->GetSprite(data::HandPinchFrame(i))) animator->PinchAnim->Sprites.push_back(frame);
-    }
+    animator->PinchAnim->Sprites.clear();
+    for (int i = 0; i < data::HandPinchFrames; ++i)
+        if (auto frame = atlas->GetSprite(data::HandPinchFrame(i))) animator->PinchAnim->Sprites.push_back(frame);
 }
 
 void GameScreen::BuildHeartSequence()
 {
-    if (heartSequence.Valid() || !LevelCompleteHeart) return;
+    if (heartSequence.Valid()) return;
     engine::Image* heart = LevelCompleteHeart;
     auto get = [heart] { return heart->color.a; };
     auto set = [heart](float a) { SetImageAlpha(heart, a); };
@@ -171,23 +166,17 @@ engine::Rect GameScreen::BoardWorldRect() const
 
 void GameScreen::PlayLevel(GameScreenOptions options)
 {
-    if (TutorialAnimator) {
-        if (!TutorialAnimator->Canvas) TutorialAnimator->Canvas = node()->GetComponentInParent<engine::Canvas>();
-        if (!TutorialAnimator->BoardInputManager) TutorialAnimator->BoardInputManager = BoardInputManager();
-        TutorialAnimator->ClearTutorialText();
-    }
-    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
-    SetShown(LevelCompleteRushButton, false);
+    // A screen built without the scene's wiring (a test's) draws on the canvas it is under.
+    if (!TutorialAnimator->Canvas) WireTutorial(node()->GetComponentInParent<engine::Canvas>(), BoardInputManager());
+    TutorialAnimator->ClearTutorialText();
+    LevelCompleteHeart->node()->SetActive(false);
+    LevelCompleteRushButton->SetActive(false);
     if (GameHelper()) GameHelper()->ShowUI(false);
-    if (MenuButtonControl) {
-        MenuButtonControl->onClick.Clear();
-        MenuButtonControl->onClick.Add([this] { OpenGameMenu(); });
-    }
-    if (ZoomButtonFade) {
-        if (zoomFade.Valid()) zoomFade.Kill();
-        ZoomButtonFade->alpha = 0;
-        ZoomButtonFade->blocksRaycasts = false;
-    }
+    MenuButtonControl->onClick.Clear();
+    MenuButtonControl->onClick.Add([this] { OpenGameMenu(); });
+    if (zoomFade.Valid()) zoomFade.Kill();
+    ZoomButtonFade->alpha = 0;
+    ZoomButtonFade->blocksRaycasts = false;
     prevCanResetBoard = false;
     if (Board()) Board()->EnableBoardTileColliders(false);
     GameManager* manager = GameManager::Instance();
@@ -213,7 +202,7 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
     SetHairlineOutlines();
     fittedScreenSize = {float(engine::Screen::width()), float(engine::Screen::height())};
 
-    if (options.TransitionIn && Transitioner) {
+    if (options.TransitionIn) {
         spectrel::game::BoardTransitioner::ShrinkTiles(board->BoardTiles());
         PlaySfx("ShuffleIn");
         co_await Transitioner->TransitionTilesIn(board->BoardTiles(), 1);
@@ -237,7 +226,7 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
     if (input) input->AttachBoard(board);
 
     GameManager* manager = GameManager::Instance();
-    if (options.IsNewGame && manager && manager->TutorialDef && TutorialAnimator)
+    if (options.IsNewGame && manager && manager->TutorialDef)
         co_await TutorialAnimator->PlayTutorial(*manager->TutorialDef);
 
     if (auto* helper = GameHelper()) {
@@ -253,10 +242,10 @@ engine::Routine GameScreen::DoBoardShuffle(LevelState finalState, float delay)
     if (delay > 0) co_await engine::Wait::Seconds(delay);
     if (!board) co_return;
     PlaySfx("ShuffleIn");
-    if (Transitioner) co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 1);
+    co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 1);
     board->ApplyLevelState(finalState);
     board->PaintSecret(false);
-    if (Transitioner) co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 1);
+    co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 1);
 }
 
 void GameScreen::OnRestart()
@@ -283,9 +272,9 @@ engine::Routine GameScreen::DoBoardRestart(LevelState finalState)
         co_await DoBoardShuffle(finalState, 0);
     } else {
         PlaySfx("ShuffleIn");
-        if (Transitioner) co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 0.7f);
+        co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 0.7f);
         board->ApplyLevelState(board->CreateSolvedState());
-        if (Transitioner) co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 0.7f);
+        co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 0.7f);
         co_await engine::Wait::Seconds(TimeToShowSolvedBoardDuringReset);
         co_await DoBoardShuffle(finalState, 0);
     }
@@ -293,7 +282,7 @@ engine::Routine GameScreen::DoBoardRestart(LevelState finalState)
     GameManager* manager = GameManager::Instance();
     const auto* tutorial = manager ? manager->TutorialDef : nullptr;
     engine::Log::Info("TutorialDef=" + (tutorial ? tutorial->name : std::string()));
-    if (tutorial && TutorialAnimator) co_await TutorialAnimator->PlayTutorial(*tutorial);
+    if (tutorial) co_await TutorialAnimator->PlayTutorial(*tutorial);
 
     if (auto* helper = GameHelper()) {
         helper->HandleStart();
@@ -314,7 +303,7 @@ engine::Routine GameScreen::DoGiveHint()
 {
     if (auto* input = BoardInputManager())
         co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
-    if (TutorialAnimator) co_await TutorialAnimator->DoHint();
+    co_await TutorialAnimator->DoHint();
 }
 
 spectrel::ui::ScreenMusic GameScreen::Music() const
@@ -384,23 +373,19 @@ engine::Routine GameScreen::DoShowLevelFinishAnimation()
     if (board) board->ShowPins(false, 0.5f);
     co_await engine::Wait::Seconds(1);
 
-    SetShown(LevelCompleteRushButton, true);
+    LevelCompleteRushButton->SetActive(true);
     BuildHeartSequence();
-    if (LevelCompleteHeart) {
-        SetImageAlpha(LevelCompleteHeart, 0);
-        LevelCompleteHeart->node()->SetActive(true);
-    }
-    if (heartSequence.Valid()) {
-        heartSequence.Rewind();
-        heartSequence.Play();
-        co_await engine::Wait::Until([this] { return !heartSequence.IsPlaying(); });
-    }
-    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
+    SetImageAlpha(LevelCompleteHeart, 0);
+    LevelCompleteHeart->node()->SetActive(true);
+    heartSequence.Rewind();
+    heartSequence.Play();
+    co_await engine::Wait::Until([this] { return !heartSequence.IsPlaying(); });
+    LevelCompleteHeart->node()->SetActive(false);
     co_await engine::Wait::Seconds(ShowLevelCompletePopupDelay);
 
     PlaySfx("ShuffleOut");
-    if (board && Transitioner) co_await Transitioner->TransitionTilesOut(board->BoardTiles(), 1);
-    SetShown(LevelCompleteRushButton, false);
+    if (board) co_await Transitioner->TransitionTilesOut(board->BoardTiles(), 1);
+    LevelCompleteRushButton->SetActive(false);
     if (input) input->ZoomLerpEnabled = true;
     auto next = std::move(levelFinishCompleteAction);
     levelFinishCompleteAction = nullptr;
@@ -409,9 +394,9 @@ engine::Routine GameScreen::DoShowLevelFinishAnimation()
 
 void GameScreen::RushClicked()
 {
-    SetShown(LevelCompleteRushButton, false);
+    LevelCompleteRushButton->SetActive(false);
     if (heartSequence.Valid()) heartSequence.Rewind();
-    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
+    LevelCompleteHeart->node()->SetActive(false);
     engine::Log::Info("GameScreen: rush");
     StopRoutine(levelFinishAnimation);
     if (auto* input = BoardInputManager()) input->ZoomLerpEnabled = true;
@@ -427,7 +412,6 @@ void GameScreen::ZoomOutPressed()
 
 void GameScreen::FadeZoomButton(float to)
 {
-    if (!ZoomButtonFade) return;
     if (zoomFade.Valid()) zoomFade.Kill();
     zoomFade = ZoomButtonFade->Fade(to, 0.1f);
     // A hidden button must not take the taps meant for the board's corner.
@@ -476,7 +460,7 @@ void GameScreen::Update()
 void GameScreen::OnDisable()
 {
     if (auto* input = BoardInputManager()) input->DetachBoard();
-    if (Transitioner) Transitioner->KillAllTweens();
+    Transitioner->KillAllTweens();
 }
 
 bool GameScreen::IsSettled() const
@@ -486,12 +470,13 @@ bool GameScreen::IsSettled() const
 
 void GameScreen::Describe(nlohmann::ordered_json& dump) const
 {
-    if (!TutorialAnimator || !node()->activeInHierarchy()) return;
+    if (!node()->activeInHierarchy()) return;
     const auto* animator = TutorialAnimator;
-    const bool said = animator->Tooltip && animator->Tooltip->node()->activeInHierarchy() && animator->Tooltip->alpha > 0;
-    const bool hand = animator->HandFader && animator->HandFader->alpha > 0 && animator->CurrentHandIcon();
-    dump["tutorial"] = {{"text", said && animator->TooltipText ? animator->TooltipText->text : std::string()},
+    const bool said = animator->Tooltip->node()->activeInHierarchy() && animator->Tooltip->alpha > 0;
+    const bool hand = animator->HandFader->alpha > 0 && animator->CurrentHandIcon();
+    dump["tutorial"] = {{"text", said ? animator->TooltipText->text : std::string()},
                         {"hand", hand ? animator->CurrentHandIcon()->name : std::string()}};
+    dump["gameScreen"] = {{"zoomOutFade", ZoomButtonFade->alpha}, {"finishSkippable", LevelCompleteRushButton->activeSelf()}};
 }
 
 } // namespace vantor::menu
