@@ -149,8 +149,9 @@ TEST_F(GameScreenTest, TheSecretNoticeShowsOncePerPlayerAndSecretLevelsOfferNoHi
 
     GameMenuPopup* menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_NE(menu->HintButton, nullptr);
-    EXPECT_FALSE(menu->HintButton->activeSelf());
+    // The hint button, by the name scripts tap it by.
+    const std::string hint = "Card/Buttons/HintButton";
+    EXPECT_FALSE(menu->node()->Find(hint)->activeSelf());
     ExpectButtonsStackedWithoutGaps(menu, 4);
     menu->ClickClose();
     Run(0.5f);
@@ -164,7 +165,7 @@ TEST_F(GameScreenTest, TheSecretNoticeShowsOncePerPlayerAndSecretLevelsOfferNoHi
     ASSERT_TRUE(PlayUntilReady("p1-2"));
     menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->HintButton->activeSelf());
+    EXPECT_TRUE(menu->node()->Find(hint)->activeSelf());
     ExpectButtonsStackedWithoutGaps(menu, 5);
 }
 
