@@ -118,6 +118,11 @@ void MenuManager::WireScreens()
     AllLevelsCompletePopup->ContinueAction = [this] { EndSequenceContinue(); };
     AllLevelsCompletePopup->RestartAction = [this] { EndSequenceRestart(); };
     if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
+        for (const spectrel::ui::BaseScreen* screen : daily->OwnScreens())
+            if (screen == nullptr || daily->GameScreen == nullptr || daily->DailyPuzzleGameHelper == nullptr) {
+                Log::Error("MenuManager: the daily menus were built without all of their screens");
+                std::abort();
+            }
         daily->LevelSelect = LevelSelect;
         daily->LeaveAction = [this] { ShowTitleScreen(false, true); };
         // Not while a daily screen's animation holds its input (a card turning): the key waits too.
