@@ -1,6 +1,7 @@
 #include "game/menu/game_screen/game_screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -72,8 +73,7 @@ data::Level* GameScreen::Level() const
 
 spectrel::game::BoardInputManager* GameScreen::BoardInputManager() const
 {
-    GameManager* manager = GameManager::Instance();
-    return manager ? manager->BoardInputManager : nullptr;
+    return GameManager::Instance()->BoardInputManager; // checked when the screen starts
 }
 
 spectrel::game::IGameHelper* GameScreen::GameHelper() const
@@ -102,6 +102,12 @@ void GameScreen::WireTutorial(engine::Canvas* canvas, spectrel::game::BoardInput
 
 void GameScreen::Start()
 {
+    // The screen plays through the scene's game manager and its board input; without them it is a
+    // fault of the scene, checked here once.
+    if (!GameManager::Instance() || !GameManager::Instance()->BoardInputManager) {
+        engine::Log::Error("GameScreen: the scene has no game manager with a board input");
+        std::abort();
+    }
     BuildHeartSequence();
     StartRoutine(LoadHandPictures());
     ZoomButtonFade->alpha = 0;
@@ -158,16 +164,12 @@ void GameScreen::BuildHeartSequence()
 
 engine::Rect GameScreen::BoardWorldRect() const
 {
-    engine::Camera* camera = nullptr;
-    if (auto* input = BoardInputManager()) camera = input->Camera;
     PlaceForShape();
-    return BoardWorldRectOf(BoardAreaRect, camera);
+    return BoardWorldRectOf(BoardAreaRect, BoardInputManager()->Camera);
 }
 
 void GameScreen::PlayLevel(GameScreenOptions options)
 {
-    // A screen built without the scene's wiring (a test's) draws on the canvas it is under.
-    if (!TutorialAnimator->Canvas) WireTutorial(node()->GetComponentInParent<engine::Canvas>(), BoardInputManager());
     TutorialAnimator->ClearTutorialText();
     LevelCompleteHeart->node()->SetActive(false);
     LevelCompleteRushButton->SetActive(false);
@@ -184,6 +186,8 @@ void GameScreen::PlayLevel(GameScreenOptions options)
         engine::Log::Error("GameScreen.PlayLevel: no board to play");
         return;
     }
+    // A screen built without the scene's wiring (a test's) draws on the canvas it is under.
+    if (!TutorialAnimator->Canvas) WireTutorial(node()->GetComponentInParent<engine::Canvas>(), manager->BoardInputManager);
     StopRoutine(introRoutine);
     introRoutine = StartRoutine(DoPlayLevel(manager->LevelState, options));
 }
@@ -192,7 +196,7 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
 {
     auto* input = BoardInputManager();
     auto* board = Board();
-    if (input) input->Disable();
+    input->Disable();
     if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
     const auto target = board->FitInsideRect(BoardWorldRect(), false);
     if (options.DoZoomIn)
@@ -223,7 +227,7 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
         co_await DoBoardShuffle(levelState, options.WaitBeforeShuffling);
     }
 
-    if (input) input->AttachBoard(board);
+    input->AttachBoard(board);
 
     GameManager* manager = GameManager::Instance();
     if (options.IsNewGame && manager && manager->TutorialDef)
@@ -238,7 +242,7 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
 engine::Routine GameScreen::DoBoardShuffle(LevelState finalState, float delay)
 {
     auto* board = Board();
-    if (auto* input = BoardInputManager()) input->Disable();
+    BoardInputManager()->Disable();
     if (delay > 0) co_await engine::Wait::Seconds(delay);
     if (!board) co_return;
     PlaySfx("ShuffleIn");
@@ -264,8 +268,8 @@ engine::Routine GameScreen::DoBoardRestart(LevelState finalState)
     if (auto* helper = GameHelper()) helper->ShowUI(false);
     if (!board) co_return;
     board->CancelTileAnimations();
-    if (input) co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
-    if (input) input->Disable();
+    co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    input->Disable();
 
     data::Level* level = Level();
     if (level && level->IsSecret) {
@@ -288,7 +292,7 @@ engine::Routine GameScreen::DoBoardRestart(LevelState finalState)
         helper->HandleStart();
         helper->ShowUI(true);
     }
-    if (input) input->Enable();
+    input->Enable();
 }
 
 void GameScreen::OnGiveHint()
@@ -301,8 +305,7 @@ void GameScreen::OnGiveHint()
 
 engine::Routine GameScreen::DoGiveHint()
 {
-    if (auto* input = BoardInputManager())
-        co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    co_await BoardInputManager()->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
     co_await TutorialAnimator->DoHint();
 }
 
@@ -324,7 +327,7 @@ void GameScreen::OpenGameMenu()
     auto* helper = GameHelper();
     if (!popups || !helper) return;
     if (auto* timer = Timer()) timer->Pause();
-    if (auto* input = BoardInputManager()) input->CancelTouch();
+    BoardInputManager()->CancelTouch();
 
     Node* parent = popups->PopupContainer ? popups->PopupContainer->node() : node();
     GameMenuPopup* popup = nullptr;
@@ -350,13 +353,13 @@ void GameScreen::OnUserExit()
     GameManager* manager = GameManager::Instance();
     if (manager) manager->SaveBoardState();
     if (Board()) Board()->CancelTileAnimations();
-    if (auto* input = BoardInputManager()) input->Disable();
+    BoardInputManager()->Disable();
     if (auto* helper = GameHelper()) helper->HandleUserExit();
 }
 
 void GameScreen::ShowLevelComplete(std::function<void()> nextAction)
 {
-    if (auto* input = BoardInputManager()) input->Disable();
+    BoardInputManager()->Disable();
     if (Board()) Board()->CancelTileAnimations();
     levelFinishCompleteAction = std::move(nextAction);
     StopRoutine(levelFinishAnimation);
@@ -367,8 +370,8 @@ engine::Routine GameScreen::DoShowLevelFinishAnimation()
 {
     auto* input = BoardInputManager();
     auto* board = Board();
-    if (input) co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
-    if (input) input->ZoomLerpEnabled = false;
+    co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    input->ZoomLerpEnabled = false;
     if (auto* helper = GameHelper()) helper->ShowUI(false);
     if (board) board->ShowPins(false, 0.5f);
     co_await engine::Wait::Seconds(1);
@@ -386,7 +389,7 @@ engine::Routine GameScreen::DoShowLevelFinishAnimation()
     PlaySfx("ShuffleOut");
     if (board) co_await Transitioner->TransitionTilesOut(board->BoardTiles(), 1);
     LevelCompleteRushButton->SetActive(false);
-    if (input) input->ZoomLerpEnabled = true;
+    input->ZoomLerpEnabled = true;
     auto next = std::move(levelFinishCompleteAction);
     levelFinishCompleteAction = nullptr;
     if (next) next();
@@ -399,7 +402,7 @@ void GameScreen::RushClicked()
     LevelCompleteHeart->node()->SetActive(false);
     engine::Log::Info("GameScreen: rush");
     StopRoutine(levelFinishAnimation);
-    if (auto* input = BoardInputManager()) input->ZoomLerpEnabled = true;
+    BoardInputManager()->ZoomLerpEnabled = true;
     auto next = std::move(levelFinishCompleteAction);
     levelFinishCompleteAction = nullptr;
     if (next) next();
@@ -407,7 +410,7 @@ void GameScreen::RushClicked()
 
 void GameScreen::ZoomOutPressed()
 {
-    if (auto* input = BoardInputManager()) input->ResetBoardPosition();
+    BoardInputManager()->ResetBoardPosition();
 }
 
 void GameScreen::FadeZoomButton(float to)
@@ -427,7 +430,7 @@ void GameScreen::FitBoard()
     board->SetPositionAndScale(board->FitInsideRect(BoardWorldRect(), false));
     SetHairlineOutlines();
     // The input keeps the zoomed-out view it was attached with; attach again at the new one.
-    if (auto* input = BoardInputManager(); input && input->AttachedBoard() == board) input->AttachBoard(board);
+    if (auto* input = BoardInputManager(); input->AttachedBoard() == board) input->AttachBoard(board);
 }
 
 void GameScreen::SetHairlineOutlines()
@@ -442,7 +445,7 @@ void GameScreen::SetHairlineOutlines()
 void GameScreen::Update()
 {
     auto* input = BoardInputManager();
-    if (!input || !input->InputEnabled) return;
+    if (!input->InputEnabled) return;
     // A window that changes shape refits the board once the view is back at rest.
     const engine::Vector2 size{float(engine::Screen::width()), float(engine::Screen::height())};
     if (size.x != fittedScreenSize.x || size.y != fittedScreenSize.y) {
@@ -459,7 +462,8 @@ void GameScreen::Update()
 
 void GameScreen::OnDisable()
 {
-    if (auto* input = BoardInputManager()) input->DetachBoard();
+    // Also when the scene goes: the game manager may have gone first.
+    if (auto* manager = GameManager::Instance()) manager->BoardInputManager->DetachBoard();
     Transitioner->KillAllTweens();
 }
 
