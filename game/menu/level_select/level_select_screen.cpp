@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/screen.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
@@ -69,6 +71,14 @@ engine::RectTransform* LevelListItem::PreviewRect() const
     return ScoresShown(Level ? Level->Pack : nullptr) ? PreviewRectDefault : PreviewRectNoScores;
 }
 
+nlohmann::ordered_json LevelListItem::Described() const
+{
+    return {{"level", Level ? Level->Id : std::string()},
+            {"scoresShown", ScoresContainer->activeSelf()},
+            {"preview", PreviewRect() == PreviewRectDefault ? "scores" : "tall"},
+            {"board", Board != nullptr}};
+}
+
 void LevelListItem::Init(data::Level* level, int page)
 {
     Level = level;
@@ -113,6 +123,14 @@ spectrel::ui::ScreenMusic LevelSelectScreen::Music() const
 {
     if (building || !Pack || !Pack->Cluster) return spectrel::ui::ScreenMusic::Keep();
     return spectrel::ui::ScreenMusic::Track(Pack->Cluster->MusicIndex);
+}
+
+void LevelSelectScreen::Describe(nlohmann::ordered_json& dump) const
+{
+    if (!node()->activeInHierarchy()) return;
+    nlohmann::ordered_json pages = nlohmann::ordered_json::array();
+    for (const LevelListItem* item : LevelListItems) pages.push_back(item->Described());
+    dump["levelList"] = {{"page", CurrentPage()}, {"pages", std::move(pages)}};
 }
 
 void LevelSelectScreen::ShowUI()
@@ -183,7 +201,6 @@ LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
     UiFactory::AddImage(pageNode, ManagedColorKey::Invisible);
     UiFactory::Group(pageNode); // fades the texts of a page peeking in from the side
     auto* item = pageNode->AddComponent<LevelListItem>();
-    item->Screen = this;
     item->Button = UiFactory::MakeButton(pageNode);
     item->Button->onClick.Add([this, item] { LaunchGame(item); });
     item->Button->transition = engine::Transition::None; // the page itself stays unseen

@@ -41,7 +41,20 @@ class LevelSelectScreen;
 // builder makes every widget below.
 class LevelListItem : public engine::Component {
 public:
-    LevelSelectScreen* Screen = nullptr;
+    spectrel::game::Board* Board = nullptr;
+    data::Level* Level = nullptr;
+    int Page = 0;
+
+    // The preview place: with the score row when scores show, else the taller one.
+    engine::RectTransform* PreviewRect() const;
+    void Init(data::Level* level, int page);
+    void RefreshScores();
+    // The page as the player sees it: "level", "scoresShown", "preview" ("scores" or "tall": the
+    // board's place beside the score row or without it) and "board" (its board was built).
+    nlohmann::ordered_json Described() const;
+
+private:
+    friend class LevelSelectScreen; // its page builder makes the widgets below
     engine::Button* Button = nullptr;
     engine::Image* CompleteIcon = nullptr;
     engine::Label* Text = nullptr;
@@ -51,14 +64,6 @@ public:
     LevelCompleteMovesIndicator* AverageScore = nullptr;
     engine::RectTransform* PreviewRectDefault = nullptr;
     engine::RectTransform* PreviewRectNoScores = nullptr;
-    spectrel::game::Board* Board = nullptr;
-    data::Level* Level = nullptr;
-    int Page = 0;
-
-    // The preview place: with the score row when scores show, else the taller one.
-    engine::RectTransform* PreviewRect() const;
-    void Init(data::Level* level, int page);
-    void RefreshScores();
 };
 
 class LevelSelectScreen : public spectrel::ui::BaseScreen {
@@ -85,6 +90,8 @@ public:
     bool IsBuilding() const { return building; }
     // Built, the list plays its pack's cluster track.
     spectrel::ui::ScreenMusic Music() const override;
+    // "levelList", while showing: the page showing and every page as the player sees it.
+    void Describe(nlohmann::ordered_json& dump) const override;
 
     // Makes every widget below but the pages, which Init makes; none is ever missing afterwards.
     static LevelSelectScreen* Build(engine::Node* parent);

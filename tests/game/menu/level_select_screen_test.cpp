@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,6 +97,14 @@ protected:
         ASSERT_EQ(screen->Pages().size(), pack->Levels.size());
     }
 
+    // The list as it describes itself to the script driver's dump.
+    nlohmann::ordered_json Described() const
+    {
+        nlohmann::ordered_json dump;
+        screen->Describe(dump);
+        return dump["levelList"];
+    }
+
     fs::path folder;
     spectrel::ui::MenuCanvas canvas;
     vantor::data::DataManager* data = nullptr;
@@ -111,8 +121,14 @@ TEST_F(LevelSelectScreenTest, EveryPageHoldsItsLevelsBoardInsideItsPreviewAndThe
     for (auto* item : screen->Pages()) {
         ASSERT_NE(item->Board, nullptr) << item->Level->Id;
         EXPECT_EQ(cache->GetBoard(item->Level->Id), item->Board);
-        EXPECT_EQ(item->PreviewRect(), item->PreviewRectDefault) << "scores show in a pack that uses them";
-        EXPECT_TRUE(item->ScoresContainer->activeSelf());
+    }
+    const auto list = Described();
+    EXPECT_EQ(list["page"], 2);
+    ASSERT_EQ(list["pages"].size(), pack->Levels.size());
+    for (const auto& page : list["pages"]) {
+        EXPECT_EQ(page["preview"], "scores") << "scores show in a pack that uses them: " << page;
+        EXPECT_TRUE(page["scoresShown"].get<bool>()) << page;
+        EXPECT_TRUE(page["board"].get<bool>()) << page;
     }
     // At rest the showing page's board lies inside its preview rectangle.
     Frames(2);
@@ -139,9 +155,9 @@ TEST_F(LevelSelectScreenTest, HiddenScoresGiveTheBoardTheTallPreviewAndHideTheSc
 {
     sessions->PlayerSession->ScoresHidden = true;
     Open(nullptr);
-    for (auto* item : screen->Pages()) {
-        EXPECT_EQ(item->PreviewRect(), item->PreviewRectNoScores);
-        EXPECT_FALSE(item->ScoresContainer->activeSelf());
+    for (const auto& page : Described()["pages"]) {
+        EXPECT_EQ(page["preview"], "tall") << page;
+        EXPECT_FALSE(page["scoresShown"].get<bool>()) << page;
     }
 }
 
