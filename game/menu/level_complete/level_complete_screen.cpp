@@ -86,9 +86,8 @@ void LevelCompleteScreen::BuildPulse()
 
 void LevelCompleteScreen::Init(data::LevelCompleteData data)
 {
-    IGameScreen* gameScreen = PlayedOn;
-    if (gameScreen && gameScreen->BoardTransitioner() && data.Board)
-        StartRoutine(gameScreen->BoardTransitioner()->TransitionTilesIn(data.Board->BoardTiles(), 0.1f));
+    // None on a screen made alone (a test's): no tiles to fly back in.
+    if (PlayedOn && data.Board) StartRoutine(PlayedOn->BoardTransitioner()->TransitionTilesIn(data.Board->BoardTiles(), 0.1f));
 
     levelCompleteData = data;
     XpText->SetText(std::to_string(data.PreviousXp));
