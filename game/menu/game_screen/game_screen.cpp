@@ -297,9 +297,7 @@ engine::Routine GameScreen::DoBoardRestart(LevelState finalState)
 
 void GameScreen::OnGiveHint()
 {
-    GameManager* manager = GameManager::Instance();
-    if (!manager) return;
-    manager->AddMoves(2);
+    GameManager::Instance()->AddMoves(2);
     StartRoutine(DoGiveHint());
 }
 
@@ -350,8 +348,7 @@ void GameScreen::OnCloseGameMenu()
 
 void GameScreen::OnUserExit()
 {
-    GameManager* manager = GameManager::Instance();
-    if (manager) manager->SaveBoardState();
+    GameManager::Instance()->SaveBoardState();
     if (Board()) Board()->CancelTileAnimations();
     BoardInputManager()->Disable();
     if (auto* helper = GameHelper()) helper->HandleUserExit();
