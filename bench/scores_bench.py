@@ -409,6 +409,9 @@ def measure_submit(args, folder, ctx, levels, results):
         submits = after["vantor_scores_submit_batch_size_sum"] - before["vantor_scores_submit_batch_size_sum"]
         # The share of the submit runs' time the committer spent in transactions: 1 is the storage's limit.
         busy = (after["vantor_scores_commit_seconds_sum"] - before["vantor_scores_commit_seconds_sum"]) / (args.rounds * args.seconds)
+        # Commits that held their batch over 10 ms (a checkpoint's flush, a stalled disk).
+        slow = commits - (after['vantor_scores_commit_seconds_bucket{le="0.01"}'] -
+                          before['vantor_scores_commit_seconds_bucket{le="0.01"}'])
         batch = max(1, int(round(submits / max(1, commits))))
         alone = statistics.median([sqlite_alone(folder, os.path.join(folder, "alone_%s_%d.db" % (sync, i)), sync, batch, twenty,
                                                 args.seconds) for i in range(args.rounds)])
@@ -416,8 +419,9 @@ def measure_submit(args, folder, ctx, levels, results):
         ceiling = statistics.median(ceilings)
         print("submits, --sqlite-sync %s: %.0f/s (p99 %.2f ms, mean batch %d, committer busy %.0f %%); SQLite alone at "
               "batch %d: %.0f/s: %.2fx; the same requests refused before the commit: %.0f/s (p99 %.2f ms): %.2fx; "
-              "largest WAL %.1f MB" % (sync, rps, p99, batch, busy * 100, batch, alone, rps / alone, ceiling,
-                                       statistics.median(ceiling_p99s), rps / ceiling, wal / 1e6))
+              "largest WAL %.1f MB; %d of %d commits over 10 ms" % (sync, rps, p99, batch, busy * 100, batch, alone,
+                                                                  rps / alone, ceiling, statistics.median(ceiling_p99s),
+                                                                  rps / ceiling, wal / 1e6, slow, commits))
         results["submits %s / SQLite alone" % sync] = (rps / alone, ">= 0.8", rps / alone >= 0.8)
         results["submits %s / refused submits" % sync] = (rps / ceiling, "-", True)
         results["committer busy, %s" % sync] = (busy, "-", True)
