@@ -385,9 +385,13 @@ def measure_submit(args, folder, ctx, levels, results):
     for sync in ("full", "normal"):
         db = os.path.join(folder, "submit_%s.db" % sync)
         server = Server(folder, "sqlite:" + db, args.threads, extra=("--sqlite-sync", sync))
-        before = metrics(server.port, ctx=ctx)
-        rates, p99s, ceilings, ceiling_p99s, wal = [], [], [], [], 0
-        for _ in range(args.rounds):
+        first = metrics(server.port, ctx=ctx)
+        rates, p99s, ceilings, ceiling_p99s, alones, wal = [], [], [], [], [], 0
+        commits = submits = 0
+        # Each round: the server's submits, SQLite alone at the batch size that run formed, the refused
+        # submits. The disk's flush time moves by ten times within minutes on a shared machine, so the
+        # anchor runs beside each server run, never after all of them.
+        for i in range(args.rounds):
             stop = threading.Event()
             def sample():
                 nonlocal wal
@@ -395,30 +399,35 @@ def measure_submit(args, folder, ctx, levels, results):
                     wal = max(wal, os.path.getsize(db + "-wal") if os.path.exists(db + "-wal") else 0)
             sampler = threading.Thread(target=sample)
             sampler.start()
+            before = metrics(server.port, ctx=ctx)
             rps, p99, bad, err = wrk("https://127.0.0.1:%d/" % server.port, args.seconds, args.threads, args.connections, lua)
+            after = metrics(server.port, ctx=ctx)
             stop.set()
             sampler.join()
             rates.append(rps)
             p99s.append(p99)
+            round_commits = after["vantor_scores_submit_batch_size_count"] - before["vantor_scores_submit_batch_size_count"]
+            round_submits = after["vantor_scores_submit_batch_size_sum"] - before["vantor_scores_submit_batch_size_sum"]
+            commits, submits = commits + round_commits, submits + round_submits
+            batch = max(1, int(round(round_submits / max(1, round_commits))))
+            alones.append(sqlite_alone(folder, os.path.join(folder, "alone_%s_%d.db" % (sync, i)), sync, batch, twenty,
+                                       args.seconds))
             rps, p99, _, _ = wrk("https://127.0.0.1:%d/" % server.port, args.seconds, args.threads, args.connections, refused)
             ceilings.append(rps)
             ceiling_p99s.append(p99)
-        after = metrics(server.port, ctx=ctx)
+        last = metrics(server.port, ctx=ctx)
         server.stop()
-        commits = after["vantor_scores_submit_batch_size_count"] - before["vantor_scores_submit_batch_size_count"]
-        submits = after["vantor_scores_submit_batch_size_sum"] - before["vantor_scores_submit_batch_size_sum"]
         # The share of the submit runs' time the committer spent in transactions: 1 is the storage's limit.
-        busy = (after["vantor_scores_commit_seconds_sum"] - before["vantor_scores_commit_seconds_sum"]) / (args.rounds * args.seconds)
+        busy = (last["vantor_scores_commit_seconds_sum"] - first["vantor_scores_commit_seconds_sum"]) / (args.rounds * args.seconds)
         # Commits that held their batch over 10 ms (a checkpoint's flush, a stalled disk).
-        slow = commits - (after['vantor_scores_commit_seconds_bucket{le="0.01"}'] -
-                          before['vantor_scores_commit_seconds_bucket{le="0.01"}'])
+        slow = commits - (last['vantor_scores_commit_seconds_bucket{le="0.01"}'] -
+                          first['vantor_scores_commit_seconds_bucket{le="0.01"}'])
         batch = max(1, int(round(submits / max(1, commits))))
-        alone = statistics.median([sqlite_alone(folder, os.path.join(folder, "alone_%s_%d.db" % (sync, i)), sync, batch, twenty,
-                                                args.seconds) for i in range(args.rounds)])
+        alone = statistics.median(alones)
         rps, p99 = statistics.median(rates), statistics.median(p99s)
         ceiling = statistics.median(ceilings)
         print("submits, --sqlite-sync %s: %.0f/s (p99 %.2f ms, mean batch %d, committer busy %.0f %%); SQLite alone at "
-              "batch %d: %.0f/s: %.2fx; the same requests refused before the commit: %.0f/s (p99 %.2f ms): %.2fx; "
+              "each run's batch (mean %d): %.0f/s: %.2fx; the same requests refused before the commit: %.0f/s (p99 %.2f ms): %.2fx; "
               "largest WAL %.1f MB; %d of %d commits over 10 ms" % (sync, rps, p99, batch, busy * 100, batch, alone,
                                                                   rps / alone, ceiling, statistics.median(ceiling_p99s),
                                                                   rps / ceiling, wal / 1e6, slow, commits))
