@@ -1,12 +1,70 @@
 #include "engine/render/mesh_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/draw_math.h"
 #include "engine/render/render_batch.h"
 #include "engine/scene/node.h"
 
 namespace engine {
+
+namespace {
+// The rim round the outline batch.vertices[base .. base + n): each corner pushed one pixel out along
+// its mitre (capped, so a sharp corner does not spike), its colour faded to clear.
+void AddSoftRim(RenderBatch& batch, int base, int n)
+{
+    if (n < 3) return;
+    // Which way is out: the outline's winding in target space.
+    float area2 = 0;
+    for (int i = 0; i < n; ++i) {
+        const BatchVertex &a = batch.vertices[size_t(base + i)], &b = batch.vertices[size_t(base + (i + 1) % n)];
+        area2 += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area2) < 1e-3f) return;
+    const float out = area2 > 0 ? 1.0f : -1.0f;
+    constexpr float Width = 1.0f, MaxMitre = 2.5f;
+    const int rim = int(batch.vertices.size());
+    for (int i = 0; i < n; ++i) {
+        const BatchVertex p = batch.vertices[size_t(base + (i + n - 1) % n)];
+        const BatchVertex v = batch.vertices[size_t(base + i)];
+        const BatchVertex q = batch.vertices[size_t(base + (i + 1) % n)];
+        // Outward normals of the edges into and out of this corner.
+        auto normal = [out](const BatchVertex& a, const BatchVertex& b, float& nx, float& ny) {
+            const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+            if (len < 1e-6f) return false;
+            nx = out * dy / len, ny = -out * dx / len;
+            return true;
+        };
+        float n1x = 0, n1y = 0, n2x = 0, n2y = 0;
+        const bool has1 = normal(p, v, n1x, n1y), has2 = normal(v, q, n2x, n2y);
+        if (!has1) n1x = n2x, n1y = n2y;
+        if (!has2) n2x = n1x, n2y = n1y;
+        float mx = n1x + n2x, my = n1y + n2y;
+        const float ml = std::hypot(mx, my);
+        if (ml < 1e-6f) mx = n1x, my = n1y; // a corner that turns right back
+        else mx /= ml, my /= ml;
+        // The mitre's length keeps both edges' rims a pixel wide: 1 / cos of half the turn.
+        const float cosHalf = mx * n1x + my * n1y;
+        const float reach = Width / std::max(cosHalf, 1 / MaxMitre);
+        BatchVertex faded = v, inside = v;
+        faded.x += mx * reach, faded.y += my * reach, faded.a = 0;
+        inside.x -= mx * reach, inside.y -= my * reach;
+        batch.vertices.push_back(faded);
+        batch.vertices.push_back(inside);
+    }
+    // The fade from the outline out, and a solid band a pixel in from it: the software rasteriser
+    // may end a solid fill a row short of where it starts a blended one, and the band closes that.
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const int fi = rim + 2 * i, fj = rim + 2 * j;
+        batch.AddTriangle(base + i, fi, fj);
+        batch.AddTriangle(base + i, fj, base + j);
+        batch.AddTriangle(fi + 1, base + i, base + j);
+        batch.AddTriangle(fi + 1, base + j, fj + 1);
+    }
+}
+} // namespace
 
 void MeshRenderer::Submit(RenderBatch& batch, const TargetTransform& view)
 {
@@ -25,6 +83,9 @@ void MeshRenderer::Submit(RenderBatch& batch, const TargetTransform& view)
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
         Color c = i < int(mesh.colors.size()) ? mesh.colors[i] * color : color;
+        // A soft edge is placed the way the soft shapes are (rounded, not truncated, on the software
+        // rasteriser), the fill and its rim together so they meet exactly.
+        if (softEdge) x += batch.softShapeBias, y += batch.softShapeBias;
         batch.AddVertex(x, y, c);
     }
     // Nothing sensible to draw across the camera plane; nothing to see wholly off screen.
@@ -38,6 +99,7 @@ void MeshRenderer::Submit(RenderBatch& batch, const TargetTransform& view)
         if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
         batch.AddTriangle(base + a, base + b, base + c);
     }
+    if (softEdge) AddSoftRim(batch, base, n);
 }
 
 std::unique_ptr<Component> MeshRenderer::Clone() const

@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/menu/menu_widgets.h"
 #include "lib/game/board_transitioner.h"
+#include "lib/game/game_manager.h"
 #include "lib/game/tutorial_animator.h"
 #include "lib/ui/landscape_columns.h"
 #include "lib/ui/simple_anim.h"
@@ -22,6 +23,10 @@ using spectrel::ui::ManagedColorKey;
 using spectrel::ui::UiFactory;
 
 namespace {
+
+// The tooltip's band under the board in portrait; a tutorial level keeps it clear of the board, which
+// on a tablet would otherwise reach down over it.
+constexpr float TooltipBottom = 40, TooltipHeight = 160, TutorialBottom = TooltipBottom + TooltipHeight + 30;
 
 // Three short bars: the menu.
 void AddMenuIcon(Node* button)
@@ -58,7 +63,7 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
 
     animator->InputBlocker = UiFactory::Blocker("TutorialInputBlocker", layer);
 
-    Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, 160}, {0, 40});
+    Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, TooltipHeight}, {0, TooltipBottom});
     // In landscape the board takes the full height: the words go in the column beside it.
     auto* aside = tooltip->AddComponent<spectrel::ui::LandscapePlace>();
     aside->Anchor = {1, 0.5f};
@@ -107,7 +112,10 @@ void GameScreen::PlaceForShape() const
 {
     if (!BoardAreaRect) return;
     const bool landscape = spectrel::ui::OnLandscapeCanvas(BoardAreaRect->node());
-    const float top = landscape ? LandscapeTop : BarTop, bottom = landscape ? LandscapeTop : Bottom;
+    const auto* manager = spectrel::game::GameManager::Instance();
+    const bool tutorial = manager && manager->TutorialDef;
+    const float top = landscape ? LandscapeTop : BarTop;
+    const float bottom = landscape ? LandscapeTop : tutorial ? TutorialBottom : Bottom;
     const float side = landscape ? LandscapeSide : Side;
     BoardAreaRect->sizeDelta = {-2 * side, -(top + bottom)};
     BoardAreaRect->SetAnchoredPosition({0, (bottom - top) / 2});
