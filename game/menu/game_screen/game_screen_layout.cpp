@@ -27,6 +27,8 @@ namespace {
 // The tooltip's band under the board in portrait; a tutorial level keeps it clear of the board, which
 // on a tablet would otherwise reach down over it.
 constexpr float TooltipBottom = 40, TooltipHeight = 160, TutorialBottom = TooltipBottom + TooltipHeight + 30;
+// Room the controls take: over the board in portrait, beside it in landscape.
+constexpr float BarTop = 230, Bottom = 110, Side = 50, LandscapeSide = 480, LandscapeTop = 60;
 
 // Three short bars: the menu.
 void AddMenuIcon(Node* button)
@@ -63,7 +65,11 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
 
     animator->InputBlocker = UiFactory::Blocker("TutorialInputBlocker", layer);
 
-    Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, TooltipHeight}, {0, TooltipBottom});
+    // As wide as the screen less a margin: a tall phone's canvas is narrower than the words' old 900 units.
+    Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {0, TooltipHeight}, {0, TooltipBottom});
+    UiFactory::Rect(tooltip)->anchorMin.x = 0;
+    UiFactory::Rect(tooltip)->anchorMax.x = 1;
+    UiFactory::Rect(tooltip)->sizeDelta.x = -2 * Side;
     // In landscape the board takes the full height: the words go in the column beside it.
     auto* aside = tooltip->AddComponent<spectrel::ui::LandscapePlace>();
     aside->Anchor = {1, 0.5f};
@@ -102,9 +108,6 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
     animator->MouseIcon = icon("Mouse");
     animator->PinchAnim = hand->AddComponent<spectrel::ui::SimpleAnim>();
 }
-
-// Room the controls take: over the board in portrait, beside it in landscape.
-constexpr float BarTop = 230, Bottom = 110, Side = 50, LandscapeSide = 480, LandscapeTop = 60;
 
 } // namespace
 

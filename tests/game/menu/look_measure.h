@@ -94,6 +94,7 @@ struct Tally {
     std::vector<std::string> contrast, small;
     std::vector<std::string> offscreen, tiny;
     std::vector<std::string> overlaps, shrunk, offCentre;
+    std::vector<std::string> unsaid; // tutorial stops whose words were not among the readable texts
     float smallest = 1000; // points
     std::string smallestWhere;
     int smallLandscape = 0; // of those, in a landscape window
@@ -217,7 +218,15 @@ inline void Check(const nlohmann::json& dump, const engine::Texture& picture, co
         }
     }
     CheckOverlaps(dump, seen, where, tally);
-    if (stop == "level_select" || stop == "game") CheckBoardCentred(dump, shape, where, tally);
+    const bool tutorial = stop.rfind("tutorial", 0) == 0;
+    // While the hand drags a tile, that tile lies outside the board's box.
+    if (stop == "level_select" || stop == "game" || stop == "tutorial_pin") CheckBoardCentred(dump, shape, where, tally);
+    // The tutorial's line is one of the texts judged (not hidden, faded or missing).
+    if (tutorial) {
+        const std::string said = dump.contains("tutorial") ? dump["tutorial"]["text"].get<std::string>() : std::string();
+        const bool shown = std::any_of(seen.begin(), seen.end(), [&](const nlohmann::json& t) { return t["text"] == said; });
+        if (said.empty() || !shown) tally.unsaid.push_back("\"" + said + "\" on " + where);
+    }
     CheckCaptionRows(dump, seen, where, tally);
     for (const auto& button : dump["buttons"]) {
         const float w = button["w"].get<float>() / float(shape.scale), h = button["h"].get<float>() / float(shape.scale);

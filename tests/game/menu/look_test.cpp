@@ -42,7 +42,14 @@ struct Stop {
 };
 
 const std::vector<Stop> Walk = {
-    {"title", {"wait-screen TitleScreen 60", "wait 6"}},
+    // A new player's first level: the hand's words, then the pins' (each shows for a few seconds),
+    // then back out to the title.
+    {"tutorial", {"wait-screen TitleScreen 60", "wait 6", "tap-button PlayButton", "wait-screen PackOpenScreen 20",
+                  "wait 8", "tap-button NextButton", "wait-screen GameScreen 30", "wait 7.2"}},
+    {"tutorial_pin", {"wait 3"}},
+    {"title", {"key escape", "wait 1.5", "tap-button ExitButton", "wait-screen LevelSelectScreen 10", "wait 3",
+               "key escape", "wait-screen PackSelectScreen 10", "wait 3", "key escape", "wait-screen TitleScreen 10",
+               "wait 6"}},
     {"options", {"tap-button OptionsButton", "wait-screen OptionsScreen 10", "wait 1.5"}},
     // A player with the tutorials and part of the first cluster done: a locked cluster above.
     {"map", {"key escape", "wait-screen TitleScreen 10", "wait 1", "solve-levels 12", "wait 0.5",
@@ -165,6 +172,7 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
     EXPECT_TRUE(tally.shrunk.empty()) << tally.shrunk.size() << " button captions shrunk beside their row:\n"
                                       << look::Lines(tally.shrunk);
     EXPECT_TRUE(tally.offCentre.empty()) << "boards not in the middle after a resize:\n" << look::Lines(tally.offCentre);
+    EXPECT_TRUE(tally.unsaid.empty()) << "the tutorial's words not readable:\n" << look::Lines(tally.unsaid);
     EXPECT_TRUE(tally.offscreen.empty()) << tally.offscreen.size() << " texts cut off by the window:\n"
                                          << look::Lines(tally.offscreen);
 }
