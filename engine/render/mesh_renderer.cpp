@@ -53,13 +53,16 @@ void AddSoftRim(RenderBatch& batch, int base, int n)
         batch.vertices.push_back(faded);
         batch.vertices.push_back(inside);
     }
-    // The fade from the outline out, and a solid band a pixel in from it: the software rasteriser
-    // may end a solid fill a row short of where it starts a blended one, and the band closes that.
+    // The fade from the outline out and, on the software rasteriser (the one that needs the soft
+    // shapes' bias), a solid band a pixel in from it: that rasteriser may end a solid fill a row short
+    // of where it starts a blended one, and the band closes the gap. A GPU's rules leave none.
+    const bool closeGap = batch.softShapeBias > 0;
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
         const int fi = rim + 2 * i, fj = rim + 2 * j;
         batch.AddTriangle(base + i, fi, fj);
         batch.AddTriangle(base + i, fj, base + j);
+        if (!closeGap) continue;
         batch.AddTriangle(fi + 1, base + i, base + j);
         batch.AddTriangle(fi + 1, base + j, fj + 1);
     }

@@ -95,6 +95,7 @@ struct Tally {
     std::vector<std::string> offscreen, tiny;
     std::vector<std::string> overlaps, shrunk, offCentre;
     std::vector<std::string> unsaid; // tutorial stops whose words were not among the readable texts
+    std::vector<std::string> cramped; // button captions reaching into their button's ends
     float smallest = 1000; // points
     std::string smallestWhere;
     int smallLandscape = 0; // of those, in a landscape window
@@ -152,6 +153,7 @@ inline void CheckCaptionRows(const nlohmann::json& dump, const std::vector<nlohm
         std::string name, text;
         Box box;
         float size;
+        float textWidth;
     };
     std::vector<Captioned> row;
     for (const auto& button : dump["buttons"]) {
@@ -159,11 +161,16 @@ inline void CheckCaptionRows(const nlohmann::json& dump, const std::vector<nlohm
         for (const auto& text : seen) {
             const Box t = BoxOf(text);
             if (std::fabs(t.x + t.w / 2 - b.x) < b.w / 2 && std::fabs(t.y + t.h / 2 - b.y) < b.h / 2) {
-                row.push_back({button["name"].get<std::string>(), text["text"].get<std::string>(), b, text["size"].get<float>()});
+                row.push_back({button["name"].get<std::string>(), text["text"].get<std::string>(), b, text["size"].get<float>(), t.w});
                 break;
             }
         }
     }
+    // A caption keeps a quarter of its button's height clear at each end: a pill's round ends would
+    // otherwise cut into its first and last letters.
+    for (const Captioned& c : row)
+        if (c.textWidth > c.box.w - 0.5f * c.box.h + 0.5f)
+            tally.cramped.push_back("\"" + c.text + "\" in " + c.name + " on " + where);
     for (size_t i = 0; i < row.size(); ++i)
         for (size_t j = 0; j < row.size(); ++j) {
             const Captioned &a = row[i], &b = row[j];
