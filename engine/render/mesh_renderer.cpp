@@ -23,7 +23,7 @@ void AddSoftRim(RenderBatch& batch, int base, int n)
     }
     if (std::fabs(area2) < 1e-3f) return;
     const float out = area2 > 0 ? 1.0f : -1.0f;
-    constexpr float Width = 1.0f, MaxMitre = 2.5f;
+    constexpr float Width = 1.0f, Overlap = 0.5f, MaxMitre = 2.5f;
     const int rim = int(batch.vertices.size());
     for (int i = 0; i < n; ++i) {
         const BatchVertex p = batch.vertices[size_t(base + (i + n - 1) % n)];
@@ -47,24 +47,18 @@ void AddSoftRim(RenderBatch& batch, int base, int n)
         // The mitre's length keeps both edges' rims a pixel wide: 1 / cos of half the turn.
         const float cosHalf = mx * n1x + my * n1y;
         const float reach = Width / std::max(cosHalf, 1 / MaxMitre);
+        // The strip starts half a pixel inside, still solid: the software rasteriser may end a solid
+        // fill a row short of where it starts a blended one, and the overlap closes that gap.
         BatchVertex faded = v, inside = v;
         faded.x += mx * reach, faded.y += my * reach, faded.a = 0;
-        inside.x -= mx * reach, inside.y -= my * reach;
-        batch.vertices.push_back(faded);
+        inside.x -= mx * reach * Overlap, inside.y -= my * reach * Overlap;
         batch.vertices.push_back(inside);
+        batch.vertices.push_back(faded);
     }
-    // The fade from the outline out and, on the software rasteriser (the one that needs the soft
-    // shapes' bias), a solid band a pixel in from it: that rasteriser may end a solid fill a row short
-    // of where it starts a blended one, and the band closes the gap. A GPU's rules leave none.
-    const bool closeGap = batch.softShapeBias > 0;
     for (int i = 0; i < n; ++i) {
-        const int j = (i + 1) % n;
-        const int fi = rim + 2 * i, fj = rim + 2 * j;
-        batch.AddTriangle(base + i, fi, fj);
-        batch.AddTriangle(base + i, fj, base + j);
-        if (!closeGap) continue;
-        batch.AddTriangle(fi + 1, base + i, base + j);
-        batch.AddTriangle(fi + 1, base + j, fj + 1);
+        const int in = rim + 2 * i, next = rim + 2 * ((i + 1) % n);
+        batch.AddTriangle(in, in + 1, next + 1);
+        batch.AddTriangle(in, next + 1, next);
     }
 }
 } // namespace
