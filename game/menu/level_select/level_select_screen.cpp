@@ -165,6 +165,8 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     co_await engine::Wait::EndOfFrame();
 
     placeBoards(startingLevel);
+    // The page showing is marked from the first frame, not from the first swipe.
+    if (ScrollSnap) ScrollSnap->ScrollTo(CurrentPage(), true);
     // The averages at hand show now; fresher ones fill in when the server answers. The list never
     // waits for the network.
     if (pack->UseScores) StartRoutine(FillAverages(pack));

@@ -48,6 +48,9 @@ inline bool ParseColour(const std::string& text, Rgb& rgb, float& alpha)
     return true;
 }
 
+// The interface's accent as the dump writes a colour.
+constexpr const char* AccentColour = "#6ec9bd";
+
 // No text below this many points: captions that shrink to fit stop here.
 constexpr float FloorPoints = 11;
 
@@ -96,6 +99,7 @@ struct Tally {
     std::vector<std::string> overlaps, shrunk, offCentre;
     std::vector<std::string> unsaid; // tutorial stops whose words were not among the readable texts
     std::vector<std::string> cramped; // button captions reaching into their button's ends
+    std::vector<std::string> unmarked; // level lists not marking one page as the one showing
     float smallest = 1000; // points
     std::string smallestWhere;
     int smallLandscape = 0; // of those, in a landscape window
@@ -235,6 +239,15 @@ inline void Check(const nlohmann::json& dump, const engine::Texture& picture, co
         if (said.empty() || !shown) tally.unsaid.push_back("\"" + said + "\" on " + where);
     }
     CheckCaptionRows(dump, seen, where, tally);
+    // The level list marks the page showing: one page number in the accent.
+    if (stop == "level_select") {
+        const auto marked = std::count_if(seen.begin(), seen.end(), [](const nlohmann::json& t) {
+            const std::string text = t["text"].get<std::string>();
+            return t["name"] == "Text" && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+                   t["color"].get<std::string>().rfind(AccentColour, 0) == 0;
+        });
+        if (marked != 1) tally.unmarked.push_back(std::to_string(marked) + " pages marked on " + where);
+    }
     for (const auto& button : dump["buttons"]) {
         const float w = button["w"].get<float>() / float(shape.scale), h = button["h"].get<float>() / float(shape.scale);
         if (w >= 44 && h >= 44) continue;

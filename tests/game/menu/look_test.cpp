@@ -174,6 +174,7 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
     EXPECT_TRUE(tally.offCentre.empty()) << "boards not in the middle after a resize:\n" << look::Lines(tally.offCentre);
     EXPECT_TRUE(tally.cramped.empty()) << tally.cramped.size() << " captions against their button's ends:\n"
                                        << look::Lines(tally.cramped);
+    EXPECT_TRUE(tally.unmarked.empty()) << look::Lines(tally.unmarked);
     EXPECT_TRUE(tally.unsaid.empty()) << "the tutorial's words not readable:\n" << look::Lines(tally.unsaid);
     EXPECT_TRUE(tally.offscreen.empty()) << tally.offscreen.size() << " texts cut off by the window:\n"
                                          << look::Lines(tally.offscreen);
