@@ -165,8 +165,6 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     co_await engine::Wait::EndOfFrame();
 
     placeBoards(startingLevel);
-    // The page showing is marked from the first frame, not from the first swipe.
-    if (ScrollSnap) ScrollSnap->ScrollTo(CurrentPage(), true);
     // The averages at hand show now; fresher ones fill in when the server answers. The list never
     // waits for the network.
     if (pack->UseScores) StartRoutine(FillAverages(pack));
@@ -265,6 +263,9 @@ void LevelSelectScreen::buildPageToggle(data::Level* level, int page, int count)
         markNode->SetActive(on);
         if (on && ScrollSnap) ScrollSnap->ScrollTo(page, false);
     });
+    // The group switched its first toggle on quietly as it joined: mark that page now, or page 1
+    // would show unmarked until the first swipe.
+    if (toggle->isOn()) toggle->onValueChanged.Invoke(true);
     if (ScrollSnap) ScrollSnap->Toggles.push_back(toggle);
 }
 
