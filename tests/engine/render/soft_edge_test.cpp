@@ -48,20 +48,22 @@ protected:
         int edgePixels = 0, softPixels = 0;
     };
     // White on the background: how far each rim pixel's share of white is from the true share of the
-    // outline grown by half a pixel (the rim lies outside the fill, so the tile stands that much larger).
+    // outline grown by a quarter pixel (the fade runs from half a pixel inside to a pixel outside, so
+    // its middle, where a pixel is half covered, lies a quarter pixel out).
     static EdgeReport Measure(const std::vector<Vector2>& outline)
     {
+        constexpr float Grown = 0.25f;
         EdgeReport report;
         const float bg = Background.r;
         for (int py = 0; py < Height; ++py)
             for (int px = 0; px < Width; ++px) {
                 const float x0 = float(px) - Width * 0.5f, y0 = float(py) - Height * 0.5f;
                 const float centre = Distance(outline, {x0 + 0.5f, y0 + 0.5f});
-                if (std::fabs(centre - 0.5f) > 1.5f) continue;
+                if (std::fabs(centre - Grown) > 1.5f) continue;
                 int inside = 0;
                 for (int sy = 0; sy < 8; ++sy)
                     for (int sx = 0; sx < 8; ++sx)
-                        inside += Distance(outline, {x0 + (sx + 0.5f) / 8, y0 + (sy + 0.5f) / 8}) <= 0.5f;
+                        inside += Distance(outline, {x0 + (sx + 0.5f) / 8, y0 + (sy + 0.5f) / 8}) <= Grown;
                 const float truth = float(inside) / 64;
                 if (truth < 0.2f || truth > 0.8f) continue;
                 const float drawn = (Renderer::ReadPixel(px, py).r - bg) / (1 - bg);
@@ -104,10 +106,10 @@ TEST_F(SoftEdgeTest, RimsTakePartOfTheColourInsteadOfStepping)
         Renderer::DrawFrame();
         const EdgeReport report = Measure(c.outline);
         ASSERT_GT(report.edgePixels, 20);
-        // A hard edge is all or nothing (measured: no rim pixel part-way, mean error 0.49-0.59); the
-        // software rasteriser's whole-pixel vertices leave a soft one off by a fifth.
+        // A hard edge is all or nothing (measured: no rim pixel part-way, mean error 0.46-0.50); the
+        // soft one: 83-95 % of them part-way, mean error 0.11-0.15.
         EXPECT_GE(report.softPixels * 4, report.edgePixels * 3) << report.softPixels << " of " << report.edgePixels;
-        EXPECT_LT(report.meanEdgeError, 0.3f) << report.softPixels << " of " << report.edgePixels << " soft";
+        EXPECT_LT(report.meanEdgeError, 0.25f) << report.softPixels << " of " << report.edgePixels << " soft";
         // The inside keeps its colour.
         EXPECT_GT(At(0, 20).r, 0.99f);
     }
