@@ -48,10 +48,12 @@ void AddSoftRim(RenderBatch& batch, int base, int n)
         const float cosHalf = mx * n1x + my * n1y;
         const float reach = Width / std::max(cosHalf, 1 / MaxMitre);
         // The strip starts half a pixel inside, still solid: the software rasteriser may end a solid
-        // fill a row short of where it starts a blended one, and the overlap closes that gap.
+        // fill a row short of where it starts a blended one, and the overlap closes that gap. The fill
+        // keeps its own corners (moving them opens seams between neighbours there); the strip takes
+        // the soft shapes' bias, so it rounds rather than truncates.
         BatchVertex faded = v, inside = v;
-        faded.x += mx * reach, faded.y += my * reach, faded.a = 0;
-        inside.x -= mx * reach * Overlap, inside.y -= my * reach * Overlap;
+        faded.x += mx * reach + batch.softShapeBias, faded.y += my * reach + batch.softShapeBias, faded.a = 0;
+        inside.x += batch.softShapeBias - mx * reach * Overlap, inside.y += batch.softShapeBias - my * reach * Overlap;
         batch.vertices.push_back(inside);
         batch.vertices.push_back(faded);
     }
@@ -80,9 +82,6 @@ void MeshRenderer::Submit(RenderBatch& batch, const TargetTransform& view)
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
         Color c = i < int(mesh.colors.size()) ? mesh.colors[i] * color : color;
-        // A soft edge is placed the way the soft shapes are (rounded, not truncated, on the software
-        // rasteriser), the fill and its rim together so they meet exactly.
-        if (softEdge) x += batch.softShapeBias, y += batch.softShapeBias;
         batch.AddVertex(x, y, c);
     }
     // Nothing sensible to draw across the camera plane; nothing to see wholly off screen.
