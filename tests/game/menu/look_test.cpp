@@ -64,6 +64,11 @@ const std::vector<Stop> Walk = {
                         "wait-screen LevelCompleteScreen 60", "wait 8"}},
 };
 
+const Stop& StopNamed(const std::string& name)
+{
+    return *std::find_if(Walk.begin(), Walk.end(), [&](const Stop& s) { return s.name == name; });
+}
+
 struct Language {
     std::string locale, tag;
 };
@@ -198,7 +203,7 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
         script << "window-size 540 960\nwait 0.2\n";
     };
     shoot("map");
-    for (const std::string& line : Walk[3].before) script << line << "\n";
+    for (const std::string& line : StopNamed("map_locked").before) script << line << "\n";
     shoot("map_locked");
     // In landscape a sideways drag moves the map along its clusters.
     const std::string before = (folder / "drag_before.json").string(), after = (folder / "drag_after.json").string();
@@ -208,7 +213,7 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
     // button beside the cluster in landscape, above and below it in portrait.
     script << "window-size 540 960\nwait 0.2\nkey escape\nwait-screen TitleScreen 10\nwait 1\nsolve-levels 29\nwait 0.5\n"
               "tap-button PlayButton\nwait-screen PackSelectScreen 20\nwait 2\n";
-    for (const std::string& line : Walk[3].before) script << line << "\n";
+    for (const std::string& line : StopNamed("map_locked").before) script << line << "\n";
     script << "tap-button c2\nwait 16\n";
     for (const Shape& shape : Shapes) {
         const std::string base = (folder / ("map_cutscene_" + shape.name)).string();
