@@ -42,7 +42,14 @@ struct Stop {
 };
 
 const std::vector<Stop> Walk = {
-    {"title", {"wait-screen TitleScreen 60", "wait 6"}},
+    // A new player's first level: the hand's words, then the pins' (each shows for a few seconds),
+    // then back out to the title.
+    {"tutorial", {"wait-screen TitleScreen 60", "wait 6", "tap-button PlayButton", "wait-screen PackOpenScreen 20",
+                  "wait 8", "tap-button NextButton", "wait-screen GameScreen 30", "wait 7.2"}},
+    {"tutorial_pin", {"wait 3"}},
+    {"title", {"key escape", "wait 1.5", "tap-button ExitButton", "wait-screen LevelSelectScreen 10", "wait 3",
+               "key escape", "wait-screen PackSelectScreen 10", "wait 3", "key escape", "wait-screen TitleScreen 10",
+               "wait 6"}},
     {"options", {"tap-button OptionsButton", "wait-screen OptionsScreen 10", "wait 1.5"}},
     // A player with the tutorials and part of the first cluster done: a locked cluster above.
     {"map", {"key escape", "wait-screen TitleScreen 10", "wait 1", "solve-levels 12", "wait 0.5",
@@ -56,6 +63,11 @@ const std::vector<Stop> Walk = {
     {"level_complete", {"key escape", "wait 1.5", "wait-ready 20", "solve 0.05",
                         "wait-screen LevelCompleteScreen 60", "wait 8"}},
 };
+
+const Stop& StopNamed(const std::string& name)
+{
+    return *std::find_if(Walk.begin(), Walk.end(), [&](const Stop& s) { return s.name == name; });
+}
 
 struct Language {
     std::string locale, tag;
@@ -165,6 +177,10 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
     EXPECT_TRUE(tally.shrunk.empty()) << tally.shrunk.size() << " button captions shrunk beside their row:\n"
                                       << look::Lines(tally.shrunk);
     EXPECT_TRUE(tally.offCentre.empty()) << "boards not in the middle after a resize:\n" << look::Lines(tally.offCentre);
+    EXPECT_TRUE(tally.cramped.empty()) << tally.cramped.size() << " captions against their button's ends:\n"
+                                       << look::Lines(tally.cramped);
+    EXPECT_TRUE(tally.unmarked.empty()) << look::Lines(tally.unmarked);
+    EXPECT_TRUE(tally.unsaid.empty()) << "the tutorial's words not readable:\n" << look::Lines(tally.unsaid);
     EXPECT_TRUE(tally.offscreen.empty()) << tally.offscreen.size() << " texts cut off by the window:\n"
                                          << look::Lines(tally.offscreen);
 }
@@ -187,7 +203,7 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
         script << "window-size 540 960\nwait 0.2\n";
     };
     shoot("map");
-    for (const std::string& line : Walk[3].before) script << line << "\n";
+    for (const std::string& line : StopNamed("map_locked").before) script << line << "\n";
     shoot("map_locked");
     // In landscape a sideways drag moves the map along its clusters.
     const std::string before = (folder / "drag_before.json").string(), after = (folder / "drag_after.json").string();
@@ -197,7 +213,7 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
     // button beside the cluster in landscape, above and below it in portrait.
     script << "window-size 540 960\nwait 0.2\nkey escape\nwait-screen TitleScreen 10\nwait 1\nsolve-levels 29\nwait 0.5\n"
               "tap-button PlayButton\nwait-screen PackSelectScreen 20\nwait 2\n";
-    for (const std::string& line : Walk[3].before) script << line << "\n";
+    for (const std::string& line : StopNamed("map_locked").before) script << line << "\n";
     script << "tap-button c2\nwait 16\n";
     for (const Shape& shape : Shapes) {
         const std::string base = (folder / ("map_cutscene_" + shape.name)).string();
