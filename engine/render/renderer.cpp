@@ -269,20 +269,22 @@ bool Renderer::DrawFrame()
 {
     State& s = S();
     if (!s.sdl) return false;
-    if (!s.window) {
-        // Headless frames are always drawn: scripts read pixels and screenshots at any frame.
-        DrawScene();
-        SDL_RenderFlush(s.sdl);
-        ++s.framesDrawn;
-        return true;
-    }
     // Building the frame's geometry is cheap next to rasterising and presenting it: build it once
     // to see whether anything on screen changed, and leave the window alone when nothing did.
+    // Headless the same: the off-screen surface still holds that picture for pixels and screenshots.
     uint64_t digest = DigestSeed;
     DrawScene(false, &digest);
     if (s.presentedValid && digest == s.presentedDigest) {
         ++s.framesUnchanged;
         return false;
+    }
+    if (!s.window) {
+        DrawScene();
+        SDL_RenderFlush(s.sdl);
+        s.presentedDigest = digest;
+        s.presentedValid = true;
+        ++s.framesDrawn;
+        return true;
     }
     DrawScene(true, nullptr, s.coveringFlush);
     SDL_RenderPresent(s.sdl);
@@ -317,7 +319,9 @@ bool Renderer::SaveScreenshot(const std::string& path)
             shot = nullptr;
         }
     }
-    bool ok = shot && IMG_SavePNG(shot, path.c_str()) == 0;
+    // A .bmp path skips the PNG encoder, which costs more than the frame itself at large sizes.
+    const bool bmp = path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0;
+    bool ok = shot && (bmp ? SDL_SaveBMP(shot, path.c_str()) : IMG_SavePNG(shot, path.c_str())) == 0;
     if (!ok) Log::Error("Renderer: cannot write screenshot \"" + path + "\": " + SDL_GetError());
     if (shot && shot != s.surface) SDL_FreeSurface(shot);
     return ok;
