@@ -23,7 +23,7 @@ void ExpectColor(Color actual, Color expected, float eps = 2e-4f)
 const Color kTopLeft{0.9f, 0.2f, 0.3f, 1}, kTopRight{0.95f, 0.8f, 0.2f, 1}, kBottomLeft{0.1f, 0.3f, 0.8f, 1},
     kBottomRight{0.2f, 0.75f, 0.5f, 1};
 
-class PaletteSettings : public spectrel::settings::IGameSettingsProvider {
+class FixedSettings : public spectrel::settings::IGameSettingsProvider {
 public:
     std::shared_ptr<spectrel::settings::GameSettings> settings = std::make_shared<spectrel::settings::GameSettings>();
     std::string Version() const override { return "test"; }
@@ -182,7 +182,7 @@ TEST_F(BoardPaletteTest, ConfiguredModeComesFromTheSettings)
     Node* managerNode = Node::Create("GameConfig");
     auto* manager = managerNode->AddComponent<spectrel::settings::GameConfigManager>();
     EXPECT_EQ(BoardPalette::GetConfiguredColorMode(), ColSpace::RGB); // no provider yet
-    auto provider = std::make_shared<PaletteSettings>();
+    auto provider = std::make_shared<FixedSettings>();
     provider->settings->BoardColorMode = ColSpace::OKLab;
     manager->GameSettingsProviderAsset = provider;
     EXPECT_EQ(BoardPalette::GetConfiguredColorMode(), ColSpace::OKLab);

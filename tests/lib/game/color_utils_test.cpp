@@ -10,7 +10,7 @@ using spectrel::utils::ColorUtils;
 
 namespace {
 
-void ExpectColorNear(Color actual, Color expected, float eps = 1e-4f)
+void ExpectColor(Color actual, Color expected, float eps = 1e-4f)
 {
     EXPECT_NEAR(actual.r, expected.r, eps);
     EXPECT_NEAR(actual.g, expected.g, eps);
@@ -40,11 +40,11 @@ TEST(ColorUtilsTest, OKLabMatchesPublishedReferenceValues)
         EXPECT_NEAR(lab.L, c.L, 2e-4f);
         EXPECT_NEAR(lab.A, c.A, 2e-4f);
         EXPECT_NEAR(lab.B, c.B, 2e-4f);
-        ExpectColorNear(ColorUtils::OKLabToSRGB(lab), c.srgb, 2e-4f);
+        ExpectColor(ColorUtils::OKLabToSRGB(lab), c.srgb, 2e-4f);
     }
     // The round trip holds inside the gamut.
     for (Color c : {Color(0.2f, 0.5f, 0.8f), Color(0.9f, 0.1f, 0.4f), Color(0.03f, 0.03f, 0.03f)})
-        ExpectColorNear(ColorUtils::OKLabToSRGB(ColorUtils::SRGBToOKLab(c)), c, 1e-4f);
+        ExpectColor(ColorUtils::OKLabToSRGB(ColorUtils::SRGBToOKLab(c)), c, 1e-4f);
 }
 
 TEST(ColorUtilsTest, TransferFunctionsAndCubeRoot)
@@ -92,7 +92,7 @@ TEST(ColorUtilsTest, GradeShiftsWarmAndCool)
         EXPECT_NEAR(g.B, c.B, 1e-6f);
     }
     // The neutral grade keeps the colour and its alpha.
-    ExpectColorNear(ColorUtils::GradeInOKLab({0.3f, 0.6f, 0.2f, 0.4f}, 0, 1), {0.3f, 0.6f, 0.2f, 0.4f});
+    ExpectColor(ColorUtils::GradeInOKLab({0.3f, 0.6f, 0.2f, 0.4f}, 0, 1), {0.3f, 0.6f, 0.2f, 0.4f});
 }
 
 TEST(ColorUtilsTest, BiLerpCornersInEveryMode)
@@ -100,15 +100,15 @@ TEST(ColorUtilsTest, BiLerpCornersInEveryMode)
     Color c1{1, 0, 0, 1}, c2{0, 1, 0, 0.5f}, c3{0, 0, 1, 1}, c4{1, 1, 0, 0.25f};
     using Fn = Color (*)(Vector2, Color, Color, Color, Color);
     for (Fn f : {Fn(&ColorUtils::BiLerpRGB), Fn(&ColorUtils::BiLerpHSV), Fn(&ColorUtils::BiLerpOKLab)}) {
-        ExpectColorNear(f({0, 0}, c1, c2, c3, c4), c1, 2e-4f);
-        ExpectColorNear(f({1, 0}, c1, c2, c3, c4), c2, 2e-4f);
-        ExpectColorNear(f({0, 1}, c1, c2, c3, c4), c3, 2e-4f);
-        ExpectColorNear(f({1, 1}, c1, c2, c3, c4), c4, 2e-4f);
+        ExpectColor(f({0, 0}, c1, c2, c3, c4), c1, 2e-4f);
+        ExpectColor(f({1, 0}, c1, c2, c3, c4), c2, 2e-4f);
+        ExpectColor(f({0, 1}, c1, c2, c3, c4), c3, 2e-4f);
+        ExpectColor(f({1, 1}, c1, c2, c3, c4), c4, 2e-4f);
         Color same{0.2f, 0.4f, 0.6f, 1};
         for (Vector2 p : {Vector2{0.3f, 0.7f}, Vector2{0.5f, 0.5f}, Vector2{1.5f, -0.5f}})
-            ExpectColorNear(f(p, same, same, same, same), same, 2e-4f);
+            ExpectColor(f(p, same, same, same, same), same, 2e-4f);
     }
-    ExpectColorNear(ColorUtils::BiLerpRGB({0.5f, 0.5f}, c1, c2, c3, c4), {0.5f, 0.5f, 0.25f, 0.6875f});
+    ExpectColor(ColorUtils::BiLerpRGB({0.5f, 0.5f}, c1, c2, c3, c4), {0.5f, 0.5f, 0.25f, 0.6875f});
     // BiLerpValue walks the corners round the square.
     EXPECT_FLOAT_EQ(ColorUtils::BiLerpValue({1, 1}, {1, 2, 3, 4}), 3);
     EXPECT_FLOAT_EQ(ColorUtils::BiLerpValue({0, 1}, {1, 2, 3, 4}), 4);
@@ -121,7 +121,7 @@ TEST(ColorUtilsTest, HsvInterpolatesHueWithoutWrapping)
     Color redB = ColorUtils::HSVToRGB(0.05f, 1, 1);
     Color mid = ColorUtils::BiLerpHSV({0.5f, 0}, redA, redB, redA, redB);
     EXPECT_NEAR(Hue(mid), 0.5f, 1e-4f); // cyan, the long way round
-    ExpectColorNear(mid, {0, 1, 1, 1}, 1e-4f);
+    ExpectColor(mid, {0, 1, 1, 1}, 1e-4f);
 }
 
 TEST(ColorUtilsTest, HsvConversions)
@@ -140,7 +140,7 @@ TEST(ColorUtilsTest, HsvConversions)
         EXPECT_NEAR(hsv[0], c.h, 1e-5f);
         EXPECT_NEAR(hsv[1], c.s, 1e-5f);
         EXPECT_NEAR(hsv[2], c.v, 1e-5f);
-        ExpectColorNear(ColorUtils::HSVToRGB(hsv[0], hsv[1], hsv[2]), {c.rgb.r, c.rgb.g, c.rgb.b, 1}, 1e-5f);
+        ExpectColor(ColorUtils::HSVToRGB(hsv[0], hsv[1], hsv[2]), {c.rgb.r, c.rgb.g, c.rgb.b, 1}, 1e-5f);
     }
     // Back to RGB without clamping values above 1.
     EXPECT_FLOAT_EQ(ColorUtils::HSVToRGB(0, 1, 1.5f).r, 1.5f);
@@ -152,7 +152,7 @@ TEST(ColorUtilsTest, RotateHue)
     c.a = 0.3f;
     Color full = ColorUtils::RotateHue(c, 360);
     EXPECT_NEAR(Hue(full), 0.1f, 1e-5f);
-    ExpectColorNear(full, {c.r, c.g, c.b, 1}, 1e-5f); // alpha becomes 1
+    ExpectColor(full, {c.r, c.g, c.b, 1}, 1e-5f); // alpha becomes 1
     EXPECT_NEAR(Hue(ColorUtils::RotateHue(c, -90)), 0.85f, 1e-5f);
     EXPECT_NEAR(Hue(ColorUtils::RotateHue(c, 90)), 0.35f, 1e-5f);
     EXPECT_NEAR(Hue(ColorUtils::RotateHue(c, -810)), 0.85f, 1e-4f);

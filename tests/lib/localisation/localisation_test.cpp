@@ -26,7 +26,7 @@ using spectrel::application::ContentManager;
 
 namespace {
 
-class LanguageSettings : public spectrel::settings::IGameSettingsProvider {
+class FixedSettings : public spectrel::settings::IGameSettingsProvider {
 public:
     std::shared_ptr<spectrel::settings::GameSettings> settings = std::make_shared<spectrel::settings::GameSettings>();
     std::string Version() const override { return "test"; }
@@ -44,7 +44,7 @@ LocalisedText MakeSet(const std::string& language, std::vector<std::pair<std::st
 class LocalisationTest : public ::testing::Test {
 protected:
     std::filesystem::path folder;
-    std::shared_ptr<LanguageSettings> provider = std::make_shared<LanguageSettings>();
+    std::shared_ptr<FixedSettings> provider = std::make_shared<FixedSettings>();
     LocalisationManager* manager = nullptr;
 
     void SetUp() override
