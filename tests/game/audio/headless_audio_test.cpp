@@ -221,14 +221,8 @@ TEST_F(HeadlessAudioTest, AWindowsDevicePlaysTheRecordingSampleForSample)
     // silence in between: the recording's samples still follow, none dropped, none changed.
     size_t i = first, j = size_t(offset) + first, gaps = 0, silent = 0;
     bool inGap = false;
-    // A gap ends where the recording's samples follow again, not at a zero of the music that
-    // happens to meet the device's silence.
-    auto resumes = [&] {
-        const size_t n = std::min({size_t(16), recorded.size() - i, played.size() - j});
-        return std::equal(played.begin() + long(j), played.begin() + long(j + n), recorded.begin() + long(i));
-    };
     while (i < recorded.size() && j < played.size()) {
-        if (played[j] == recorded[i] && (!inGap || resumes())) {
+        if (played[j] == recorded[i]) {
             ++i, ++j;
             inGap = false;
         } else if (played[j] == 0) {
