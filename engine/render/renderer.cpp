@@ -38,6 +38,7 @@ struct State {
     // A window shows the last presented frame until told otherwise: an unchanged frame is not redrawn.
     uint64_t presentedDigest = 0;
     bool presentedValid = false;
+    bool lastSame = false; // headless: the last frame drawn came out as the one before it
     uint64_t framesDrawn = 0, framesUnchanged = 0;
     // The last flush of the digest pass that covered the whole target: flushes before it are hidden.
     int coveringFlush = -1;
@@ -269,22 +270,32 @@ bool Renderer::DrawFrame()
 {
     State& s = S();
     if (!s.sdl) return false;
-    // Building the frame's geometry is cheap next to rasterising and presenting it: build it once
-    // to see whether anything on screen changed, and leave the window alone when nothing did.
-    // Headless the same: the off-screen surface still holds that picture for pixels and screenshots.
     uint64_t digest = DigestSeed;
-    DrawScene(false, &digest);
-    if (s.presentedValid && digest == s.presentedDigest) {
-        ++s.framesUnchanged;
-        return false;
-    }
     if (!s.window) {
-        DrawScene();
+        // Headless, a frame like the last one is left undrawn: the off-screen surface still holds its
+        // picture for pixels and screenshots. While things move, each frame is drawn in one pass that
+        // also takes its digest; only once a frame came out the same is the next one built first to see.
+        if (s.presentedValid && s.lastSame) {
+            DrawScene(false, &digest);
+            if (digest == s.presentedDigest) {
+                ++s.framesUnchanged;
+                return false;
+            }
+        }
+        DrawScene(true, &digest);
         SDL_RenderFlush(s.sdl);
+        s.lastSame = s.presentedValid && digest == s.presentedDigest;
         s.presentedDigest = digest;
         s.presentedValid = true;
         ++s.framesDrawn;
         return true;
+    }
+    // Building the frame's geometry is cheap next to rasterising and presenting it: build it once
+    // to see whether anything on screen changed, and leave the window alone when nothing did.
+    DrawScene(false, &digest);
+    if (s.presentedValid && digest == s.presentedDigest) {
+        ++s.framesUnchanged;
+        return false;
     }
     DrawScene(true, nullptr, s.coveringFlush);
     SDL_RenderPresent(s.sdl);
