@@ -78,6 +78,7 @@ void BM_BoardFrameSoftwareRaster(benchmark::State& state)
     BuildBoard(2000, state.range(0) != 0);
     for (auto _ : state) {
         StepFrame(1.0f / 60);
+        Renderer::RedrawNextFrame(); // a still board would be left undrawn after the first frame
         Renderer::DrawFrame();
         FinishFrame();
     }

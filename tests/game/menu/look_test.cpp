@@ -103,14 +103,23 @@ protected:
             const fs::path into = fs::path(keep) / GetParam().tag;
             fs::create_directories(into, ignored);
             for (const auto& entry : fs::directory_iterator(folder / "shots", ignored))
-                if (entry.path().extension() == ".png")
+                if (entry.path().extension() == Picture())
                     fs::copy_file(entry.path(), into / entry.path().filename(), fs::copy_options::overwrite_existing, ignored);
             for (const Shape& shape : Shapes) WriteContactSheet(shape, fs::path(keep) / (shape.name + "_" + GetParam().tag + ".png"));
         }
         if (!HasFailure()) fs::remove_all(folder, ignored);
     }
 
-    // Plays the walk; at every stop each shape gets a screenshot and a dump.
+    // PNGs only for the pictures kept: the encoder cost more than drawing the frames.
+    static std::string Picture()
+    {
+        const char* keep = std::getenv("VANTOR_LOOK_SHOTS");
+        return keep && *keep ? ".png" : ".bmp";
+    }
+
+    // Plays the walk; at every stop each shape gets a screenshot and a dump. The walk moves at the
+    // phone shape, so the phone needs no resize and the others a few frames after theirs; back at
+    // the phone, the stop lasts 1.4 s in all, as the steps after it expect.
     int PlayWalk()
     {
         std::ostringstream script;
@@ -118,10 +127,13 @@ protected:
             for (const auto& line : stop.before) script << line << "\n";
             for (const Shape& shape : Shapes) {
                 const std::string base = (folder / "shots" / (stop.name + "_" + shape.name)).string();
-                script << "window-size " << shape.width << " " << shape.height << "\nwait 0.2\n"
-                       << "screenshot " << base << ".png\ndump " << base << ".json\n";
+                if (&shape == &Shapes.front())
+                    script << "wait 0.2\n";
+                else
+                    script << "window-size " << shape.width << " " << shape.height << "\nwait 0.1\n";
+                script << "screenshot " << base << Picture() << "\ndump " << base << ".json\n";
             }
-            script << "window-size 540 960\nwait 0.2\n";
+            script << "window-size " << Shapes.front().width << " " << Shapes.front().height << "\nwait 0.7\n";
         }
         return RunScript(script.str(), GetParam().locale, folder);
     }
@@ -133,7 +145,7 @@ protected:
         SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, wide * int(Walk.size()), high, 32, SDL_PIXELFORMAT_RGBA32);
         if (!sheet) return;
         for (size_t i = 0; i < Walk.size(); ++i) {
-            const fs::path shot = folder / "shots" / (Walk[i].name + "_" + shape.name + ".png");
+            const fs::path shot = folder / "shots" / (Walk[i].name + "_" + shape.name + Picture());
             if (SDL_Surface* picture = IMG_Load(shot.string().c_str())) {
                 SDL_Rect into{int(i) * wide, 0, wide, high};
                 SDL_BlitScaled(picture, nullptr, sheet, &into);
@@ -157,8 +169,8 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
             std::ifstream in(base + ".json");
             ASSERT_TRUE(in) << base << ".json was not written";
             const Json dump = Json::parse(in);
-            const auto picture = engine::Texture::FromFile(base + ".png");
-            ASSERT_NE(picture, nullptr) << base << ".png";
+            const auto picture = engine::Texture::FromFile(base + Picture());
+            ASSERT_NE(picture, nullptr) << base << Picture();
             look::Check(dump, *picture, shape, stop.name, tally);
         }
     std::printf("%s: %d texts judged, lowest contrast %.2f:1 (%s); smallest text %.1f pt (%s); %d tappable elements "
