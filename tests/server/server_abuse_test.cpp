@@ -1,5 +1,8 @@
 // The real vantor-scores under hostile or careless clients: broken HTTP, connection floods, weak TLS,
 // a stalled database; and what a browser and a caching proxy need from it.
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <fcntl.h>
 #include <openssl/ssl.h>
@@ -296,14 +299,23 @@ TEST_F(ScoresServerTest, BrowsersAndCachingProxiesGetTheirHeaders)
     EXPECT_NE(HeaderOf(changed.headers, "ETag"), tag);
     EXPECT_EQ(Json::parse(changed.body)[0]["ScoreCount"], 2);
 
-    HttpAnswer metrics = Https(server.Port(), "GET", "/metrics");
+    const std::vector<std::string> lines = {"vantor_scores_requests_total{route=\"fetchscores\",status=\"200\"} 3",
+                                            "vantor_scores_requests_total{route=\"fetchscores\",status=\"304\"} 1",
+                                            "vantor_scores_requests_total{route=\"submitscore\",status=\"200\"} 2",
+                                            "vantor_scores_requests_total{route=\"preflight\",status=\"204\"} 1",
+                                            "vantor_scores_submit_batch_size_count 2", "vantor_scores_commit_seconds_count 2",
+                                            "vantor_scores_wal_bytes ", "vantor_scores_open_connections 1"};
+    // The earlier clients' connections close on the server's side when it reads their end, which
+    // a loaded machine may not have done yet: the gauge gets there within a few seconds.
+    HttpAnswer metrics;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        metrics = Https(server.Port(), "GET", "/metrics");
+        if (std::all_of(lines.begin(), lines.end(), [&](const std::string& l) { return metrics.body.find(l) != std::string::npos; }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(metrics.status, 200);
-    for (const char* line : {"vantor_scores_requests_total{route=\"fetchscores\",status=\"200\"} 3",
-                             "vantor_scores_requests_total{route=\"fetchscores\",status=\"304\"} 1",
-                             "vantor_scores_requests_total{route=\"submitscore\",status=\"200\"} 2",
-                             "vantor_scores_requests_total{route=\"preflight\",status=\"204\"} 1",
-                             "vantor_scores_submit_batch_size_count 2", "vantor_scores_commit_seconds_count 2",
-                             "vantor_scores_wal_bytes ", "vantor_scores_open_connections 1"})
+    for (const std::string& line : lines)
         EXPECT_NE(metrics.body.find(line), std::string::npos) << line << "\n" << metrics.body;
 
     // One key=value line per request, without the keys.
