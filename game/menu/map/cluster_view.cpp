@@ -28,9 +28,8 @@ using spectrel::ui::UiFactory;
 
 namespace {
 
-constexpr float IconSize = 120;
 // Below an icon's centre: half the icon, then its "c/n" label.
-constexpr float IconReach = IconSize * 0.5f + 90;
+constexpr float IconReach = PackIconSize * 0.5f + 90;
 // Kept clear above and below the clusters in landscape.
 constexpr float LandscapeAir = 50;
 
@@ -46,7 +45,7 @@ int NormalPackCount(const data::Cluster& cluster)
 
 float ClusterView::RingRadiusFor(int normalCount) const
 {
-    const float guide = ClusterGuide.x * 0.5f - IconSize * 0.6f;
+    const float guide = ClusterGuide.x * 0.5f - PackIconSize * 0.6f;
     // Neighbours on a ring of n are 2 r sin(pi / n) apart.
     if (normalCount < 2) return guide;
     return std::max(guide, PackSpacing / (2 * std::sin(float(M_PI) / float(normalCount))));

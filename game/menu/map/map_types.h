@@ -21,4 +21,8 @@ namespace vantor::menu {
 enum class ClusterState { Locked, PendingOpen, Open, NormalComplete, BossComplete };
 enum class PackIconState { Open, Locked, ClusterPendingOpen, PackPendingOpen, Complete };
 
+
+// A pack icon's side on the map, in canvas units: the ring's spacing follows it.
+inline constexpr float PackIconSize = 120;
+
 } // namespace vantor::menu

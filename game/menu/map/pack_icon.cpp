@@ -27,7 +27,6 @@ using spectrel::ui::UiFactory;
 
 namespace {
 
-constexpr float IconSize = 120;
 
 engine::Color Theme(ManagedColorKey key, float alpha = -1) { return StyleManager::ThemeColor(key, alpha); }
 
@@ -44,7 +43,7 @@ int CompletedLevels(const data::Pack& pack)
 
 PackIcon* PackIcon::Build(Node* parent, data::Pack* pack, ClusterState clusterState, std::function<void(PackIcon*)> onTap)
 {
-    Node* root = UiFactory::Anchored(pack->Id, parent, {0.5f, 0.5f}, {IconSize, IconSize});
+    Node* root = UiFactory::Anchored(pack->Id, parent, {0.5f, 0.5f}, {PackIconSize, PackIconSize});
     auto* icon = root->AddComponent<PackIcon>();
     icon->pack = pack;
     Node* back = UiFactory::Stretch("RingBack", root);
