@@ -83,6 +83,8 @@ void DescribeScreens(nlohmann::ordered_json& dump)
 {
     if (auto* screens = spectrel::ui::ScreenManager::Instance())
         for (const spectrel::ui::BaseScreen* screen : screens->AllScreens) screen->Describe(dump);
+    if (auto* popups = spectrel::ui::PopupManager::Instance(); popups && popups->IsPopupActive() && popups->CurrentPopup())
+        popups->CurrentPopup()->Describe(dump);
 }
 
 // Whether something drawn later that takes touches (an opaque screen, a popup's dimming) lies over the
