@@ -409,6 +409,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     out["framesSlept"] = engine::GameLoop::Current() ? engine::GameLoop::Current()->FramesSlept() : 0;
     out["writesOnFrame"] = engine::files::WritesOnFrameThread();
+    out["writesPending"] = engine::files::BackgroundWriter::Pending(); // saves not yet known to be on the disk
     out["progress"] = ProgressDump();
     out["daily"] = DailyDump();
     out["options"] = OptionsDump();

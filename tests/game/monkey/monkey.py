@@ -77,6 +77,7 @@ class Monkey:
         self.size = SIZES[0]
         self.best_xp = 0
         self.best_solved = 0
+        self.on_disk = (0, 0)  # the progress at the last dump with no save on its way to the disk
         self.screens = collections.Counter()
         # Popups by their title, the map's moments, Back pressed while each screen animates, shapes, languages.
         self.moments = collections.Counter()
@@ -89,6 +90,7 @@ class Monkey:
         self.kills = 0
         self.quits = 0
         self.g = None
+        self.previous = None
         self.last_screen = None
         self.settled_since = None
         self.settled_on = None
@@ -97,9 +99,13 @@ class Monkey:
     # --- the process
 
     def launch(self, *extra):
+        # The replay starts from the files this process starts from; what a kill or a quit left
+        # behind comes from the process before, kept too.
+        shutil.rmtree(self.data + ".previous.launch", ignore_errors=True)
+        if os.path.isdir(self.data + ".launch"):
+            os.rename(self.data + ".launch", self.data + ".previous.launch")
+        self.previous = (self.language, self.g.args, self.script) if self.g else None
         self.script = []
-        # The replay starts from the files this process starts from.
-        shutil.rmtree(self.data + ".launch", ignore_errors=True)
         if os.path.isdir(self.data):
             shutil.copytree(self.data, self.data + ".launch")
         if self.rng.random() < 0.3:
@@ -145,10 +151,14 @@ class Monkey:
 
     def fail(self, why):
         replay = self.data.rstrip("/") + ".replay.txt"
-        with open(replay, "w") as out:
-            out.write("# LANGUAGE=%s %s\n# seed %d, start %s: %s\n# replay over a copy of %s.launch (the files at this start)\n" %
-                      (self.language, " ".join(self.g.args if self.g else []), self.seed, self.start, why, self.data))
-            out.write("\n".join(self.script) + "\n")
+        runs = [("", (self.language, self.g.args if self.g else [], self.script))]
+        if self.previous:
+            runs.append((".previous", self.previous))
+        for name, (language, args, script) in runs:
+            with open(self.data.rstrip("/") + name + ".replay.txt", "w") as out:
+                out.write("# LANGUAGE=%s %s\n# seed %d, start %s: %s\n# replay over a copy of %s%s.launch (the files at this start)\n" %
+                          (language, " ".join(args), self.seed, self.start, why, self.data, name))
+                out.write("\n".join(script) + "\n")
         raise Failure("%s\nseed %d start %s after %d steps (LANGUAGE=%s); replay script %s\nlast commands:\n%s" %
                       (why, self.seed, self.start, self.steps, self.language, replay, "\n".join(self.recent)))
 
@@ -194,6 +204,7 @@ class Monkey:
             self.send("solve 0.02")
             state = self.dump()
         self.best_xp, self.best_solved = state["xp"], state["progress"]["solved"]
+        self.on_disk = (self.best_xp, self.best_solved) if state["writesPending"] == 0 else (0, 0)
         self.last_frame = state["frame"]  # the set-up's own frames are no one's wait
 
     def dailies_solved(self):
@@ -354,6 +365,8 @@ class Monkey:
         self.g.proc.wait(timeout=30)
         self.g.log.close()
         self.kills += 1
+        # A kill may lose the saves still on their way to the disk, never one the game had written.
+        self.best_xp, self.best_solved = self.on_disk
         self.launch()
         # The saved files reload: the start reaches a screen with the progress it had.
         self.send("frames 1")
@@ -400,6 +413,8 @@ class Monkey:
         if xp < self.best_xp or solved < self.best_solved:
             self.fail("progress went backwards: xp %s solved %s after %s and %s" % (xp, solved, self.best_xp, self.best_solved))
         self.best_xp, self.best_solved = xp, solved
+        if state["writesPending"] == 0:
+            self.on_disk = (xp, solved)
         if screen != self.last_screen:
             self.last_screen = screen
             self.settled_since = None
