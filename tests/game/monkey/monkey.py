@@ -491,18 +491,25 @@ def main():
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     starts = list(STARTS) if args.start == "all" else [args.start]
     os.makedirs(args.work, exist_ok=True)
+    failed = []
     for start in starts:
         m = Monkey(args.exe, args.work, seed, start)
         began = time.time()
         try:
             m.run(args.minutes * 60 / len(starts), args.steps)
+        except AssertionError as e:
+            # The other starts still play: a long run reports every fault it finds.
+            print("FAILED: %s" % e, flush=True)
+            failed.append(start)
         finally:
             if m.g and m.g.proc.poll() is None:
                 m.g.proc.kill()
         print(json.dumps({"seed": seed, "start": start, "steps": m.steps, "wall": round(time.time() - began, 1),
                           "game_seconds": round(m.game_seconds), "kills": m.kills, "quits": m.quits, "screens": dict(m.screens),
                           "moments": dict(m.moments), "backWhileBusy": dict(m.back_busy), "shapes": dict(m.shapes),
-                          "languages": dict(m.languages)}))
+                          "languages": dict(m.languages), "failed": start in failed}), flush=True)
+    if failed:
+        sys.exit("monkey seed %d failed from %s" % (seed, " ".join(failed)))
     print("ok: monkey seed %d" % seed)
 
 
