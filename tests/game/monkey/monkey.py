@@ -58,7 +58,8 @@ FIXED_LAYOUTS = {"TitleScreen", "GameScreen", "GameMenuPopup", "GenericPopup", "
                  "PrivacyPopup", "ClusterUnlockedScreen", "DailyPuzzleUnlockedScreen", "DailyPuzzleLevelCompleteScreen",
                  "DailyPuzzleAllCompleteScreen", "AllLevelsCompletePopup"}
 # The map's moments, told by the effects they play.
-MAP_MOMENTS = {"RevealBoss", "CompleteCluster", "UnlockCluster"}
+MAP_MOMENTS = {"CompleteCluster": "pack completed", "RevealBoss": "boss revealed", "UnlockCluster": "cluster opened"}
+FIRST_BOSS = "p008"  # its completion completes the first cluster
 # A whole reset of the progress is the player's own choice, made on one of these.
 RESET_SCREENS = {"GenericPopup", "OptionsScreen", "AllLevelsCompletePopup", "AllLevelsCompleteScreen"}
 
@@ -118,6 +119,7 @@ class Monkey:
         self.last_frame = 0
         self.sfx = {}
         self.resized = False
+        self.first_boss_done = None  # what a process starts with is no moment of its own
         self.last_screen = None
         self.held = collections.defaultdict(float)  # a new process starts afresh
         self.visit_without_way = 0.0
@@ -200,6 +202,7 @@ class Monkey:
             self.size = (540, 960)
             self.launch("--level", state["progress"]["nextLevel"])
             state = self.wait_started()
+            self.first_boss_done = FIRST_BOSS in state["completedPacks"]
             self.send("wait-ready 60")
             self.send("solve 0.02")
             state = self.dump()
@@ -394,10 +397,14 @@ class Monkey:
         if "popup" in state:
             self.moments["popup " + state["popup"]] += 1
         played = state["audio"]["sfxPlayed"]
-        for name in MAP_MOMENTS:
-            if played.get(name, 0) > self.sfx.get(name, 0):
-                self.moments[name] += 1
+        for effect, moment in MAP_MOMENTS.items():
+            if played.get(effect, 0) > self.sfx.get(effect, 0):
+                self.moments[moment] += 1
         self.sfx = played
+        done = FIRST_BOSS in state.get("completedPacks", ())
+        if done and self.first_boss_done is False:
+            self.moments["first cluster completed"] += 1
+        self.first_boss_done = done
         if state["notices"]:
             # Kills land mid-save on purpose; the saves are written so that none is ever lost or unreadable.
             self.fail("a save notice showed: %s" % state["notices"])
