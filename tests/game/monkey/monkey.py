@@ -262,6 +262,7 @@ class Monkey:
             cx, cy = board["x"] + board["w"] // 2, board["y"] + board["h"] // 2
             self.send("pinch %d %d %.2f 0.4" % (cx, cy, rng.choice([1.8, 2.5])))
             self.send("pinch %d %d %.2f 0.4" % (cx, cy, rng.choice([0.4, 0.6])))
+            self.moments["board zoomed in and out"] += 1
             self.send("frames 2")
             return
         if rng.random() < 0.12:
