@@ -413,8 +413,11 @@ class Monkey:
             self.resized = False
             if screen in FIXED_LAYOUTS:
                 cut = [t["text"] for t in state["texts"] if t.get("clipped") and not t.get("covered")]
+                w, h = self.size
+                cut += [b["name"] for b in state["buttons"] if b["x"] - b["w"] / 2 < -1 or b["y"] - b["h"] / 2 < -1 or
+                        b["x"] + b["w"] / 2 > w + 1 or b["y"] + b["h"] / 2 > h + 1]
                 if cut:
-                    self.fail("texts cut by the window's edge on %s at %dx%d: %s" % (screen, *self.size, cut))
+                    self.fail("texts or buttons cut by the window's edge on %s at %dx%d: %s" % (screen, w, h, cut))
         xp, solved = state.get("xp", 0), state["progress"]["solved"]
         if xp == 0 and solved == 0 and self.best_solved > 0 and self.prev_screen in RESET_SCREENS:
             self.best_xp = self.best_solved = 0  # the player reset the progress
