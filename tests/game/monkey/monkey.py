@@ -195,6 +195,8 @@ class Monkey:
             state = self.dump()
         if self.start == "dayend":
             state = self.dailies_solved()
+        # What the set-up's processes left on the disk when they quit (quitting waits for the saves).
+        written = (state["xp"], state["progress"]["solved"])
         if self.start in SOLVED_AT_ONCE:
             # Straight into the next level, solved: the second cluster's unlock, the daily puzzles'
             # unlock or, after the last level, the end sequence and its question.
@@ -207,7 +209,7 @@ class Monkey:
             self.send("solve 0.02")
             state = self.dump()
         self.best_xp, self.best_solved = state["xp"], state["progress"]["solved"]
-        self.on_disk = (self.best_xp, self.best_solved) if state["writesPending"] == 0 else (0, 0)
+        self.on_disk = (self.best_xp, self.best_solved) if state["writesPending"] == 0 else written
         self.last_frame = state["frame"]  # the set-up's own frames are no one's wait
 
     def dailies_solved(self):
