@@ -230,7 +230,7 @@ class Monkey:
         self.g.tap("PlayFuture")
         self.g.board_ready()
         self.send("solve 0.02")
-        return self.dump()
+        return self.g.wait_for(lambda s: s["writesPending"] == 0, 10, 0.05)  # the set-up's solves on the disk
 
     # --- one random step
 
