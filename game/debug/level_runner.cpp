@@ -334,7 +334,7 @@ nlohmann::ordered_json MusicDump()
     if (music.kind == ScreenMusic::Kind::Title) clip = audio->TitleMusic();
     if (music.kind == ScreenMusic::Kind::Track && music.track >= 0 && size_t(music.track) < audio->Music.size())
         clip = audio->Music[size_t(music.track)];
-    if (music.kind == ScreenMusic::Kind::Last) clip = audio->LastMusicClip;
+    if (music.kind == ScreenMusic::Kind::Last) clip = audio->LastMusicClip ? audio->LastMusicClip : audio->TitleMusic();
     out["wants"] = {{"kind", kinds[int(music.kind)]},
                     {"by", by ? nlohmann::ordered_json(by->ScreenName()) : nlohmann::ordered_json()},
                     {"clip", clip ? nlohmann::ordered_json(clip->name) : nlohmann::ordered_json()}};
