@@ -422,7 +422,10 @@ class Monkey:
                     self.fail("texts or buttons cut by the window's edge on %s at %dx%d: %s" % (screen, w, h, cut))
         xp, solved = state.get("xp", 0), state["progress"]["solved"]
         if xp == 0 and solved == 0 and self.best_solved > 0 and self.prev_screen in RESET_SCREENS:
-            self.best_xp = self.best_solved = 0  # the player reset the progress
+            # The player reset the progress; a kill before the reset's save is on the disk may bring
+            # the old progress back, which is no loss either.
+            self.best_xp = self.best_solved = 0
+            self.on_disk = (0, 0)
         if xp < self.best_xp or solved < self.best_solved:
             self.fail("progress went backwards: xp %s solved %s after %s and %s" % (xp, solved, self.best_xp, self.best_solved))
         self.best_xp, self.best_solved = xp, solved
