@@ -80,6 +80,26 @@ bool ParseDecimal(const std::string& text, float& out)
     return true;
 }
 
+// What the title reads from the content (opening the archive and parsing its boards costs over
+// 15 ms), read once for each content manager: during loading, so the title's first frames only build.
+struct TitleContent {
+    std::weak_ptr<void> source; // the content manager it was read through
+    std::string markup;
+    std::optional<std::vector<spectrel::data::BoardDef>> defs;
+};
+
+TitleContent& ReadContent()
+{
+    static TitleContent content;
+    return content;
+}
+
+bool ReadThrough(const std::weak_ptr<void>& source)
+{
+    const std::weak_ptr<void>& read = ReadContent().source;
+    return !read.expired() && !read.owner_before(source) && !source.owner_before(read);
+}
+
 float MusicTime()
 {
     auto* audio = spectrel::audio::AudioManager::Instance();
@@ -133,6 +153,14 @@ std::vector<float> TitleAnimation::WaveDelays(const std::vector<float>& keys, fl
     return delays;
 }
 
+TitleAnimation* TitleAnimation::Attach(engine::Node* root, engine::RectTransform* boardGuide, engine::CanvasGroup* pageContent)
+{
+    auto* animation = root->AddComponent<TitleAnimation>();
+    animation->BoardGuide = boardGuide;
+    animation->PageContent = pageContent;
+    return animation;
+}
+
 void TitleAnimation::ImportMarkup() { AudioTriggerTimes = ParseMarkup(AudioTriggerMarkup); }
 
 void TitleAnimation::Init()
@@ -145,35 +173,43 @@ void TitleAnimation::Init()
     playing = false;
     following = false;
     loaded = false;
-    if (PageContent) PageContent->alpha = 0;
+    PageContent->alpha = 0;
+}
+
+engine::Routine TitleAnimation::ReadAhead()
+{
+    auto* content = spectrel::application::ContentManager::Instance();
+    if (!content || ReadThrough(content->Lifetime())) co_return;
+    TitleContent read;
+    read.source = content->Lifetime();
+    read.markup = ReadTriggerMarkup();
+    std::vector<std::shared_ptr<TitleAnimationDef>> defs;
+    co_await content->LoadAllAssets<TitleAnimationDef>(
+        "gamecontent",
+        [&defs](std::vector<std::shared_ptr<TitleAnimationDef>> loaded) -> engine::Routine {
+            defs = std::move(loaded);
+            co_return;
+        },
+        false, false);
+    if (!defs.empty() && defs.front()) read.defs = defs.front()->TitleAnimationBoardDefs;
+    ReadContent() = std::move(read);
 }
 
 engine::Routine TitleAnimation::DoLoadAnimation()
 {
+    co_await ReadAhead(); // nothing to do once loading has read it
+    const TitleContent& read = ReadContent();
     if (AudioTriggerTimes.empty()) {
-        if (AudioTriggerMarkup.empty()) AudioTriggerMarkup = ReadTriggerMarkup();
+        if (AudioTriggerMarkup.empty()) AudioTriggerMarkup = read.markup;
         ImportMarkup();
     }
-    if (!boardDefs) {
-        std::vector<std::shared_ptr<TitleAnimationDef>> defs;
-        auto* content = spectrel::application::ContentManager::Instance();
-        if (content)
-            co_await content->LoadAllAssets<TitleAnimationDef>(
-                "gamecontent",
-                [&defs](std::vector<std::shared_ptr<TitleAnimationDef>> loaded) -> engine::Routine {
-                    defs = std::move(loaded);
-                    co_return;
-                },
-                false, false);
-        if (!defs.empty() && defs.front()) boardDefs = defs.front()->TitleAnimationBoardDefs;
-    }
     // No title asset: the page shows without boards rather than waiting for them.
-    if (!boardDefs) {
+    if (!read.defs) {
         Log::Warning("TitleAnimation: no title animation in the content");
         loaded = true;
         co_return;
     }
-    co_await onLoaded(*boardDefs);
+    co_await onLoaded(*read.defs);
 }
 
 engine::Routine TitleAnimation::onLoaded(std::vector<spectrel::data::BoardDef> defs)
@@ -194,7 +230,7 @@ engine::Routine TitleAnimation::onLoaded(std::vector<spectrel::data::BoardDef> d
             continue;
         }
         board->ParentContainer = parent;
-        if (BoardGuide) board->SetPositionAndScale(board->FitInsideRect(BoardWorldRectOf(BoardGuide), false));
+        board->SetPositionAndScale(board->FitInsideRect(BoardWorldRectOf(BoardGuide), false));
         board->ShowPins(false, 0);
         board->node()->SetActive(false);
         Boards.push_back(board);
@@ -213,7 +249,7 @@ void TitleAnimation::Play(bool showUiImmediately)
 {
     CurrentAnimationIndex = Boards.empty() ? 0 : engine::Random::Range(0, int(Boards.size()));
     if (showUiImmediately) {
-        if (PageContent) PageContent->Fade(1, 0.5f);
+        PageContent->Fade(1, 0.5f);
         ShowHeader(0.5f);
     } else {
         StartRoutine(fadeInUI());
@@ -226,7 +262,7 @@ engine::Routine TitleAnimation::fadeInUI()
 {
     co_await engine::Wait::Seconds(3);
     ShowHeader(3);
-    if (PageContent) PageContent->Fade(1, 3).SetEase(engine::Ease::InSine);
+    PageContent->Fade(1, 3).SetEase(engine::Ease::InSine);
 }
 
 void TitleAnimation::Update()
