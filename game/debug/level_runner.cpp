@@ -85,6 +85,8 @@ void DescribeScreens(nlohmann::ordered_json& dump)
 {
     if (auto* screens = spectrel::ui::ScreenManager::Instance())
         for (const spectrel::ui::BaseScreen* screen : screens->AllScreens) screen->Describe(dump);
+    if (auto* popups = spectrel::ui::PopupManager::Instance(); popups && popups->IsPopupActive() && popups->CurrentPopup())
+        popups->CurrentPopup()->Describe(dump);
 }
 
 // Whether something drawn later that takes touches (an opaque screen, a popup's dimming) lies over the
@@ -334,7 +336,7 @@ nlohmann::ordered_json MusicDump()
     if (music.kind == ScreenMusic::Kind::Title) clip = audio->TitleMusic();
     if (music.kind == ScreenMusic::Kind::Track && music.track >= 0 && size_t(music.track) < audio->Music.size())
         clip = audio->Music[size_t(music.track)];
-    if (music.kind == ScreenMusic::Kind::Last) clip = audio->LastMusicClip;
+    if (music.kind == ScreenMusic::Kind::Last) clip = audio->LastMusicClip ? audio->LastMusicClip : audio->TitleMusic();
     out["wants"] = {{"kind", kinds[int(music.kind)]},
                     {"by", by ? nlohmann::ordered_json(by->ScreenName()) : nlohmann::ordered_json()},
                     {"clip", clip ? nlohmann::ordered_json(clip->name) : nlohmann::ordered_json()}};
@@ -409,6 +411,7 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     out["framesSlept"] = engine::GameLoop::Current() ? engine::GameLoop::Current()->FramesSlept() : 0;
     out["writesOnFrame"] = engine::files::WritesOnFrameThread();
+    out["writesPending"] = engine::files::BackgroundWriter::Pending(); // saves not yet known to be on the disk
     if (auto* app = application::ApplicationManager::Instance(); app && app->IsReady)
         out["archivesOpened"] = engine::Archive::OpenedCount() - app->ArchivesOpenedLoading;
     out["progress"] = ProgressDump();

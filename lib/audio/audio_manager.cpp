@@ -343,7 +343,10 @@ void AudioManager::PlayMusic(const std::string& musicName, float startTime, floa
 
 void AudioManager::ResumeMusic()
 {
-    if (LastMusicClip) PlayMusic(LastMusicClip, lastMusicStartTime, -1, -1, lastMusicLoop);
+    if (LastMusicClip)
+        PlayMusic(LastMusicClip, lastMusicStartTime, -1, -1, lastMusicLoop);
+    else
+        PlayMusic(TitleMusicName, 0, -1, -1, true); // by name: a page's music may come later
 }
 
 void AudioManager::FadeOutMusic(float fadeOutDuration)

@@ -85,6 +85,8 @@ public:
     void PlayMusic(int index, float startTime, float fadeInDuration, float fadeOutDuration);
     void PlayMusic(const std::string& musicName, float startTime, float fadeInDuration, float fadeOutDuration,
                    bool loop);
+    // The last music played, back where it left off; the title's track when none has played in this
+    // run (a title left before its music began), so a screen that goes on with the music is never silent.
     void ResumeMusic();
     // A negative duration means 8 s.
     void FadeOutMusic(float fadeOutDuration);

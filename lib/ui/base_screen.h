@@ -12,7 +12,8 @@ namespace spectrel::ui {
 
 // What a screen wants to hear. Keep: whatever plays goes on (the screens below decide). Hush: the
 // music fades out over fadeOut seconds. Title: the title track. Track: the numbered track. Last:
-// the last track asked for, back where it left off while it still fades, else from its start.
+// the last track asked for, back where it left off while it still fades, else from its start (the
+// title's track when none was asked for yet).
 struct ScreenMusic {
     enum class Kind { Keep, Hush, Title, Track, Last };
     Kind kind = Kind::Keep;

@@ -1,5 +1,7 @@
 #include "lib/ui/generic_popup.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/utf8.h"
 #include "engine/core/log.h"
 #include "engine/scene/node.h"
@@ -25,6 +27,7 @@ std::string LocalisedValue(const std::string& key)
 
 void GenericPopup::SetTexts(const std::string& titleId, const std::string& bodyId)
 {
+    this->titleId = titleId;
     if (Title) Title->SetText(engine::ToUpperUtf8(LocalisedValue(titleId)));
     if (Body) Body->SetText(LocalisedValue(bodyId));
 }
@@ -63,6 +66,11 @@ void CloseWith(const std::function<void()>& action)
         engine::Log::Warning("GenericPopup: no PopupManager to close through");
 }
 } // namespace
+
+void GenericPopup::Describe(nlohmann::ordered_json& dump) const
+{
+    if (node()->activeInHierarchy()) dump["popup"] = titleId;
+}
 
 void GenericPopup::ConfirmClicked() { CloseWith(ConfirmAction); }
 void GenericPopup::CancelClicked() { CloseWith(CancelAction); }

@@ -34,6 +34,8 @@ public:
     void CancelClicked();
     void ContinueClicked();
     void OnAndroidBack() override;
+    // dump's "popup": the text key of the title showing, which tells the popups apart in any language.
+    void Describe(nlohmann::ordered_json& dump) const override;
 
     // Builds the standard popup (a centred card) under parent, inactive until shown.
     static GenericPopup* Build(engine::Node* parent);
@@ -41,6 +43,8 @@ public:
 private:
     void SetTexts(const std::string& titleId, const std::string& bodyId);
     void ShowButtons(bool confirmAndCancel);
+
+    std::string titleId;
 };
 
 // The localised text of a key; the key itself when no text set is loaded in this run.

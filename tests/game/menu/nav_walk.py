@@ -282,7 +282,7 @@ def screen_tracks(exe, work):
     data = os.path.join(work, "tracks")
     save_with(exe, data, 40, *DAY1)
     g = Game(exe, data, *FAST, *DAY1)
-    g.wait_button("PlayButton", 20)
+    play = next(b for b in g.wait_button("PlayButton", 20)["buttons"] if b["name"] == "PlayButton")
     hears(g, "Title", "title")
     g.tap("PlayButton")
     state = map_takes_input(g)
@@ -304,6 +304,15 @@ def screen_tracks(exe, work):
     g.tap("NextButton", 20)
     g.settled("DailyPuzzleSelect")
     hears(g, "Music3", "daily cards")
+    check(g.close() == 0, "the game ended badly")
+    # A player quick to tap Play leaves the title before its music began (Play takes a tap while it
+    # fades in): the map has nothing heard before it to go on with, and plays the title's track.
+    g = Game(exe, data, *FAST, *DAY1)
+    title = g.wait_for(lambda s: s["screen"] == "TitleScreen", 20, 0.05)
+    check(title["music"]["clip"] is None, "the title's music has not begun yet: %s" % title["music"])
+    g.send("tap %d %d" % (play["x"], play["y"]))
+    map_takes_input(g)
+    hears(g, "Title", "map from a title left at once")
     check(g.close() == 0, "the game ended badly")
 
 

@@ -2,9 +2,10 @@
 Escape, waits, window-size changes and the odd kill and restart, checking after every step that
 the game is alive, never stuck, has music on a settled menu and never loses progress.
 
-Usage: monkey.py VANTOR_EXE WORK_DIR [--seed N] [--minutes M] [--steps N] [--start fresh|xp40|c2|daily|end|all]
+Usage: monkey.py VANTOR_EXE WORK_DIR [--seed N] [--minutes M] [--steps N]
+                 [--start fresh|xp40|c2|daily|end|boss|cluster|dayend|all]
 A failure prints the seed and the last 50 commands; the whole script of the failing run is written
-beside WORK_DIR so `vantor --headless ... --script FILE` replays it.
+beside WORK_DIR so `LANGUAGE=... vantor --headless ... --script FILE` replays it.
 """
 import argparse
 import collections
@@ -15,11 +16,17 @@ import shutil
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "campaign"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "campaign"))
+sys.path.insert(0, os.path.join(HERE, "..", "daily"))
 from vantor_driver import Game  # noqa: E402
+from daily_walk import open_select, turn_cards  # noqa: E402
 
 DT = 0.05
-SIZES = [(270, 480), (360, 640), (480, 270), (300, 300), (540, 960)]
+# Phones upright and on their side, a square, tablets both ways (3:4) and a wide window.
+SIZES = [(270, 480), (360, 640), (480, 270), (300, 300), (540, 960), (640, 360), (384, 512), (512, 384)]
+# The system languages a restart may come back in (the text sets the game ships).
+LANGUAGES = ["en_GB", "de_DE", "es_MX", "fr_FR", "it_IT", "ja_JP", "ko_KR", "pt_BR", "ru_RU", "zh_CN", "zh_TW"]
 # Settled on one of these for a while, the game plays music, whatever the screens say they want.
 MUSIC_SCREENS = {"TitleScreen", "PackSelectScreen", "LevelSelectScreen", "DailyPuzzleSelect"}
 MUSIC_AFTER = 6.0  # seconds settled on one screen before its music must be audible
@@ -30,10 +37,29 @@ PAGERS = {"LevelSelectScreen", "DailyPuzzleSelect", "OptionsScreen"}
 STUCK_AFTER = 20.0  # seconds of game time with no way on
 # The end sequence is a film of its own that gives way to its question when it ends.
 LONG_SCREENS = {"AllLevelsCompleteScreen": 180.0}
-# Starting points: levels solved before the run (-1: all but the last).
-STARTS = {"fresh": 0, "xp40": 40, "c2": 28, "daily": 39, "end": -1}
-# These begin in their next level, solved at once, to reach the moment it unlocks.
-SOLVED_AT_ONCE = {"c2", "daily", "end"}
+# Starting points: levels solved before the run (-1: all but the last; a pack id: all but the level
+# that completes that pack).
+STARTS = {"fresh": 0, "xp40": 40, "c2": 28, "daily": 39, "end": -1, "boss": "p007", "cluster": "p008", "dayend": 40}
+# These begin in their next level, solved at once, to reach the moment it unlocks: the second
+# cluster, the daily puzzles, the end sequence, the first boss's reveal, the first cluster complete;
+# "dayend" begins in the day's third daily puzzle, solved at once.
+SOLVED_AT_ONCE = {"c2", "daily", "end", "boss", "cluster"}
+# Where a player who means to get somewhere goes: now and then the monkey takes one of these.
+GUIDES = {
+    "TitleScreen": {"OptionsButton", "DailyButton", "PlayButton"},
+    "OptionsScreen": {"ResetButton", "CloseButton"},
+    "GameScreen": {"MenuButton"},
+    "GameMenuPopup": {"ResumeButton", "HintButton", "ExitButton"},
+    "DailyPuzzleSelect": {"PlayPast", "PlayPresent", "PlayFuture", "ShuffleButton", "NextButton"},
+}
+# Settled on these after a resize, no text may be cut by the window's edge (screens that scroll or
+# page are left out: their texts run off the edge by design).
+FIXED_LAYOUTS = {"TitleScreen", "GameScreen", "GameMenuPopup", "GenericPopup", "LevelCompleteScreen", "QuitPopup",
+                 "PrivacyPopup", "ClusterUnlockedScreen", "DailyPuzzleUnlockedScreen", "DailyPuzzleLevelCompleteScreen",
+                 "DailyPuzzleAllCompleteScreen", "AllLevelsCompletePopup"}
+# The map's moments, told by the effects they play.
+MAP_MOMENTS = {"CompleteCluster": "pack completed", "RevealBoss": "boss revealed", "UnlockCluster": "cluster opened"}
+FIRST_BOSS = "p008"  # its completion completes the first cluster
 # A whole reset of the progress is the player's own choice, made on one of these.
 RESET_SCREENS = {"GenericPopup", "OptionsScreen", "AllLevelsCompletePopup", "AllLevelsCompleteScreen"}
 
@@ -52,12 +78,20 @@ class Monkey:
         self.size = SIZES[0]
         self.best_xp = 0
         self.best_solved = 0
+        self.on_disk = (0, 0)  # the progress at the last dump with no save on its way to the disk
         self.screens = collections.Counter()
+        # Popups by their title, the map's moments, Back pressed while each screen animates, shapes, languages.
+        self.moments = collections.Counter()
+        self.back_busy = collections.Counter()
+        self.shapes = collections.Counter()
+        self.languages = collections.Counter()
+        self.language = LANGUAGES[0]
         self.steps = 0
         self.game_seconds = 0.0
         self.kills = 0
         self.quits = 0
         self.g = None
+        self.previous = None
         self.last_screen = None
         self.settled_since = None
         self.settled_on = None
@@ -66,22 +100,36 @@ class Monkey:
     # --- the process
 
     def launch(self, *extra):
+        # The replay starts from the files this process starts from; what a kill or a quit left
+        # behind comes from the process before, kept too.
+        shutil.rmtree(self.data + ".previous.launch", ignore_errors=True)
+        if os.path.isdir(self.data + ".launch"):
+            os.rename(self.data + ".launch", self.data + ".previous.launch")
+        self.previous = (self.language, self.g.args, self.script) if self.g else None
         self.script = []
-        # The replay starts from the files this process starts from.
-        shutil.rmtree(self.data + ".launch", ignore_errors=True)
         if os.path.isdir(self.data):
             shutil.copytree(self.data, self.data + ".launch")
+        if self.rng.random() < 0.3:
+            self.language = self.rng.choice(LANGUAGES)  # the player changed the system's language
+        self.languages[self.language] += 1
+        os.environ["LANGUAGE"] = self.language  # the first variable SDL reads for the locale
         self.g = Game(self.exe, self.data, "--fixed-dt", str(DT), "--size", "%dx%d" % self.size, *extra)
+        # The driver's own helpers (the daily ceremony's walk) go through the monkey's script too.
+        self.raw_send, self.g.send = self.g.send, self.send
         self.last_frame = 0
+        self.sfx = {}
+        self.resized = False
+        self.first_boss_done = None  # what a process starts with is no moment of its own
         self.last_screen = None
         self.held = collections.defaultdict(float)  # a new process starts afresh
         self.visit_without_way = 0.0
 
     def send(self, line):
-        self.script.append(line)
-        self.recent.append(line)
+        if line != "dump -":
+            self.script.append(line)
+            self.recent.append(line)
         try:
-            self.g.send(line)
+            self.raw_send(line)
         except BrokenPipeError:
             if not (self.g.proc.poll() == 0 and self.quit_asked()):
                 self.fail("the game ended during \"%s\"" % line)
@@ -105,14 +153,31 @@ class Monkey:
 
     def fail(self, why):
         replay = self.data.rstrip("/") + ".replay.txt"
-        with open(replay, "w") as out:
-            out.write("# %s\n# seed %d, start %s: %s\n# replay over a copy of %s.launch (the files at this start)\n" %
-                      (" ".join(self.g.args if self.g else []), self.seed, self.start, why, self.data))
-            out.write("\n".join(self.script) + "\n")
-        raise Failure("%s\nseed %d start %s after %d steps; replay script %s\nlast commands:\n%s" %
-                      (why, self.seed, self.start, self.steps, replay, "\n".join(self.recent)))
+        runs = [("", (self.language, self.g.args if self.g else [], self.script))]
+        if self.previous:
+            runs.append((".previous", self.previous))
+        for name, (language, args, script) in runs:
+            with open(self.data.rstrip("/") + name + ".replay.txt", "w") as out:
+                out.write("# LANGUAGE=%s %s\n# seed %d, start %s: %s\n# replay over a copy of %s%s.launch (the files at this start)\n" %
+                          (language, " ".join(args), self.seed, self.start, why, self.data, name))
+                out.write("\n".join(script) + "\n")
+        raise Failure("%s\nseed %d start %s after %d steps (LANGUAGE=%s); replay script %s\nlast commands:\n%s" %
+                      (why, self.seed, self.start, self.steps, self.language, replay, "\n".join(self.recent)))
 
     # --- the starting points
+
+    def levels_before(self, pack):
+        """How many campaign levels come before the one that completes `pack` (a scratch save)."""
+        for n in range(1, 200):
+            self.send("solve-levels %d" % n)
+            self.send("frames 1")
+            if pack in self.dump()["completedPacks"]:
+                self.g.close()
+                shutil.rmtree(self.data, ignore_errors=True)
+                self.launch()
+                self.send("wait-screen TitleScreen 30")
+                return n - 1
+        self.fail("no campaign level completes %s" % pack)
 
     def prepare(self):
         shutil.rmtree(self.data, ignore_errors=True)
@@ -120,10 +185,18 @@ class Monkey:
         self.send("wait-screen TitleScreen 30")
         state = self.dump()
         if self.start != "fresh":
-            solved = STARTS[self.start] if STARTS[self.start] > 0 else state["progress"]["levels"] - 1
+            solved = STARTS[self.start]
+            if isinstance(solved, str):
+                solved = self.levels_before(solved)
+            elif solved < 0:
+                solved = state["progress"]["levels"] - 1
             self.send("solve-levels %d" % solved)
             self.send("frames 2")
             state = self.dump()
+        if self.start == "dayend":
+            state = self.dailies_solved()
+        # What the set-up's processes left on the disk when they quit (quitting waits for the saves).
+        written = (state["xp"], state["progress"]["solved"])
         if self.start in SOLVED_AT_ONCE:
             # Straight into the next level, solved: the second cluster's unlock, the daily puzzles'
             # unlock or, after the last level, the end sequence and its question.
@@ -131,11 +204,33 @@ class Monkey:
             self.size = (540, 960)
             self.launch("--level", state["progress"]["nextLevel"])
             state = self.wait_started()
+            self.first_boss_done = FIRST_BOSS in state["completedPacks"]
             self.send("wait-ready 60")
             self.send("solve 0.02")
             state = self.dump()
         self.best_xp, self.best_solved = state["xp"], state["progress"]["solved"]
+        self.on_disk = (self.best_xp, self.best_solved) if state["writesPending"] == 0 else written
         self.last_frame = state["frame"]  # the set-up's own frames are no one's wait
+
+    def dailies_solved(self):
+        """Through the day's ceremony and cards, Past and Present solved, then Future solved at once:
+        the day's last completion, which leads to its all-complete screen."""
+        self.g.close()
+        self.size = (540, 960)
+        self.launch()
+        self.g.wait_button("DailyButton", 30)
+        turn_cards(self.g, open_select(self.g))
+        for kind in ("Past", "Present"):
+            self.g.tap("Play" + kind)
+            self.g.wait_for(lambda s: s["screen"] == "GameScreen", 30)
+            self.g.solve()
+            self.g.settled("DailyPuzzleLevelCompleteScreen", 40)
+            self.g.tap("NextButton", 20)
+            self.g.settled("DailyPuzzleSelect", 20)
+        self.g.tap("PlayFuture")
+        self.g.board_ready()
+        self.send("solve 0.02")
+        return self.g.wait_for(lambda s: s["writesPending"] == 0, 10, 0.05)  # the set-up's solves on the disk
 
     # --- one random step
 
@@ -152,15 +247,24 @@ class Monkey:
         screen = state["screen"]
         if state["busy"] and rng.random() < 0.25:
             # An animation runs: the player presses Back, resizes the window or leaves the game.
-            pick = rng.random()
-            if pick < 0.6:
-                self.send("key escape")
-            elif pick < 0.9:
-                self.size = rng.choice(SIZES)
-                self.send("window-size %d %d" % self.size)
-            else:
-                self.kill_and_restart()
-                return
+            if self.interrupt(0.6, 0.3, 0.1) == "escape":
+                self.back_busy[screen] += 1
+            return
+        guide = [b for b in buttons if b["name"] in GUIDES.get(screen, ()) or self.locked_cluster(screen, b)]
+        if guide and rng.random() < 0.08:
+            # A player who means to go somewhere: the options' reset, a locked cluster's "not yet",
+            # the game's menu, the daily puzzles.
+            b = rng.choice(guide)
+            self.send("tap %d %d" % (b["x"], b["y"]))
+            self.send("frames 2")
+            return
+        if screen == "GameScreen" and state["boards"] and rng.random() < 0.03:
+            # A zoom into the board and out again, about the board's middle.
+            board = state["boards"][0]
+            cx, cy = board["x"] + board["w"] // 2, board["y"] + board["h"] // 2
+            self.send("pinch %d %d %.2f 0.4" % (cx, cy, rng.choice([1.8, 2.5])))
+            self.send("pinch %d %d %.2f 0.4" % (cx, cy, rng.choice([0.4, 0.6])))
+            self.moments["board zoomed in and out"] += 1
             self.send("frames 2")
             return
         if rng.random() < 0.12:
@@ -211,17 +315,36 @@ class Monkey:
                                                  max(0, min(h - 1, y1 + dy)), 0.08 if flick else rng.uniform(0.2, 1.0)))
         elif roll < 0.71:
             self.send("pinch %d %d %.2f %.2f" % (w // 2, h // 2, rng.choice([0.5, 0.8, 1.5, 2.5]), rng.uniform(0.2, 0.8)))
-        elif roll < 0.80:
-            self.send("key escape")
-        elif roll < 0.975:
+        elif roll < 0.885:
             self.send("wait %.2f" % (rng.uniform(0, 10) if rng.random() < 0.25 else rng.uniform(0, 1.5)))
-        elif roll < 0.995:
-            self.size = rng.choice(SIZES)
-            self.send("window-size %d %d" % self.size)
         else:
-            self.kill_and_restart()
+            self.interrupt(0.09, 0.02, 0.005)
             return
         self.send("frames 2")
+
+    def interrupt(self, escape, resize, kill):
+        """Back, a new window shape or the game killed and started again, in these proportions;
+        says which."""
+        pick = self.rng.random() * (escape + resize + kill)
+        if pick < escape:
+            self.send("key escape")
+            self.send("frames 2")
+            return "escape"
+        if pick < escape + resize:
+            self.size = self.rng.choice(SIZES)
+            self.shapes["%dx%d" % self.size] += 1
+            self.send("window-size %d %d" % self.size)
+            self.send("frames 10")  # the layouts follow the new shape
+            self.resized = True
+            return "resize"
+        self.kill_and_restart()
+        return "kill"
+
+    @staticmethod
+    def locked_cluster(screen, button):
+        """A cluster on the map is tappable by its id (c2...) only while it is locked."""
+        name = button["name"]
+        return screen == "PackSelectScreen" and name[:1] == "c" and name[1:].isdigit()
 
     @staticmethod
     def daily_level(state):
@@ -249,6 +372,8 @@ class Monkey:
         self.g.proc.wait(timeout=30)
         self.g.log.close()
         self.kills += 1
+        # A kill may lose the saves still on their way to the disk, never one the game had written.
+        self.best_xp, self.best_solved = self.on_disk
         self.launch()
         # The saved files reload: the start reaches a screen with the progress it had.
         self.send("frames 1")
@@ -273,12 +398,40 @@ class Monkey:
         self.screens[screen] += 1
         if self.g.proc.poll() is not None:
             self.fail("the game exited (%s)" % self.g.proc.returncode)
+        if "popup" in state:
+            self.moments["popup " + state["popup"]] += 1
+        played = state["audio"]["sfxPlayed"]
+        for effect, moment in MAP_MOMENTS.items():
+            if played.get(effect, 0) > self.sfx.get(effect, 0):
+                self.moments[moment] += 1
+        self.sfx = played
+        done = FIRST_BOSS in state.get("completedPacks", ())
+        if done and self.first_boss_done is False:
+            self.moments["first cluster completed"] += 1
+        self.first_boss_done = done
+        if state["notices"]:
+            # Kills land mid-save on purpose; the saves are written so that none is ever lost or unreadable.
+            self.fail("a save notice showed: %s" % state["notices"])
+        if self.resized and not state["busy"]:
+            self.resized = False
+            if screen in FIXED_LAYOUTS:
+                cut = [t["text"] for t in state["texts"] if t.get("clipped") and not t.get("covered")]
+                w, h = self.size
+                cut += [b["name"] for b in state["buttons"] if b["x"] - b["w"] / 2 < -1 or b["y"] - b["h"] / 2 < -1 or
+                        b["x"] + b["w"] / 2 > w + 1 or b["y"] + b["h"] / 2 > h + 1]
+                if cut:
+                    self.fail("texts or buttons cut by the window's edge on %s at %dx%d: %s" % (screen, w, h, cut))
         xp, solved = state.get("xp", 0), state["progress"]["solved"]
         if xp == 0 and solved == 0 and self.best_solved > 0 and self.prev_screen in RESET_SCREENS:
-            self.best_xp = self.best_solved = 0  # the player reset the progress
+            # The player reset the progress; a kill before the reset's save is on the disk may bring
+            # the old progress back, which is no loss either.
+            self.best_xp = self.best_solved = 0
+            self.on_disk = (0, 0)
         if xp < self.best_xp or solved < self.best_solved:
             self.fail("progress went backwards: xp %s solved %s after %s and %s" % (xp, solved, self.best_xp, self.best_solved))
         self.best_xp, self.best_solved = xp, solved
+        if state["writesPending"] == 0:
+            self.on_disk = (xp, solved)
         if screen != self.last_screen:
             self.last_screen = screen
             self.settled_since = None
@@ -355,16 +508,25 @@ def main():
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     starts = list(STARTS) if args.start == "all" else [args.start]
     os.makedirs(args.work, exist_ok=True)
+    failed = []
     for start in starts:
         m = Monkey(args.exe, args.work, seed, start)
         began = time.time()
         try:
             m.run(args.minutes * 60 / len(starts), args.steps)
+        except AssertionError as e:
+            # The other starts still play: a long run reports every fault it finds.
+            print("FAILED: %s" % e, flush=True)
+            failed.append(start)
         finally:
             if m.g and m.g.proc.poll() is None:
                 m.g.proc.kill()
         print(json.dumps({"seed": seed, "start": start, "steps": m.steps, "wall": round(time.time() - began, 1),
-                          "game_seconds": round(m.game_seconds), "kills": m.kills, "quits": m.quits, "screens": dict(m.screens)}))
+                          "game_seconds": round(m.game_seconds), "kills": m.kills, "quits": m.quits, "screens": dict(m.screens),
+                          "moments": dict(m.moments), "backWhileBusy": dict(m.back_busy), "shapes": dict(m.shapes),
+                          "languages": dict(m.languages), "failed": start in failed}), flush=True)
+    if failed:
+        sys.exit("monkey seed %d failed from %s" % (seed, " ".join(failed)))
     print("ok: monkey seed %d" % seed)
 
 
