@@ -245,7 +245,9 @@ TEST_F(HeadlessAudioTest, AWindowsDevicePlaysTheRecordingSampleForSample)
     const size_t at = log.find("it ran dry ");
     ASSERT_NE(at, std::string::npos) << "the device's queue is logged on closing";
     const int dry = std::atoi(log.c_str() + at + 11);
-    EXPECT_LE(gaps, size_t(dry)) << "silence the game did not cause";
+    // A stalled frame's short block can be played inside one device period with silence on both
+    // sides, so one stall may show as two gaps; without a stall there is none.
+    EXPECT_LE(gaps, size_t(2 * dry)) << "silence the game did not cause";
     std::printf("device vs recording: %.1f s matched sample for sample after a %lld-frame offset; %zu gaps (%.1f ms) from %d "
                 "stalled frames\n", double(compared) / 2 / Rate, offset / 2, gaps, 1000.0 * double(silent) / 2 / Rate, dry);
 }
