@@ -2,9 +2,9 @@
 
 #include <emscripten.h>
 
-#include "engine/core/page_fonts.h"
-
 #include <string>
+
+#include "engine/core/page_fonts.h"
 
 namespace engine::browser {
 
