@@ -24,7 +24,9 @@
 #include "engine/tween/tween.h"
 #include "game/data/data_manager.h"
 #include "game/menu/level_select/level_select_screen.h"
+#include "game/menu/map/cluster_graphic.h"
 #include "game/menu/map/cluster_view.h"
+#include "game/menu/map/cluster_view_input.h"
 #include "game/menu/map/pack_select_screen.h"
 #include "game/session/session_manager.h"
 #include "lib/application/content_board_def_loader.h"
@@ -115,9 +117,9 @@ void BM_ClusterMapScrollFrame(benchmark::State& state)
     screen->Ready();
     for (int i = 0; i < 5; ++i) Frame();
     auto* map = screen->node()->GetComponentInChildren<vantor::menu::ClusterView>();
-    vantor::menu::ClusterViewInputManager* input = map->Input;
+    vantor::menu::ClusterViewInputManager* input = &map->Input();
     int icons = 0;
-    for (const auto& [id, graphic] : map->ClusterGraphics) icons += int(graphic->PackIcons.size());
+    for (const auto& [id, graphic] : map->ClusterGraphics()) icons += int(graphic->PackIcons().size());
     const float top = -input->minScrollYPosition;
     float y = 0;
     for (auto _ : state) {
@@ -126,7 +128,7 @@ void BM_ClusterMapScrollFrame(benchmark::State& state)
         input->SetPosition(y);
         Frame();
     }
-    state.counters["clusters"] = double(map->ClusterGraphics.size());
+    state.counters["clusters"] = double(map->ClusterGraphics().size());
     state.counters["packIcons"] = icons;
     Reset();
 }

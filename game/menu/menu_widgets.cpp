@@ -128,6 +128,13 @@ engine::Tween FadeGraphic(engine::Graphic* graphic, float to, float duration)
         .SetTarget(graphic->node());
 }
 
+engine::Tween TintGraphic(engine::Graphic* graphic, engine::Color to, float duration)
+{
+    return engine::Tween::ColorTo([graphic] { return graphic->color; }, [graphic](engine::Color c) { graphic->color = c; },
+                                  to, duration)
+        .SetTarget(graphic->node());
+}
+
 engine::Rect BoardWorldRectOf(engine::RectTransform* rect, engine::Camera* camera)
 {
     // The canvas lays out once a frame; the area must be right even on the frame it was shown.

@@ -38,5 +38,7 @@ engine::Image* FullImage(engine::Node* parent, const std::string& name, spectrel
 void TurnRadial(engine::Image* radial);
 // Fades a label's or an image's colour alpha.
 engine::Tween FadeGraphic(engine::Graphic* graphic, float to, float duration);
+// Turns a label's or an image's colour into another, alpha included.
+engine::Tween TintGraphic(engine::Graphic* graphic, engine::Color to, float duration);
 
 } // namespace vantor::menu

@@ -81,6 +81,8 @@ void MenuHeader::setElementVisible(Node* element, bool visible)
     state.fade.Kill();
     state.visible = visible;
     engine::CanvasGroup* group = UiFactory::Group(element);
+    // An element on its way out takes no more taps, so nothing offers a button that leads nowhere.
+    group->interactable = visible;
     if (visible) {
         if (!element->activeSelf()) group->alpha = 0;
         element->SetActive(true);

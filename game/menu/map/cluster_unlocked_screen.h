@@ -3,13 +3,8 @@
 #include <functional>
 
 #include "game/data/level_complete_data.h"
+#include "game/menu/map/map_types.h"
 #include "lib/ui/base_screen.h"
-
-namespace engine {
-class Button;
-class Label;
-class Node;
-} // namespace engine
 
 namespace vantor::menu {
 
@@ -17,11 +12,6 @@ class ClusterView;
 
 class ClusterUnlockedScreen : public spectrel::ui::BaseScreen {
 public:
-    menu::ClusterView* ClusterView = nullptr;
-    engine::Button* VisitButton = nullptr;
-    engine::Button* IgnoreButton = nullptr;
-    engine::Label* Title = nullptr;
-
     void Init(data::LevelCompleteData levelCompleteData);
     void OnClickVisit();
     void OnClickIgnore();
@@ -31,6 +21,7 @@ public:
     static ClusterUnlockedScreen* Build(engine::Node* parent);
 
 private:
+    menu::ClusterView* clusterView = nullptr;
     data::LevelCompleteData levelCompleteData;
 };
 

@@ -4,47 +4,14 @@
 #include <functional>
 
 #include "engine/routine/routine.h"
+#include "game/menu/map/map_types.h"
 #include "lib/ui/base_screen.h"
 #include "lib/ui/input_block.h"
 
-namespace engine {
-class Button;
-class CanvasGroup;
-class Label;
-class Node;
-class RectTransform;
-} // namespace engine
-
-namespace vantor::data {
-struct Cluster;
-struct Pack;
-} // namespace vantor::data
-
 namespace vantor::menu {
 
+class ClusterCutscene;
 class ClusterView;
-
-// The bars, flavour text and next button played over the map when a cluster opens.
-class ClusterCutscene : public engine::Component {
-public:
-    engine::RectTransform* TopBar = nullptr;
-    engine::RectTransform* BottomBar = nullptr;
-    engine::Label* Text = nullptr;
-    engine::Node* NextButton = nullptr;
-    engine::Node* InputBlocker = nullptr;
-    data::Cluster* currentCluster = nullptr;
-
-    void ResetState();
-    engine::Routine Show(data::Cluster* cluster);
-    void ShowNextButton();
-    engine::Routine Hide(ClusterView* clusterView);
-    // The next button shows: the cut-scene waits for the player.
-    bool IsWaitingForNext() const;
-
-private:
-    spectrel::ui::InputBlock* Blocker() const;
-    spectrel::ui::InputBlock::Token showHold; // from Show until the next button shows
-};
 
 class PackSelectScreen : public spectrel::ui::BaseScreen {
 public:
@@ -79,10 +46,12 @@ public:
 
 private:
     spectrel::ui::InputBlock* Blocker() const;
+    engine::Routine EndCutscene();
+    void ShowHeaderBack(bool shown);
 
-    menu::ClusterView* ClusterView = nullptr;
-    ClusterCutscene* Cutscene = nullptr;
-    engine::Node* InputBlocker = nullptr;
+    menu::ClusterView* clusterView = nullptr;
+    ClusterCutscene* cutscene = nullptr;
+    engine::Node* inputBlocker = nullptr;
     data::Cluster* CutsceneCluster = nullptr; // the cluster of the last cut-scene
     bool hushed = false; // from the unlock animations' preparation until the map is ready again
 };

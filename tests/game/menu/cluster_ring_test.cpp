@@ -1,6 +1,7 @@
 // Pack icons on a cluster's ring keep their distance however many packs the cluster holds.
 #include <gtest/gtest.h>
 
+#include "game/menu/map/cluster_graphic.h"
 #include "game/menu/map/cluster_view.h"
 
 namespace {

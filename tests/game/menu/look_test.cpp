@@ -169,6 +169,113 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
                                          << look::Lines(tally.offscreen);
 }
 
+// The map uses a landscape window's width: clusters side by side and larger than in the phone's
+// column; a resize keeps the cluster the player scrolled to in view, a sideways drag moves it, and
+// a cluster's cut-scene stays readable with only its next button to tap.
+TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
+{
+    const fs::path folder = fs::temp_directory_path() / ("vantor_map_look_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ostringstream script;
+    script << "wait-screen TitleScreen 60\nwait 6\nsolve-levels 12\nwait 0.5\ntap-button PlayButton\n"
+              "wait-screen PackSelectScreen 20\nwait 2\n";
+    auto shoot = [&](const std::string& stop) {
+        for (const Shape& shape : Shapes)
+            script << "window-size " << shape.width << " " << shape.height << "\nwait 0.2\ndump "
+                   << (folder / (stop + "_" + shape.name + ".json")).string() << "\n";
+        script << "window-size 540 960\nwait 0.2\n";
+    };
+    shoot("map");
+    for (const std::string& line : Walk[3].before) script << line << "\n";
+    shoot("map_locked");
+    // In landscape a sideways drag moves the map along its clusters.
+    const std::string before = (folder / "drag_before.json").string(), after = (folder / "drag_after.json").string();
+    script << "window-size 1280 720\nwait 0.5\ndump " << before << "\ndrag 900 400 500 400 0.5\nwait 2\ndump " << after
+           << "\n";
+    // The second cluster's cut-scene, waiting on its next button, in every shape: its words and
+    // button beside the cluster in landscape, above and below it in portrait.
+    script << "window-size 540 960\nwait 0.2\nkey escape\nwait-screen TitleScreen 10\nwait 1\nsolve-levels 29\nwait 0.5\n"
+              "tap-button PlayButton\nwait-screen PackSelectScreen 20\nwait 2\n";
+    for (const std::string& line : Walk[3].before) script << line << "\n";
+    script << "tap-button c2\nwait 16\n";
+    for (const Shape& shape : Shapes) {
+        const std::string base = (folder / ("map_cutscene_" + shape.name)).string();
+        script << "window-size " << shape.width << " " << shape.height << "\nwait 0.2\nscreenshot " << base
+               << ".png\ndump " << base << ".json\n";
+    }
+    ASSERT_EQ(RunScript(script.str(), "en_GB.UTF-8", folder), 0) << "see " << (folder / "walk.log");
+    auto buttons = [&](const std::string& stop, const Shape& shape) {
+        std::ifstream in(folder / (stop + "_" + shape.name + ".json"));
+        return Json::parse(in)["buttons"];
+    };
+    auto isPack = [](const Json& b) {
+        const std::string name = b["name"];
+        return name.rfind("p0", 0) == 0 || name.rfind("tut", 0) == 0;
+    };
+    // A pack icon's size against the window's height, in the phone's column.
+    float phoneIcon = 0;
+    for (const Json& b : buttons("map", Shapes[0]))
+        if (isPack(b)) phoneIcon = b["w"].get<float>() / float(Shapes[0].height);
+    ASSERT_GT(phoneIcon, 0) << "no pack icon on the phone's map";
+    for (const Shape& shape : Shapes) {
+        float left = 1e9f, right = -1e9f, icon = 0;
+        for (const Json& b : buttons("map", shape))
+            if (isPack(b)) {
+                left = std::min(left, b["x"].get<float>());
+                right = std::max(right, b["x"].get<float>());
+                icon = b["w"].get<float>() / float(shape.height);
+            }
+        if (shape.width > shape.height) {
+            EXPECT_GE(right - left, 0.5f * float(shape.width)) << shape.name << ": the packs stand in a narrow column";
+            EXPECT_GE(icon, 1.15f * phoneIcon) << shape.name << ": the ring is no larger than the phone's";
+        } else {
+            EXPECT_NEAR(icon, phoneIcon, 0.1f * phoneIcon) << shape.name << ": portrait keeps the phone's map";
+        }
+        bool locked = false;
+        for (const Json& b : buttons("map_locked", shape)) locked = locked || b["name"] == "c2";
+        EXPECT_TRUE(locked) << shape.name << ": the locked cluster scrolled to went out of view";
+    }
+    auto xOf = [](const std::string& path, const std::string& name) {
+        std::ifstream in(path);
+        const Json dump = Json::parse(in);
+        for (const Json& b : dump["buttons"])
+            if (b["name"] == name) return b["x"].get<float>();
+        return -1e9f;
+    };
+    EXPECT_LT(xOf(after, "c2"), xOf(before, "c2") - 300) << "a sideways drag left the map where it was";
+    look::Tally tally;
+    for (const Shape& shape : Shapes) {
+        const std::string base = (folder / ("map_cutscene_" + shape.name)).string();
+        const auto shown = buttons("map_cutscene", shape);
+        ASSERT_EQ(shown.size(), 1u) << shape.name << ": the cut-scene offers more than its next button: " << shown.dump();
+        EXPECT_EQ(shown[0]["name"], "NextButton") << shape.name;
+        std::ifstream in(base + ".json");
+        const Json dump = Json::parse(in);
+        // The opening cluster in the middle stays whole: none of its "c/n" labels under a bar.
+        int labels = 0;
+        for (const Json& text : dump["texts"]) {
+            const std::string words = text["text"];
+            const float dx = text["x"].get<float>() + text["w"].get<float>() / 2 - shape.width / 2.0f;
+            const float dy = text["y"].get<float>() + text["h"].get<float>() / 2 - shape.height / 2.0f;
+            if (words.find('/') == std::string::npos || std::hypot(dx, dy) > 0.4f * float(shape.height)) continue;
+            ++labels;
+            EXPECT_FALSE(text["covered"].get<bool>() || text["clipped"].get<bool>())
+                << shape.name << ": \"" << words << "\" of the opening cluster is hidden";
+        }
+        EXPECT_GE(labels, 3) << shape.name << ": the opening cluster's packs are not in the middle";
+        const auto picture = engine::Texture::FromFile(base + ".png");
+        ASSERT_NE(picture, nullptr) << base << ".png";
+        look::Check(dump, *picture, shape, "map_cutscene", tally);
+    }
+    EXPECT_GE(tally.judged, int(Shapes.size())) << "the cut-scene's words were not judged";
+    EXPECT_TRUE(tally.contrast.empty()) << look::Lines(tally.contrast);
+    EXPECT_TRUE(tally.small.empty()) << look::Lines(tally.small);
+    EXPECT_TRUE(tally.tiny.empty()) << look::Lines(tally.tiny);
+    EXPECT_TRUE(tally.overlaps.empty()) << look::Lines(tally.overlaps);
+    if (!HasFailure()) fs::remove_all(folder);
+}
+
 // The four switches of the options share one design: on is the accent, off the muted fill.
 TEST(SwitchLookTest, EverySwitchShowsItsStateInTheSameColours)
 {

@@ -143,23 +143,31 @@ def back_while_scrolling(exe, work):
 
 
 def cutscene_holds_input(exe, work):
-    """With the cut-scene's next button showing, pack icons and the header's back do nothing."""
+    """During the cut-scene the dump offers only its next button, and a tap anywhere else does nothing."""
     g = open_c2_from_map(exe, os.path.join(work, "cutscene_input"))
+    back = next(b for b in g.dump()["buttons"] if b["name"] == "BackButton")
     g.tap("c2")
+    # While the bars slide in nothing is offered; once the next button shows, it alone.
+    state = g.wait_for(lambda s: s["screen"] == "PackSelectScreen" and s["busy"], 10)
+    check(names(state) == [], "nothing to tap while the cut-scene starts: %s" % names(state))
     state = g.wait_button("NextButton", 30)
-    at = {b["name"]: (b["x"], b["y"]) for b in state["buttons"]}
-    for name in ("p009", "p010", "BackButton"):
-        if name in at:
-            g.send("tap %d %d" % at[name])
-            g.send("wait 1")
+    check(names(state) == ["NextButton"], "the cut-scene offers only its next button: %s" % names(state))
+    nxt = next(b for b in state["buttons"] if b["name"] == "NextButton")
+    taps = [(back["x"], back["y"])] + [(x, y) for x in range(20, 270, 50) for y in range(60, 480, 60)
+                                       if abs(x - nxt["x"]) > nxt["w"] / 2 + 5 or abs(y - nxt["y"]) > nxt["h"] / 2 + 5]
+    for x, y in taps:
+        g.send("tap %d %d" % (x, y))
+        g.send("frames 2")
     g.send("wait 1")
     state = g.dump()
-    check(state["screen"] == "PackSelectScreen" and "NextButton" in names(state),
-          "the cut-scene still waits for its next button: %s %s" % (state["screen"], names(state)))
-    # The back key is the next button here.
+    check(state["screen"] == "PackSelectScreen" and names(state) == ["NextButton"],
+          "after %d taps the cut-scene still waits for its next button: %s %s" % (len(taps), state["screen"], names(state)))
+    # The back key is the next button here; after the cut-scene hides the map offers its packs and
+    # the header's back again.
     g.send("key back")
     state = map_takes_input(g, "p009")
-    check("NextButton" not in names(state), "back ended the cut-scene: %s" % names(state))
+    check("NextButton" not in names(state) and "BackButton" in names(state),
+          "back ended the cut-scene: %s" % names(state))
     g.tap("p009")
     g.wait_for(lambda s: s["screen"] == "PackOpenScreen", 10)
     check(g.close() == 0, "the game ended badly")

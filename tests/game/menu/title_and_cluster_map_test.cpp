@@ -14,11 +14,16 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/cluster.h"
+#include "game/menu/map/cluster_graphic.h"
+#include "game/menu/map/cluster_heart.h"
 #include "game/menu/map/cluster_view.h"
+#include "game/menu/map/cluster_view_input.h"
+#include "game/menu/map/pack_icon.h"
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/ui/menu_canvas.h"
@@ -142,12 +147,12 @@ TEST(ClusterViewInputTest, ReleasedBeyondItsLimitTheMapEasesBackWithoutOvershoot
     engine::testing::ResetEngineState();
     engine::Node* view = engine::Node::Create("View");
     auto* rect = view->AddComponent<engine::RectTransform>();
-    auto* input = engine::Node::Create("Input")->AddComponent<vantor::menu::ClusterViewInputManager>();
-    input->View = rect;
+    auto* input = vantor::menu::ClusterViewInputManager::Build(engine::Node::Create("Input"), rect,
+                                                               view->AddComponent<engine::CanvasGroup>());
     input->SetPosition(0, 0, 1000); // clusters from 0 up to 1000: the view's y runs from -1000 to 0
 
     // Released 300 beyond the bottom cluster: each frame closes part of the gap, never overshooting.
-    rect->SetAnchoredPosition({0, 300});
+    input->SetPosition(-300);
     float previous = 300;
     for (int i = 0; i < 120; ++i) {
         input->Glide(1.0f / 60);
@@ -195,7 +200,7 @@ protected:
             for (auto& level : pack.Levels) level.Pack = &pack;
         }
         canvas = spectrel::ui::MenuCanvas::Build();
-        view = vantor::menu::ClusterView::Build(canvas.ScreensContainer);
+        view = vantor::menu::ClusterView::Build(canvas.ScreensContainer, {}, {});
         canvas.Activate();
     }
     void TearDown() override
@@ -205,8 +210,8 @@ protected:
     }
     vantor::menu::PackIcon* Icon(vantor::menu::ClusterGraphic* graphic, const std::string& id)
     {
-        for (auto* icon : graphic->PackIcons)
-            if (icon->Pack->Id == id) return icon;
+        for (auto* icon : graphic->PackIcons())
+            if (icon->Pack()->Id == id) return icon;
         return nullptr;
     }
     vantor::session::SessionManager* sessions = nullptr;
@@ -223,27 +228,27 @@ TEST_F(ClusterMapTest, PackIconsShowProgressAndABossWaitsForTheOtherPacks)
     sessions->OpenCluster(cluster);
     auto* graphic = view->ShowCluster(&cluster, vantor::menu::ClusterView::StateOf(cluster));
     ASSERT_NE(graphic, nullptr);
-    EXPECT_EQ(graphic->State, ClusterState::Open);
+    EXPECT_EQ(graphic->State(), ClusterState::Open);
 
     auto* partly = Icon(graphic, "pa");
-    EXPECT_EQ(partly->State, PackIconState::Open);
-    EXPECT_FLOAT_EQ(partly->ProgressCutoff, 0.75f); // 3 of 12 solved
-    EXPECT_TRUE(partly->Ring->node()->activeSelf());
+    EXPECT_EQ(partly->State(), PackIconState::Open);
+    EXPECT_FLOAT_EQ(partly->ProgressCutoff(), 0.75f); // 3 of 12 solved
+    EXPECT_TRUE(partly->RingShown());
     EXPECT_TRUE(partly->CanBeOpened());
 
-    EXPECT_EQ(Icon(graphic, "pb")->State, PackIconState::Complete);
+    EXPECT_EQ(Icon(graphic, "pb")->State(), PackIconState::Complete);
 
     auto* boss = Icon(graphic, "pboss");
-    EXPECT_EQ(boss->State, PackIconState::ClusterPendingOpen);
+    EXPECT_EQ(boss->State(), PackIconState::ClusterPendingOpen);
     EXPECT_FALSE(boss->CanBeOpened());
-    EXPECT_FALSE(boss->Button->interactable);
-    EXPECT_EQ(graphic->BossPackIcons.size(), 1u);
-    EXPECT_FALSE(graphic->LockedHitArea->activeSelf());
+    EXPECT_FALSE(boss->TakesTaps());
+    EXPECT_EQ(graphic->BossPackIcons().size(), 1u);
+    EXPECT_FALSE(graphic->LockedHitArea().activeSelf());
 
     // Every other pack done: the boss pack may be opened.
     for (size_t k = 3; k < 12; ++k) sessions->CompleteLevel(cluster.Packs[0].Levels[k], 5);
     graphic = view->ShowCluster(&cluster, vantor::menu::ClusterView::StateOf(cluster));
-    EXPECT_EQ(graphic->State, ClusterState::NormalComplete);
+    EXPECT_EQ(graphic->State(), ClusterState::NormalComplete);
     EXPECT_TRUE(Icon(graphic, "pboss")->CanBeOpened());
 }
 
@@ -251,14 +256,14 @@ TEST_F(ClusterMapTest, ALockedClusterTakesTapsOnItsAreaAndShowsWhatItNeeds)
 {
     cluster.XpRequired = 40;
     auto* graphic = view->ShowCluster(&cluster, vantor::menu::ClusterView::StateOf(cluster));
-    EXPECT_EQ(graphic->State, ClusterState::Locked);
-    EXPECT_TRUE(graphic->LockedHitArea->activeSelf());
-    EXPECT_EQ(graphic->LockedHitArea->name, "cx");
-    ASSERT_TRUE(graphic->XpWidget->node()->activeSelf());
-    EXPECT_EQ(graphic->XpWidget->Label->text, "40");
-    for (auto* icon : graphic->PackIcons) {
-        EXPECT_EQ(icon->State, icon->Pack->IsBoss ? PackIconState::ClusterPendingOpen : PackIconState::Locked);
-        EXPECT_FALSE(icon->Icon->raycastTarget) << "a locked icon lets the tap through to its cluster";
+    EXPECT_EQ(graphic->State(), ClusterState::Locked);
+    EXPECT_TRUE(graphic->LockedHitArea().activeSelf());
+    EXPECT_EQ(graphic->LockedHitArea().name, "cx");
+    ASSERT_TRUE(graphic->XpWidget().node()->activeSelf());
+    EXPECT_EQ(graphic->XpWidget().Text(), "40");
+    for (auto* icon : graphic->PackIcons()) {
+        EXPECT_EQ(icon->State(), icon->Pack()->IsBoss ? PackIconState::ClusterPendingOpen : PackIconState::Locked);
+        EXPECT_FALSE(icon->TakesTaps()) << "a locked icon lets the tap through to its cluster";
     }
 }
 

@@ -25,7 +25,7 @@ MUSIC_SCREENS = {"TitleScreen", "PackSelectScreen", "LevelSelectScreen", "DailyP
 MUSIC_AFTER = 6.0  # seconds settled on one screen before its music must be audible
 # The ways on through the daily ceremony and its cards, which a player who means to play takes.
 DAILY_ON = {"NextButton", "SkipButton", "ShuffleButton", "PlayPast", "PlayPresent", "PlayFuture"}
-# Screens that page sideways, and the map that scrolls up and down.
+# Screens that page sideways (the map scrolls along its clusters).
 PAGERS = {"LevelSelectScreen", "DailyPuzzleSelect", "OptionsScreen"}
 STUCK_AFTER = 20.0  # seconds of game time with no way on
 # The end sequence is a film of its own that gives way to its question when it ends.
@@ -165,10 +165,11 @@ class Monkey:
             return
         if rng.random() < 0.12:
             if screen in PAGERS or screen == "PackSelectScreen":
-                # A swipe along the pager, or up and down the map, as a finger does: from the middle.
+                # A swipe along the pager, or along the map (up and down, sideways in a landscape
+                # window), as a finger does: from the middle.
                 y, x = rng.randint(h // 4, 3 * h // 4), rng.randint(w // 5, 4 * w // 5)
                 d = rng.choice([-1, 1]) * rng.randint(w // 6, w // 2)
-                if screen == "PackSelectScreen":
+                if screen == "PackSelectScreen" and h >= w:
                     line = (x, y, x, max(0, min(h - 1, y + 2 * d)))
                 else:
                     line = (x, y, max(0, min(w - 1, x + d)), y)
