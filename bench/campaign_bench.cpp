@@ -176,7 +176,7 @@ void BM_LevelSelectLargestPackSlowestFrame(benchmark::State& state)
         // Paging to every level and back, each page change gliding under the scroll snap.
         const int pages = int(pack->Levels.size());
         for (int page = 1; page < 2 * pages - 1; ++page) {
-            screen->ScrollSnap->ScrollTo(page < pages ? page : 2 * pages - 2 - page, true);
+            screen->ScrollToPage(page < pages ? page : 2 * pages - 2 - page);
             for (int f = 0; f < 30; ++f) timedFrame(slowestPaging);
         }
         screen->DestroyContent();

@@ -250,10 +250,7 @@ void BuildMenuScene()
     dailyHelper->MenuPopupPrefab = helper->MenuPopupPrefab;
     menu::GameScreen* gameScreen = menu::GameScreen::Build(canvas.ScreensContainer);
     manager->GameTimer->Text = gameScreen->LimitValue(); // the countdown of a timed daily puzzle
-    if (gameScreen->TutorialAnimator) {
-        gameScreen->TutorialAnimator->Canvas = canvas.Canvas;
-        gameScreen->TutorialAnimator->BoardInputManager = input;
-    }
+    gameScreen->WireTutorial(canvas.Canvas, input);
     menu::LevelCompleteScreen* levelComplete = menu::LevelCompleteScreen::Build(canvas.ScreensContainer);
 
     auto* menus = Node::Create("MenuManager")->AddComponent<menu::MenuManager>();

@@ -40,23 +40,11 @@ using spectrel::game::BoardCache;
 
 spectrel::ui::ScreenManager* MenuManager::ScreenManager() const { return spectrel::ui::ScreenManager::Instance(); }
 
-spectrel::ui::MenuHeader* MenuManager::MenuHeader() const
-{
-    auto* screens = ScreenManager();
-    return screens ? screens->MenuHeader : nullptr;
-}
+spectrel::ui::MenuHeader* MenuManager::MenuHeader() const { return ScreenManager()->MenuHeader; }
 
-engine::Node* MenuManager::InputBlocker() const
-{
-    auto* screens = ScreenManager();
-    return screens ? screens->InputBlocker : nullptr;
-}
+engine::Node* MenuManager::InputBlocker() const { return ScreenManager()->InputBlocker; }
 
-spectrel::ui::InputBlock::Token MenuManager::BlockInput()
-{
-    engine::Node* blocker = InputBlocker();
-    return blocker ? spectrel::ui::InputBlock::On(blocker)->Hold() : spectrel::ui::InputBlock::Token();
-}
+spectrel::ui::InputBlock::Token MenuManager::BlockInput() { return spectrel::ui::InputBlock::On(InputBlocker())->Hold(); }
 
 void MenuManager::RefreshFromCloud()
 {
@@ -67,7 +55,6 @@ void MenuManager::ResetBoardContainer()
 {
     // Level select slides the whole container; its boards keep their places on screen when it returns.
     auto* cache = BoardCache::Instance();
-    if (!cache || !cache->BoardContainer) return;
     const engine::Vector3 offset = cache->BoardContainer->localPosition();
     if (offset.x == 0 && offset.y == 0 && offset.z == 0) return;
     for (const auto& child : cache->BoardContainer->children()) child->SetLocalPosition(child->localPosition() + offset);
@@ -88,6 +75,14 @@ void MenuManager::Init()
             Log::Error("MenuManager: the menu scene was built without all of its screens");
             std::abort();
         }
+    // So are the screen manager's parts and the board cache the screens share.
+    auto* shown = ScreenManager();
+    auto* cache = BoardCache::Instance();
+    if (!shown || !shown->MenuHeader || !shown->InputBlocker || !shown->ScreenTransitioner || !cache ||
+        !cache->BoardContainer || !QuitPopup) {
+        Log::Error("MenuManager: the menu scene was built without its screen manager, header, blockers, board cache or quit question");
+        std::abort();
+    }
     PackSelect->DestroyContent();
     PackSelect->Hide();
     if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
@@ -123,9 +118,18 @@ void MenuManager::WireScreens()
     AllLevelsCompletePopup->ContinueAction = [this] { EndSequenceContinue(); };
     AllLevelsCompletePopup->RestartAction = [this] { EndSequenceRestart(); };
     if (auto* daily = daily::DailyPuzzleMenuMananger::Instance()) {
+        for (const spectrel::ui::BaseScreen* screen : daily->OwnScreens())
+            if (screen == nullptr || daily->GameScreen == nullptr || daily->DailyPuzzleGameHelper == nullptr) {
+                Log::Error("MenuManager: the daily menus were built without all of their screens");
+                std::abort();
+            }
         daily->LevelSelect = LevelSelect;
         daily->LeaveAction = [this] { ShowTitleScreen(false, true); };
-        for (spectrel::ui::BaseScreen* screen : daily->OwnScreens()) screen->OnBack = [daily] { daily->LeaveDailyPuzzle(); };
+        // Not while a daily screen's animation holds its input (a card turning): the key waits too.
+        for (spectrel::ui::BaseScreen* screen : daily->OwnScreens())
+            screen->OnBack = [daily, screen] {
+                if (!screen->IsBusy()) daily->LeaveDailyPuzzle();
+            };
     }
     if (auto* backKey = dynamic_cast<application::VantorKeyboardAndAndroidButtonHandler*>(
             spectrel::application::KeyboardAndAndroidButtonHandler::Instance()))
@@ -275,8 +279,7 @@ Routine MenuManager::doRequestStoreReview(std::function<void()> onComplete)
 
 void MenuManager::ShowQuitPopup()
 {
-    if (QuitPopup) QuitPopup->Show();
-    else engine::Platform::Quit();
+    QuitPopup->Show();
 }
 
 } // namespace vantor::menu

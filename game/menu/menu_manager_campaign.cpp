@@ -43,7 +43,7 @@ void MenuManager::ShowPackSelect()
 void MenuManager::ShowPackSelect(data::Pack* packToShow)
 {
     RefreshFromCloud();
-    if (auto* header = MenuHeader()) header->UpdateXp();
+    MenuHeader()->UpdateXp();
     StartRoutine(doShowPackSelect(packToShow, nullptr));
 }
 
@@ -61,17 +61,15 @@ Routine MenuManager::doShowPackSelect(data::Pack* packToShow, std::function<void
     spectrel::ui::InputBlock::Token hold = BlockInput();
     ScreenVisit("PackSelect", packToShow ? packToShow->Id : std::string());
     auto* screens = ScreenManager();
-    if (screens) co_await screens->WaitForTransitionOut();
-    if (screens) screens->ShowScreen(PackSelect);
+    co_await screens->WaitForTransitionOut();
+    screens->ShowScreen(PackSelect);
     LevelSelect->DestroyContent();
-    if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
+    BoardCache::Instance()->ShowAll(false);
     ResetBoardContainer();
-    if (auto* header = MenuHeader()) {
-        header->Show(true, true, true, 0.5f);
-    }
+    MenuHeader()->Show(true, true, true, 0.5f);
     PackSelect->Init(packToShow);
     if (onInit) onInit();
-    if (screens) co_await screens->WaitForTransitionIn();
+    co_await screens->WaitForTransitionIn();
     if (!releaseInput) co_return;
     hold.Release();
     PackSelect->Ready();
@@ -112,13 +110,12 @@ void MenuManager::ShowPackOpen(data::Pack* pack)
 {
     if (!pack) return;
     ScreenVisit("PackOpen", pack->Id);
-    if (auto* header = MenuHeader()) header->Hide();
-    if (auto* screens = ScreenManager())
-        screens->Transition([this, pack] {
-            PackSelect->DestroyContent();
-            if (auto* s = ScreenManager()) s->ShowScreen(PackOpenScreen);
-            PackOpenScreen->Init(pack);
-        });
+    MenuHeader()->Hide();
+    ScreenManager()->Transition([this, pack] {
+        PackSelect->DestroyContent();
+        ScreenManager()->ShowScreen(PackOpenScreen);
+        PackOpenScreen->Init(pack);
+    });
 }
 
 void MenuManager::ClickPackOpenNext(data::Pack* pack)
@@ -138,7 +135,7 @@ void MenuManager::ShowLevelSelect(data::Pack* pack, data::Level* levelToShow, bo
 {
     if (!pack) return;
     RefreshFromCloud();
-    if (auto* header = MenuHeader()) header->UpdateXp();
+    MenuHeader()->UpdateXp();
     auto* sessions = Sessions();
     auto* catalogue = Catalogue();
     if (!levelToShow) {
@@ -158,20 +155,18 @@ Routine MenuManager::doShowLevelSelect(data::Pack* pack, data::Level* levelToSho
 {
     spectrel::ui::InputBlock::Token hold = BlockInput();
     ScreenVisit("LevelSelect", levelToShow ? levelToShow->Id : std::string());
-    if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
+    BoardCache::Instance()->ShowAll(false);
     auto* screens = ScreenManager();
-    if (screens) co_await screens->WaitForTransitionOut();
+    co_await screens->WaitForTransitionOut();
     PackSelect->DestroyContent();
     PackSelect->Hide();
-    if (screens) screens->ShowScreen(LevelSelect);
+    screens->ShowScreen(LevelSelect);
     LevelSelect->ShowUI();
-    if (auto* header = MenuHeader()) {
-        header->Show(true, true, true, 0.5f);
-    }
+    MenuHeader()->Show(true, true, true, 0.5f);
     co_await LevelSelect->Init(pack, levelToShow);
-    if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
+    BoardCache::Instance()->ShowAll(true);
     co_await engine::Wait::EndOfFrame();
-    if (screens) co_await screens->WaitForTransitionIn();
+    co_await screens->WaitForTransitionIn();
     if (scrollToNextIncomplete) {
         co_await engine::Wait::Seconds(0.3f);
         co_await LevelSelect->ScrollToNextIncompleteLevel();
@@ -188,37 +183,35 @@ Routine MenuManager::DoShowGameScreenImmediate(data::Level* level, float predela
     Log::Info("ShowGameScreenImmediate");
     spectrel::ui::InputBlock::Token hold = BlockInput();
     auto* screens = ScreenManager();
-    if (screens && screens->ScreenTransitioner) screens->ScreenTransitioner->alpha = 1;
-    if (screens) screens->ShowScreen(LevelSelect);
+    screens->ScreenTransitioner->alpha = 1;
+    screens->ShowScreen(LevelSelect);
     LevelSelect->DestroyContent();
     co_await engine::Wait::NextFrame();
-    if (auto* cache = BoardCache::Instance()) cache->ShowAll(true);
+    BoardCache::Instance()->ShowAll(true);
     co_await LevelSelect->Init(level->Pack, level);
     co_await engine::Wait::NextFrame();
     GameScreenOptions options;
     options.DoZoomIn = false;
     options.WaitBeforeShuffling = predelay;
     ShowGameScreen(level, options);
-    if (screens) co_await screens->WaitForTransitionIn();
+    co_await screens->WaitForTransitionIn();
 }
 
 void MenuManager::ShowGameScreen(data::Level* level, GameScreenOptions options)
 {
     if (!level) return;
     ScreenVisit("GameScreen", level->Id);
-    if (auto* header = MenuHeader()) header->Hide();
-    if (auto* screens = ScreenManager()) screens->ShowScreen(GameScreenControl);
+    MenuHeader()->Hide();
+    ScreenManager()->ShowScreen(GameScreenControl);
     ResetBoardContainer();
     MainGameHelper->PlayLevel(level, options);
 }
 
 void MenuManager::ShowLevelComplete(data::LevelCompleteData levelCompleteData)
 {
-    auto* screens = ScreenManager();
-    if (!screens) return;
-    screens->Transition([this, levelCompleteData] {
-        if (auto* s = ScreenManager()) s->ShowScreen(levelCompleteScreen);
-        if (auto* header = MenuHeader()) header->Hide();
+    ScreenManager()->Transition([this, levelCompleteData] {
+        ScreenManager()->ShowScreen(levelCompleteScreen);
+        MenuHeader()->Hide();
         levelCompleteScreen->Init(levelCompleteData);
     });
 }
@@ -260,13 +253,12 @@ void MenuManager::ContinueLevelCompleteNext(data::LevelCompleteData levelComplet
 
 void MenuManager::ShowClusterUnlockedScreen(data::LevelCompleteData levelCompleteData)
 {
-    if (auto* header = MenuHeader()) header->Hide();
-    if (auto* screens = ScreenManager())
-        screens->Transition([this, levelCompleteData] {
-            if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
-            if (auto* s = ScreenManager()) s->ShowScreen(ClusterUnlockedScreen);
-            ClusterUnlockedScreen->Init(levelCompleteData);
-        });
+    MenuHeader()->Hide();
+    ScreenManager()->Transition([this, levelCompleteData] {
+        BoardCache::Instance()->ShowAll(false);
+        ScreenManager()->ShowScreen(ClusterUnlockedScreen);
+        ClusterUnlockedScreen->Init(levelCompleteData);
+    });
 }
 
 void MenuManager::ClickClusterUnlockedIgnore(data::LevelCompleteData levelCompleteData)
@@ -298,22 +290,17 @@ Routine MenuManager::ShowClusterUnlockedCutScene(data::Cluster* cluster)
 
 void MenuManager::ShowEndSequence()
 {
-    if (auto* header = MenuHeader()) header->Hide();
-    auto* screens = ScreenManager();
-    if (!screens || !AllLevelsCompleteScreen) {
-        ShowTitleScreen(false, true);
-        return;
-    }
-    screens->Transition([this] {
-        if (auto* cache = BoardCache::Instance()) cache->ShowAll(false);
-        if (auto* s = ScreenManager()) s->ShowScreen(AllLevelsCompleteScreen);
+    MenuHeader()->Hide();
+    ScreenManager()->Transition([this] {
+        BoardCache::Instance()->ShowAll(false);
+        ScreenManager()->ShowScreen(AllLevelsCompleteScreen);
         AllLevelsCompleteScreen->Init();
     });
 }
 
 void MenuManager::EndSequenceShowPopup()
 {
-    if (auto* screens = ScreenManager()) screens->ShowScreen(AllLevelsCompletePopup);
+    ScreenManager()->ShowScreen(AllLevelsCompletePopup);
 }
 
 void MenuManager::EndSequenceContinue() { ShowTitleScreen(false, true); }

@@ -32,6 +32,8 @@ engine::Routine DailyPuzzleAllCompleteScreen::timeline()
 
 void DailyPuzzleAllCompleteScreen::Update() { TurnRadial(Radial); }
 
+bool DailyPuzzleAllCompleteScreen::IsBusy() const { return node()->activeInHierarchy() && !NextButton->interactable; }
+
 void DailyPuzzleAllCompleteScreen::OnClickNext()
 {
     if (Menu()) Menu()->LeaveDailyPuzzle();

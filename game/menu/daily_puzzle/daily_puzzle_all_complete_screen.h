@@ -16,6 +16,9 @@ class DailyPuzzleAllCompleteScreen : public spectrel::ui::BaseScreen {
 public:
     void Show() override;
     void OnClickNext();
+    // The ceremony holds the input (the back key's too) until Next is there to press.
+    bool IsBusy() const override;
+    bool HandleBack() override { return IsBusy(); }
     // The ceremony's hush; the title's music follows it.
     spectrel::ui::ScreenMusic Music() const override { return spectrel::ui::ScreenMusic::Hush(15); }
     // Makes every widget below; none is ever missing afterwards.

@@ -146,7 +146,7 @@ void DailyPuzzleItem::OnShuffle()
 {
     HasShuffled = true;
     StopPulse();
-    if (Owner) Owner->TurnCard(this);
+    Owner->TurnCard(this);
 }
 
 void DailyPuzzleItem::OnPlay()

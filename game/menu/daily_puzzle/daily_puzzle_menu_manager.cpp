@@ -34,8 +34,9 @@ using spectrel::game::BoardCache;
 
 namespace {
 
+// The menus check both once when they start.
 spectrel::ui::ScreenManager* Screens() { return spectrel::ui::ScreenManager::Instance(); }
-spectrel::ui::MenuHeader* Header() { return Screens() ? Screens()->MenuHeader : nullptr; }
+spectrel::ui::MenuHeader* Header() { return Screens()->MenuHeader; }
 
 void ScreenVisit(const std::string& name, const std::string& extra)
 {
@@ -53,14 +54,12 @@ session::DailyPuzzleState* DailyPuzzleMenuMananger::State() const
 
 void DailyPuzzleMenuMananger::setInputBlocked(bool blocked)
 {
-    if (auto* screens = Screens(); screens && screens->InputBlocker) screens->InputBlocker->SetActive(blocked);
+    Screens()->InputBlocker->SetActive(blocked);
 }
 
 void DailyPuzzleMenuMananger::showHeader()
 {
-    if (auto* header = Header()) {
-        header->Show(true, false, true, 0.5f);
-    }
+    Header()->Show(true, false, true, 0.5f);
 }
 
 void DailyPuzzleMenuMananger::Launch()
@@ -83,13 +82,8 @@ void DailyPuzzleMenuMananger::Launch()
 
 void DailyPuzzleMenuMananger::ShowDailyPuzzleTitle()
 {
-    if (auto* header = Header()) {
-        header->Hide();
-    }
-    if (auto* screens = Screens())
-        screens->Transition([this] {
-            if (auto* s = Screens()) s->ShowScreen(DailyTitleScreen);
-        });
+    Header()->Hide();
+    Screens()->Transition([this] { Screens()->ShowScreen(DailyTitleScreen); });
 }
 
 void DailyPuzzleMenuMananger::ShowDailyPuzzleSelect(bool skipDivination)
@@ -103,12 +97,10 @@ void DailyPuzzleMenuMananger::ShowDailyPuzzleSelect(bool skipDivination)
         SessionManager::Instance()->Save(true);
     }
     const bool allComplete = state->AllAvailablePuzzlesComplete();
-    auto* screens = Screens();
-    if (!screens) return;
-    screens->Transition(
+    Screens()->Transition(
         [this] {
             showHeader();
-            if (auto* s = Screens()) s->ShowScreen(DailySelectScreen);
+            Screens()->ShowScreen(DailySelectScreen);
         },
         [allComplete] {
             if (!allComplete) return;
@@ -133,45 +125,39 @@ engine::Routine DailyPuzzleMenuMananger::DoPlayGame(DailyPuzzleType type)
         co_return;
     }
     setInputBlocked(true);
-    if (auto* header = Header()) header->Hide();
+    Header()->Hide();
     auto* screens = Screens();
-    if (screens) co_await screens->WaitForTransitionOut();
+    co_await screens->WaitForTransitionOut();
     // A daily attempt always starts from a fresh shuffle: no saved arrangement is handed over.
     co_await LoadLevelBoard(level, false);
     if (auto* cache = BoardCache::Instance(); cache && cache->BoardContainer)
         cache->BoardContainer->SetLocalPosition({0, 0, 0});
-    if (screens) screens->ShowScreen(GameScreen);
+    screens->ShowScreen(GameScreen);
     setInputBlocked(false);
-    if (DailyPuzzleGameHelper) {
-        DailyPuzzleGameHelper->DailyPuzzleType = type;
-        DailyPuzzleGameHelper->PlayLevel(level->Id);
-    }
-    if (screens) co_await screens->WaitForTransitionIn();
+    DailyPuzzleGameHelper->DailyPuzzleType = type;
+    DailyPuzzleGameHelper->PlayLevel(level->Id);
+    co_await screens->WaitForTransitionIn();
 }
 
 void DailyPuzzleMenuMananger::DoShowDailyPuzzleComplete(DailyPuzzleType type, data::Level* level)
 {
     ScreenVisit("DailyPuzzleComplete", level ? level->Id : std::string());
-    if (auto* screens = Screens())
-        screens->Transition([this, type] {
-            if (auto* s = Screens()) s->ShowScreen(LevelCompleteScreen);
-            LevelCompleteScreen->Init(type);
-        });
+    Screens()->Transition([this, type] {
+        Screens()->ShowScreen(LevelCompleteScreen);
+        LevelCompleteScreen->Init(type);
+    });
 }
 
 void DailyPuzzleMenuMananger::ClickLevelCompleteNext()
 {
-    if (auto* header = Header()) header->UpdateXp();
+    Header()->UpdateXp();
     ReturnAfterPuzzle();
 }
 
 void DailyPuzzleMenuMananger::ReturnAfterPuzzle()
 {
     // Level select's clearing also drops the game manager's hold on the board just played.
-    if (LevelSelect)
-        LevelSelect->DestroyContent();
-    else if (auto* cache = BoardCache::Instance())
-        cache->UnregisterAll();
+    LevelSelect->DestroyContent();
     session::DailyPuzzleState* state = State();
     if (state && state->AllAvailablePuzzlesComplete())
         ShowAllCompleteScreen();
@@ -182,22 +168,18 @@ void DailyPuzzleMenuMananger::ReturnAfterPuzzle()
 void DailyPuzzleMenuMananger::ShowAllCompleteScreen()
 {
     ScreenVisit("DailyPuzzleAllComplete", "");
-    if (auto* screens = Screens())
-        screens->Transition([this] {
-            if (auto* header = Header()) header->Hide();
-            if (auto* s = Screens()) s->ShowScreen(DailyPuzzleAllCompleteScreen);
-        });
+    Screens()->Transition([this] {
+        Header()->Hide();
+        Screens()->ShowScreen(DailyPuzzleAllCompleteScreen);
+    });
 }
 
 void DailyPuzzleMenuMananger::DoShowDailyPuzzleUnlock(std::function<void()> onConfirm, std::function<void()> onCancel)
 {
-    auto* screens = Screens();
-    if (!screens) return;
-    screens->Transition([this, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)] {
-        if (auto* header = Header()) header->Hide();
-        if (auto* cache = BoardCache::Instance()) cache->ShowAll(false); // the board just solved
-
-        if (auto* s = Screens()) s->ShowScreen(DailyPuzzleUnlockedScreen);
+    Screens()->Transition([this, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)] {
+        Header()->Hide();
+        BoardCache::Instance()->ShowAll(false); // the board just solved
+        Screens()->ShowScreen(DailyPuzzleUnlockedScreen);
         DailyPuzzleUnlockedScreen->onConfirm = onConfirm;
         DailyPuzzleUnlockedScreen->onCancel = onCancel;
     });

@@ -6,13 +6,14 @@
 #include "engine/core/time.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
+#include "lib/ui/ui_factory.h"
 
 namespace vantor::menu::daily {
 
 void DailyPuzzleScrollSnap::SetInteractable(bool value)
 {
     interactable = value;
-    InputBlocker->SetActive(!value);
+    inputBlocker->SetActive(!value);
 }
 
 void DailyPuzzleScrollSnap::ScrollTo(int page)
@@ -20,16 +21,26 @@ void DailyPuzzleScrollSnap::ScrollTo(int page)
     page = std::clamp(page, 0, 2);
     if (page == currentPage) return;
     currentPage = page;
-    if (OnScroll) OnScroll();
+    onChange(true);
 }
 
-void DailyPuzzleScrollSnap::SnapTo(int page)
+void DailyPuzzleScrollSnap::SnapTo(int page, bool notify)
 {
     page = std::clamp(page, 0, 2);
-    NormalizedPosition = float(page) * 0.5f;
+    normalizedPosition = float(page) * 0.5f;
     const bool changed = page != currentPage;
     currentPage = page;
-    if (changed && OnSnap) OnSnap();
+    if (changed && notify) onChange(false);
+}
+
+DailyPuzzleScrollSnap* DailyPuzzleScrollSnap::Build(engine::Node* parent, std::function<void(bool animate)> changed)
+{
+    engine::Node* pagerNode = spectrel::ui::UiFactory::Stretch("ScrollSnap", parent);
+    auto* snap = pagerNode->AddComponent<DailyPuzzleScrollSnap>();
+    snap->onChange = std::move(changed);
+    snap->inputBlocker = spectrel::ui::UiFactory::Stretch("PagerInputBlocker", pagerNode);
+    snap->inputBlocker->SetActive(false);
+    return snap;
 }
 
 void DailyPuzzleScrollSnap::OnBeginDrag(float x)
@@ -54,8 +65,8 @@ void DailyPuzzleScrollSnap::Update()
     if (isDragged) return;
     const float target = float(currentPage) * 0.5f;
     const float step = std::clamp(engine::Time::deltaTime * Speed, 0.0f, 1.0f);
-    NormalizedPosition += (target - NormalizedPosition) * step;
-    if (std::abs(target - NormalizedPosition) < 1e-4f) NormalizedPosition = target;
+    normalizedPosition += (target - normalizedPosition) * step;
+    if (std::abs(target - normalizedPosition) < 1e-4f) normalizedPosition = target;
 }
 
 } // namespace vantor::menu::daily

@@ -51,10 +51,8 @@ void DailyPuzzleSelect::Show()
     if (!state) return;
     turning = false;
     for (DailyPuzzleItem* item : AllItems) item->Init(item->PuzzleType, *state);
-    // Jump without the page callbacks; the state is applied just below.
-    auto snap = std::move(ScrollSnap->OnSnap);
-    ScrollSnap->SnapTo(state->CurrentPage);
-    ScrollSnap->OnSnap = std::move(snap);
+    // Jump without the page change's work; the state is applied just below.
+    ScrollSnap->SnapTo(state->CurrentPage, false);
     UpdateButtonsAndState(false);
     const bool revealed = state->HasRevealedDivination;
     ButtonPanel->alpha = revealed ? 1 : 0;
@@ -95,9 +93,11 @@ void DailyPuzzleSelect::UpdateButtonsAndState(bool animate)
 
 void DailyPuzzleSelect::Update() { afterPageChange(); }
 
+bool DailyPuzzleSelect::IsBusy() const { return node()->activeInHierarchy() && turning; }
+
 void DailyPuzzleSelect::afterPageChange()
 {
-    for (DailyPuzzleItem* item : AllItems) item->SetNormalizedScrollPosition(ScrollSnap->NormalizedPosition);
+    for (DailyPuzzleItem* item : AllItems) item->SetNormalizedScrollPosition(ScrollSnap->NormalizedPosition());
 }
 
 void DailyPuzzleSelect::pulseNext(bool on)
@@ -161,8 +161,11 @@ DailyPuzzleSelect* DailyPuzzleSelect::Build(Node* parent)
     auto* screen = root->AddComponent<DailyPuzzleSelect>();
     auto* area = UiFactory::AddImage(UiFactory::Stretch("DragArea", root), ManagedColorKey::Bg);
     area->color.a = 0;
-    Node* pagerNode = UiFactory::Stretch("ScrollSnap", root);
-    screen->ScrollSnap = pagerNode->AddComponent<DailyPuzzleScrollSnap>();
+    screen->ScrollSnap = DailyPuzzleScrollSnap::Build(root, [screen](bool animate) {
+        screen->UpdateButtonsAndState(animate);
+        screen->afterPageChange();
+    });
+    Node* pagerNode = screen->ScrollSnap->node();
     area->node()->AddComponent<PagerDragArea>()->Snap = screen->ScrollSnap;
 
     Node* cards = UiFactory::Anchored("Cards", root, {0.5f, 0.5f}, {1000, 1400}, {0, 40});
@@ -172,12 +175,9 @@ DailyPuzzleSelect* DailyPuzzleSelect::Build(Node* parent)
     screen->AllItems = {screen->PastItem, screen->PresentItem, screen->FutureItem};
     for (DailyPuzzleItem* item : screen->AllItems) item->Owner = screen;
 
-    // Blocks the drags (not the cards' buttons) until the divination is revealed.
-    Node* blocker = UiFactory::Stretch("PagerInputBlocker", pagerNode);
-    screen->ScrollSnap->InputBlocker = blocker;
+    // The pager's blocker takes the drags (not the cards' buttons) until the divination is revealed.
     pagerNode->SetAsFirstSibling();
     area->node()->SetAsFirstSibling();
-    blocker->SetActive(false);
 
     Node* panel = UiFactory::Anchored("ButtonPanel", root, {0.5f, 0}, {1000, 160}, {0, 130});
     screen->ButtonPanel = UiFactory::Group(panel);
@@ -193,13 +193,6 @@ DailyPuzzleSelect* DailyPuzzleSelect::Build(Node* parent)
     engine::Button* share = UiFactory::AddButton("ShareButton", panel, {200, 130}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_next");
     share->node()->SetActive(false);
     screen->ShareButton = share;
-
-    auto changed = [screen](bool animate) {
-        screen->UpdateButtonsAndState(animate);
-        screen->afterPageChange();
-    };
-    screen->ScrollSnap->OnScroll = [changed] { changed(true); };
-    screen->ScrollSnap->OnSnap = [changed] { changed(false); };
     return screen;
 }
 

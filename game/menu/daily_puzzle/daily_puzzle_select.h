@@ -26,6 +26,9 @@ public:
     void OnNext();
     void OnPrev();
     bool IsTurning() const { return turning; }
+    // A card turning holds the screen's input, the back key's too, until it has turned.
+    bool IsBusy() const override;
+    bool HandleBack() override { return IsBusy(); }
     // "daily"."cards" and "turning", while showing: each card as the player sees it.
     void Describe(nlohmann::ordered_json& dump) const override;
     // The daily menus' track.

@@ -48,6 +48,11 @@ engine::Routine DailyPuzzleTitle::timeline()
 
 void DailyPuzzleTitle::Update() { TurnRadial(Radial); }
 
+bool DailyPuzzleTitle::IsBusy() const
+{
+    return node()->activeInHierarchy() && !NextButton->interactable && !SkipButton->node()->activeSelf();
+}
+
 void DailyPuzzleTitle::OnStart()
 {
     StopRoutine(running);

@@ -18,6 +18,9 @@ public:
     void Show() override;
     void OnStart();
     void OnSkip();
+    // The opening holds the input (the back key's too) until Next or Skip is there to press.
+    bool IsBusy() const override;
+    bool HandleBack() override { return IsBusy(); }
     // A hush while the radial opens, then the daily menus' track fading in with the text.
     spectrel::ui::ScreenMusic Music() const override { return score; }
     // Makes every widget below; none is ever missing afterwards.

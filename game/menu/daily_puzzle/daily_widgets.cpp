@@ -40,7 +40,7 @@ spectrel::ui::PulseButton* AddNextPulse(engine::Button* button)
 
 void SetShown(Node* node, bool shown)
 {
-    if (node) node->SetActive(shown);
+    node->SetActive(shown);
 }
 
 engine::Image* AddRadial(Node* root)

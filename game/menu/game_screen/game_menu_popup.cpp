@@ -28,8 +28,7 @@ constexpr float ButtonHeight = 120, ButtonGap = 36, CardPad = 70;
 void StackButtons(Node* popup)
 {
     Node* card = popup->Find("Card");
-    Node* buttons = card ? card->Find("Buttons") : nullptr;
-    if (!buttons) return;
+    Node* buttons = card->Find("Buttons");
     int shown = 0;
     for (const auto& child : buttons->children()) {
         if (!child->activeSelf()) continue;
@@ -57,9 +56,7 @@ void GameMenuPopup::Awake()
 
 void GameMenuPopup::Wire(const char* name, void (GameMenuPopup::*handler)())
 {
-    Node* button = node()->Find(std::string(ButtonsPath) + name);
-    auto* control = button ? button->GetComponent<engine::Button>() : nullptr;
-    if (!control) return;
+    auto* control = node()->Find(std::string(ButtonsPath) + name)->GetComponent<engine::Button>();
     control->onClick.Clear();
     control->onClick.Add([this, handler] { (this->*handler)(); });
 }
@@ -71,7 +68,7 @@ void GameMenuPopup::Init(Callback exit, Callback restart, Callback close, bool s
     closeCallback = std::move(close);
     // Init may come before the copy has woken.
     if (!HintButton) HintButton = node()->Find(std::string(ButtonsPath) + "HintButton");
-    if (HintButton) HintButton->SetActive(showHint);
+    HintButton->SetActive(showHint);
     StackButtons(node());
 }
 

@@ -18,7 +18,6 @@ class GameMenuPopup : public spectrel::ui::Popup {
 public:
     using Callback = std::function<void()>;
 
-    engine::Node* HintButton = nullptr; // may be absent
     GameScreen* Screen = nullptr;       // the screen that opened the menu: the hint goes to its board
 
     void Init(Callback exitCallback, Callback restartCallback, Callback closeCallback, bool showHint);
@@ -30,7 +29,8 @@ public:
     void ClickClose();
     void OnAndroidBack() override;
 
-    // A copy is a fresh popup: its buttons are found and wired again when it wakes.
+    // A copy is a fresh popup: its buttons (every copy is of Build's tree, so all five are there)
+    // are found and wired again when it wakes.
     std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<GameMenuPopup>(); }
 
     // Builds the menu card under `parent`, inactive (also the template a game mode hands out).
@@ -42,6 +42,7 @@ protected:
 private:
     void Wire(const char* name, void (GameMenuPopup::*handler)());
 
+    engine::Node* HintButton = nullptr;
     Callback exitCallback;
     Callback restartCallback;
     Callback closeCallback;

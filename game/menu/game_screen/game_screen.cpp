@@ -1,6 +1,7 @@
 #include "game/menu/game_screen/game_screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -43,14 +44,8 @@ namespace {
 
 using spectrel::audio::PlaySfx;
 
-void SetShown(Node* node, bool visible)
-{
-    if (node) node->SetActive(visible);
-}
-
 void SetImageAlpha(engine::Image* image, float alpha)
 {
-    if (!image) return;
     engine::Color c = image->color;
     c.a = alpha;
     image->color = c;
@@ -78,8 +73,7 @@ data::Level* GameScreen::Level() const
 
 spectrel::game::BoardInputManager* GameScreen::BoardInputManager() const
 {
-    GameManager* manager = GameManager::Instance();
-    return manager ? manager->BoardInputManager : nullptr;
+    return GameManager::Instance()->BoardInputManager; // checked when the screen starts
 }
 
 spectrel::game::IGameHelper* GameScreen::GameHelper() const
@@ -94,28 +88,38 @@ spectrel::game::GameTimer* GameScreen::Timer() const
     return manager ? manager->GameTimer : nullptr;
 }
 
-Node* GameScreen::MenuButton() { return MenuButtonControl ? MenuButtonControl->node() : nullptr; }
-Node* GameScreen::ZoomButton() { return ZoomButtonControl ? ZoomButtonControl->node() : nullptr; }
-Node* GameScreen::LimitGroup() { return LimitFade ? LimitFade->node() : nullptr; }
-Node* GameScreen::TimeIcon() { return TimeIconImage ? TimeIconImage->node() : nullptr; }
-Node* GameScreen::MovesIcon() { return MovesIconImage ? MovesIconImage->node() : nullptr; }
+Node* GameScreen::MenuButton() { return MenuButtonControl->node(); }
+Node* GameScreen::ZoomButton() { return ZoomButtonControl->node(); }
+Node* GameScreen::LimitGroup() { return LimitFade->node(); }
+Node* GameScreen::TimeIcon() { return TimeIconImage->node(); }
+Node* GameScreen::MovesIcon() { return MovesIconImage->node(); }
+
+void GameScreen::WireTutorial(engine::Canvas* canvas, spectrel::game::BoardInputManager* input)
+{
+    TutorialAnimator->Canvas = canvas;
+    TutorialAnimator->BoardInputManager = input;
+}
 
 void GameScreen::Start()
 {
+    // The screen plays through the scene's game manager and its board input; without them it is a
+    // fault of the scene, checked here once.
+    if (!GameManager::Instance() || !GameManager::Instance()->BoardInputManager) {
+        engine::Log::Error("GameScreen: the scene has no game manager with a board input");
+        std::abort();
+    }
     BuildHeartSequence();
     StartRoutine(LoadHandPictures());
-    if (ZoomButtonFade) {
-        ZoomButtonFade->alpha = 0;
-        ZoomButtonFade->blocksRaycasts = false;
-    }
-    if (LevelCompleteHeart) LevelCompleteHeart->node()->SetActive(false);
+    ZoomButtonFade->alpha = 0;
+    ZoomButtonFade->blocksRaycasts = false;
+    LevelCompleteHeart->node()->SetActive(false);
 }
 
 engine::Routine GameScreen::LoadHandPictures()
 {
     auto* content = spectrel::application::ContentManager::Instance();
     spectrel::game::TutorialAnimator* animator = TutorialAnimator;
-    if (!content || !animator) co_return;
+    if (!content) co_return;
     std::shared_ptr<engine::SpriteAtlas> atlas;
     if (auto* catalogue = data::DataManager::Instance()) {
         co_await catalogue->WaitUntilReady();
@@ -130,24 +134,21 @@ engine::Routine GameScreen::LoadHandPictures()
         co_return;
     }
     auto give = [&atlas](engine::Node* icon, const char* name) {
-        engine::Image* image = icon ? icon->GetComponent<engine::Image>() : nullptr;
-        if (auto sprite = atlas->GetSprite(name); image && sprite) image->sprite = sprite;
+        if (auto sprite = atlas->GetSprite(name)) icon->GetComponent<engine::Image>()->sprite = sprite;
     };
     give(animator->OneFingerIcon, data::HandOneFinger);
     give(animator->ZoomInIcon, data::HandZoomIn);
     give(animator->ZoomOutIcon, data::HandZoomOut);
     give(animator->TwoFingerDragIcon, data::HandTwoFingerDrag);
     give(animator->MouseIcon, data::MouseWithWheel);
-    if (animator->PinchAnim) {
-        animator->PinchAnim->Sprites.clear();
-        for (int i = 0; i < data::HandPinchFrames; ++i)
-            if (auto frame = atlas->GetSprite(data::HandPinchFrame(i))) animator->PinchAnim->Sprites.push_back(frame);
-    }
+    animator->PinchAnim->Sprites.clear();
+    for (int i = 0; i < data::HandPinchFrames; ++i)
+        if (auto frame = atlas->GetSprite(data::HandPinchFrame(i))) animator->PinchAnim->Sprites.push_back(frame);
 }
 
 void GameScreen::BuildHeartSequence()
 {
-    if (heartSequence.Valid() || !LevelCompleteHeart) return;
+    if (heartSequence.Valid()) return;
     engine::Image* heart = LevelCompleteHeart;
     auto get = [heart] { return heart->color.a; };
     auto set = [heart](float a) { SetImageAlpha(heart, a); };
@@ -163,31 +164,21 @@ void GameScreen::BuildHeartSequence()
 
 engine::Rect GameScreen::BoardWorldRect() const
 {
-    engine::Camera* camera = nullptr;
-    if (auto* input = BoardInputManager()) camera = input->Camera;
     PlaceForShape();
-    return BoardWorldRectOf(BoardAreaRect, camera);
+    return BoardWorldRectOf(BoardAreaRect, BoardInputManager()->Camera);
 }
 
 void GameScreen::PlayLevel(GameScreenOptions options)
 {
-    if (TutorialAnimator) {
-        if (!TutorialAnimator->Canvas) TutorialAnimator->Canvas = node()->GetComponentInParent<engine::Canvas>();
-        if (!TutorialAnimator->BoardInputManager) TutorialAnimator->BoardInputManager = BoardInputManager();
-        TutorialAnimator->ClearTutorialText();
-    }
-    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
-    SetShown(LevelCompleteRushButton, false);
+    TutorialAnimator->ClearTutorialText();
+    LevelCompleteHeart->node()->SetActive(false);
+    LevelCompleteRushButton->SetActive(false);
     if (GameHelper()) GameHelper()->ShowUI(false);
-    if (MenuButtonControl) {
-        MenuButtonControl->onClick.Clear();
-        MenuButtonControl->onClick.Add([this] { OpenGameMenu(); });
-    }
-    if (ZoomButtonFade) {
-        if (zoomFade.Valid()) zoomFade.Kill();
-        ZoomButtonFade->alpha = 0;
-        ZoomButtonFade->blocksRaycasts = false;
-    }
+    MenuButtonControl->onClick.Clear();
+    MenuButtonControl->onClick.Add([this] { OpenGameMenu(); });
+    if (zoomFade.Valid()) zoomFade.Kill();
+    ZoomButtonFade->alpha = 0;
+    ZoomButtonFade->blocksRaycasts = false;
     prevCanResetBoard = false;
     if (Board()) Board()->EnableBoardTileColliders(false);
     GameManager* manager = GameManager::Instance();
@@ -195,6 +186,8 @@ void GameScreen::PlayLevel(GameScreenOptions options)
         engine::Log::Error("GameScreen.PlayLevel: no board to play");
         return;
     }
+    // A screen built without the scene's wiring (a test's) draws on the canvas it is under.
+    if (!TutorialAnimator->Canvas) WireTutorial(node()->GetComponentInParent<engine::Canvas>(), manager->BoardInputManager);
     StopRoutine(introRoutine);
     introRoutine = StartRoutine(DoPlayLevel(manager->LevelState, options));
 }
@@ -203,7 +196,7 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
 {
     auto* input = BoardInputManager();
     auto* board = Board();
-    if (input) input->Disable();
+    input->Disable();
     if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
     const auto target = board->FitInsideRect(BoardWorldRect(), false);
     if (options.DoZoomIn)
@@ -213,7 +206,7 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
     SetHairlineOutlines();
     fittedScreenSize = {float(engine::Screen::width()), float(engine::Screen::height())};
 
-    if (options.TransitionIn && Transitioner) {
+    if (options.TransitionIn) {
         spectrel::game::BoardTransitioner::ShrinkTiles(board->BoardTiles());
         PlaySfx("ShuffleIn");
         co_await Transitioner->TransitionTilesIn(board->BoardTiles(), 1);
@@ -234,10 +227,10 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
         co_await DoBoardShuffle(levelState, options.WaitBeforeShuffling);
     }
 
-    if (input) input->AttachBoard(board);
+    input->AttachBoard(board);
 
     GameManager* manager = GameManager::Instance();
-    if (options.IsNewGame && manager && manager->TutorialDef && TutorialAnimator)
+    if (options.IsNewGame && manager && manager->TutorialDef)
         co_await TutorialAnimator->PlayTutorial(*manager->TutorialDef);
 
     if (auto* helper = GameHelper()) {
@@ -249,14 +242,14 @@ engine::Routine GameScreen::DoPlayLevel(LevelState levelState, GameScreenOptions
 engine::Routine GameScreen::DoBoardShuffle(LevelState finalState, float delay)
 {
     auto* board = Board();
-    if (auto* input = BoardInputManager()) input->Disable();
+    BoardInputManager()->Disable();
     if (delay > 0) co_await engine::Wait::Seconds(delay);
     if (!board) co_return;
     PlaySfx("ShuffleIn");
-    if (Transitioner) co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 1);
+    co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 1);
     board->ApplyLevelState(finalState);
     board->PaintSecret(false);
-    if (Transitioner) co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 1);
+    co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 1);
 }
 
 void GameScreen::OnRestart()
@@ -275,17 +268,17 @@ engine::Routine GameScreen::DoBoardRestart(LevelState finalState)
     if (auto* helper = GameHelper()) helper->ShowUI(false);
     if (!board) co_return;
     board->CancelTileAnimations();
-    if (input) co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
-    if (input) input->Disable();
+    co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    input->Disable();
 
     data::Level* level = Level();
     if (level && level->IsSecret) {
         co_await DoBoardShuffle(finalState, 0);
     } else {
         PlaySfx("ShuffleIn");
-        if (Transitioner) co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 0.7f);
+        co_await Transitioner->TransitionTilesOut(board->ActiveBoardTiles(), 0.7f);
         board->ApplyLevelState(board->CreateSolvedState());
-        if (Transitioner) co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 0.7f);
+        co_await Transitioner->TransitionTilesIn(board->ActiveBoardTiles(), 0.7f);
         co_await engine::Wait::Seconds(TimeToShowSolvedBoardDuringReset);
         co_await DoBoardShuffle(finalState, 0);
     }
@@ -293,28 +286,25 @@ engine::Routine GameScreen::DoBoardRestart(LevelState finalState)
     GameManager* manager = GameManager::Instance();
     const auto* tutorial = manager ? manager->TutorialDef : nullptr;
     engine::Log::Info("TutorialDef=" + (tutorial ? tutorial->name : std::string()));
-    if (tutorial && TutorialAnimator) co_await TutorialAnimator->PlayTutorial(*tutorial);
+    if (tutorial) co_await TutorialAnimator->PlayTutorial(*tutorial);
 
     if (auto* helper = GameHelper()) {
         helper->HandleStart();
         helper->ShowUI(true);
     }
-    if (input) input->Enable();
+    input->Enable();
 }
 
 void GameScreen::OnGiveHint()
 {
-    GameManager* manager = GameManager::Instance();
-    if (!manager) return;
-    manager->AddMoves(2);
+    GameManager::Instance()->AddMoves(2);
     StartRoutine(DoGiveHint());
 }
 
 engine::Routine GameScreen::DoGiveHint()
 {
-    if (auto* input = BoardInputManager())
-        co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
-    if (TutorialAnimator) co_await TutorialAnimator->DoHint();
+    co_await BoardInputManager()->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    co_await TutorialAnimator->DoHint();
 }
 
 spectrel::ui::ScreenMusic GameScreen::Music() const
@@ -335,7 +325,7 @@ void GameScreen::OpenGameMenu()
     auto* helper = GameHelper();
     if (!popups || !helper) return;
     if (auto* timer = Timer()) timer->Pause();
-    if (auto* input = BoardInputManager()) input->CancelTouch();
+    BoardInputManager()->CancelTouch();
 
     Node* parent = popups->PopupContainer ? popups->PopupContainer->node() : node();
     GameMenuPopup* popup = nullptr;
@@ -358,16 +348,15 @@ void GameScreen::OnCloseGameMenu()
 
 void GameScreen::OnUserExit()
 {
-    GameManager* manager = GameManager::Instance();
-    if (manager) manager->SaveBoardState();
+    GameManager::Instance()->SaveBoardState();
     if (Board()) Board()->CancelTileAnimations();
-    if (auto* input = BoardInputManager()) input->Disable();
+    BoardInputManager()->Disable();
     if (auto* helper = GameHelper()) helper->HandleUserExit();
 }
 
 void GameScreen::ShowLevelComplete(std::function<void()> nextAction)
 {
-    if (auto* input = BoardInputManager()) input->Disable();
+    BoardInputManager()->Disable();
     if (Board()) Board()->CancelTileAnimations();
     levelFinishCompleteAction = std::move(nextAction);
     StopRoutine(levelFinishAnimation);
@@ -378,30 +367,26 @@ engine::Routine GameScreen::DoShowLevelFinishAnimation()
 {
     auto* input = BoardInputManager();
     auto* board = Board();
-    if (input) co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
-    if (input) input->ZoomLerpEnabled = false;
+    co_await input->WaitForResetBoardPosition(spectrel::game::ZoomLerpSpeed::Slow);
+    input->ZoomLerpEnabled = false;
     if (auto* helper = GameHelper()) helper->ShowUI(false);
     if (board) board->ShowPins(false, 0.5f);
     co_await engine::Wait::Seconds(1);
 
-    SetShown(LevelCompleteRushButton, true);
+    LevelCompleteRushButton->SetActive(true);
     BuildHeartSequence();
-    if (LevelCompleteHeart) {
-        SetImageAlpha(LevelCompleteHeart, 0);
-        LevelCompleteHeart->node()->SetActive(true);
-    }
-    if (heartSequence.Valid()) {
-        heartSequence.Rewind();
-        heartSequence.Play();
-        co_await engine::Wait::Until([this] { return !heartSequence.IsPlaying(); });
-    }
-    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
+    SetImageAlpha(LevelCompleteHeart, 0);
+    LevelCompleteHeart->node()->SetActive(true);
+    heartSequence.Rewind();
+    heartSequence.Play();
+    co_await engine::Wait::Until([this] { return !heartSequence.IsPlaying(); });
+    LevelCompleteHeart->node()->SetActive(false);
     co_await engine::Wait::Seconds(ShowLevelCompletePopupDelay);
 
     PlaySfx("ShuffleOut");
-    if (board && Transitioner) co_await Transitioner->TransitionTilesOut(board->BoardTiles(), 1);
-    SetShown(LevelCompleteRushButton, false);
-    if (input) input->ZoomLerpEnabled = true;
+    if (board) co_await Transitioner->TransitionTilesOut(board->BoardTiles(), 1);
+    LevelCompleteRushButton->SetActive(false);
+    input->ZoomLerpEnabled = true;
     auto next = std::move(levelFinishCompleteAction);
     levelFinishCompleteAction = nullptr;
     if (next) next();
@@ -409,12 +394,12 @@ engine::Routine GameScreen::DoShowLevelFinishAnimation()
 
 void GameScreen::RushClicked()
 {
-    SetShown(LevelCompleteRushButton, false);
+    LevelCompleteRushButton->SetActive(false);
     if (heartSequence.Valid()) heartSequence.Rewind();
-    SetShown(LevelCompleteHeart ? LevelCompleteHeart->node() : nullptr, false);
+    LevelCompleteHeart->node()->SetActive(false);
     engine::Log::Info("GameScreen: rush");
     StopRoutine(levelFinishAnimation);
-    if (auto* input = BoardInputManager()) input->ZoomLerpEnabled = true;
+    BoardInputManager()->ZoomLerpEnabled = true;
     auto next = std::move(levelFinishCompleteAction);
     levelFinishCompleteAction = nullptr;
     if (next) next();
@@ -422,12 +407,11 @@ void GameScreen::RushClicked()
 
 void GameScreen::ZoomOutPressed()
 {
-    if (auto* input = BoardInputManager()) input->ResetBoardPosition();
+    BoardInputManager()->ResetBoardPosition();
 }
 
 void GameScreen::FadeZoomButton(float to)
 {
-    if (!ZoomButtonFade) return;
     if (zoomFade.Valid()) zoomFade.Kill();
     zoomFade = ZoomButtonFade->Fade(to, 0.1f);
     // A hidden button must not take the taps meant for the board's corner.
@@ -443,7 +427,7 @@ void GameScreen::FitBoard()
     board->SetPositionAndScale(board->FitInsideRect(BoardWorldRect(), false));
     SetHairlineOutlines();
     // The input keeps the zoomed-out view it was attached with; attach again at the new one.
-    if (auto* input = BoardInputManager(); input && input->AttachedBoard() == board) input->AttachBoard(board);
+    if (auto* input = BoardInputManager(); input->AttachedBoard() == board) input->AttachBoard(board);
 }
 
 void GameScreen::SetHairlineOutlines()
@@ -458,7 +442,7 @@ void GameScreen::SetHairlineOutlines()
 void GameScreen::Update()
 {
     auto* input = BoardInputManager();
-    if (!input || !input->InputEnabled) return;
+    if (!input->InputEnabled) return;
     // A window that changes shape refits the board once the view is back at rest.
     const engine::Vector2 size{float(engine::Screen::width()), float(engine::Screen::height())};
     if (size.x != fittedScreenSize.x || size.y != fittedScreenSize.y) {
@@ -475,8 +459,9 @@ void GameScreen::Update()
 
 void GameScreen::OnDisable()
 {
-    if (auto* input = BoardInputManager()) input->DetachBoard();
-    if (Transitioner) Transitioner->KillAllTweens();
+    // Also when the scene goes: the game manager may have gone first.
+    if (auto* manager = GameManager::Instance()) manager->BoardInputManager->DetachBoard();
+    Transitioner->KillAllTweens();
 }
 
 bool GameScreen::IsSettled() const
@@ -486,12 +471,13 @@ bool GameScreen::IsSettled() const
 
 void GameScreen::Describe(nlohmann::ordered_json& dump) const
 {
-    if (!TutorialAnimator || !node()->activeInHierarchy()) return;
+    if (!node()->activeInHierarchy()) return;
     const auto* animator = TutorialAnimator;
-    const bool said = animator->Tooltip && animator->Tooltip->node()->activeInHierarchy() && animator->Tooltip->alpha > 0;
-    const bool hand = animator->HandFader && animator->HandFader->alpha > 0 && animator->CurrentHandIcon();
-    dump["tutorial"] = {{"text", said && animator->TooltipText ? animator->TooltipText->text : std::string()},
+    const bool said = animator->Tooltip->node()->activeInHierarchy() && animator->Tooltip->alpha > 0;
+    const bool hand = animator->HandFader->alpha > 0 && animator->CurrentHandIcon();
+    dump["tutorial"] = {{"text", said ? animator->TooltipText->text : std::string()},
                         {"hand", hand ? animator->CurrentHandIcon()->name : std::string()}};
+    dump["gameScreen"] = {{"zoomOutFade", ZoomButtonFade->alpha}, {"finishSkippable", LevelCompleteRushButton->activeSelf()}};
 }
 
 } // namespace vantor::menu

@@ -14,6 +14,7 @@
 
 namespace engine {
 class Button;
+class Canvas;
 class CanvasGroup;
 class Image;
 class RectTransform;
@@ -38,19 +39,6 @@ public:
     static constexpr float ShowLevelCompletePopupDelay = 1.1f;
     static constexpr float TimeToShowSolvedBoardDuringReset = 1.5f;
 
-    engine::RectTransform* BoardAreaRect = nullptr;
-    spectrel::game::TutorialAnimator* TutorialAnimator = nullptr;
-    engine::Button* MenuButtonControl = nullptr;      // its node is MenuButton()
-    engine::Button* ZoomButtonControl = nullptr;      // its node is ZoomButton()
-    engine::CanvasGroup* ZoomButtonFade = nullptr;
-    spectrel::game::BoardTransitioner* Transitioner = nullptr; // BoardTransitioner()
-    engine::Image* LevelCompleteHeart = nullptr;
-    engine::CanvasGroup* LimitFade = nullptr;         // its node is LimitGroup()
-    engine::Image* TimeIconImage = nullptr;
-    engine::Image* MovesIconImage = nullptr;
-    engine::Label* LimitValueText = nullptr;
-    engine::Node* LevelCompleteRushButton = nullptr;
-
     // Read from the game manager.
     spectrel::game::Board* Board() const;
     std::string LevelId() const;
@@ -71,7 +59,8 @@ public:
     // The in-game menu, while the board takes input; during transitions and the intro the key waits.
     bool HandleBack() override;
     bool IsSettled() const override;
-    // "tutorial": the tutorial's words and hand as the player sees them, while one plays.
+    // "tutorial": the tutorial's words and hand as the player sees them, while one plays;
+    // "gameScreen": the zoom-out button's fade and whether a tap now skips the finish.
     void Describe(nlohmann::ordered_json& dump) const override;
     // The game mode's music: the level's cluster track, or the daily menu's going on.
     spectrel::ui::ScreenMusic Music() const override;
@@ -91,7 +80,10 @@ public:
     engine::Node* MovesIcon() override;
     engine::Label* LimitValue() override { return LimitValueText; }
 
-    // Builds the screen's interface under `parent` (a stretched node of the menu canvas), inactive.
+    // The tutorial draws on `canvas` and holds `input` while it shows a gesture.
+    void WireTutorial(engine::Canvas* canvas, spectrel::game::BoardInputManager* input);
+    // Builds the screen's interface under `parent` (a stretched node of the menu canvas), inactive;
+    // every widget below is made there and never missing afterwards.
     static GameScreen* Build(engine::Node* parent);
 
 protected:
@@ -100,6 +92,19 @@ protected:
     void OnDisable() override;
 
 private:
+    engine::RectTransform* BoardAreaRect = nullptr;
+    spectrel::game::TutorialAnimator* TutorialAnimator = nullptr;
+    engine::Button* MenuButtonControl = nullptr;      // its node is MenuButton()
+    engine::Button* ZoomButtonControl = nullptr;      // its node is ZoomButton()
+    engine::CanvasGroup* ZoomButtonFade = nullptr;
+    spectrel::game::BoardTransitioner* Transitioner = nullptr; // BoardTransitioner()
+    engine::Image* LevelCompleteHeart = nullptr;
+    engine::CanvasGroup* LimitFade = nullptr;         // its node is LimitGroup()
+    engine::Image* TimeIconImage = nullptr;
+    engine::Image* MovesIconImage = nullptr;
+    engine::Label* LimitValueText = nullptr;
+    engine::Node* LevelCompleteRushButton = nullptr;
+
     engine::Routine DoPlayLevel(spectrel::session::LevelState levelState, GameScreenOptions options);
     engine::Routine DoShowLevelFinishAnimation();
     engine::Routine DoGiveHint();

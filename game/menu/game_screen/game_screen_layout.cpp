@@ -50,11 +50,10 @@ void AddZoomOutIcon(Node* button)
 }
 
 // The layer the tutorial hand and its tooltip live on.
-void BuildTutorialLayer(GameScreen* screen, Node* root)
+spectrel::game::TutorialAnimator* BuildTutorialLayer(Node* root)
 {
     Node* layer = UiFactory::Stretch("Tutorial", root);
     auto* animator = layer->AddComponent<spectrel::game::TutorialAnimator>();
-    screen->TutorialAnimator = animator;
 
     animator->InputBlocker = UiFactory::Blocker("TutorialInputBlocker", layer);
 
@@ -96,6 +95,7 @@ void BuildTutorialLayer(GameScreen* screen, Node* root)
     animator->TwoFingerDragIcon = icon("TwoFingerDrag");
     animator->MouseIcon = icon("Mouse");
     animator->PinchAnim = hand->AddComponent<spectrel::ui::SimpleAnim>();
+    return animator;
 }
 
 // Room the controls take: over the board in portrait, beside it in landscape.
@@ -105,19 +105,16 @@ constexpr float BarTop = 230, Bottom = 110, Side = 50, LandscapeSide = 480, Land
 
 void GameScreen::PlaceForShape() const
 {
-    if (!BoardAreaRect) return;
     const bool landscape = spectrel::ui::OnLandscapeCanvas(BoardAreaRect->node());
     const float top = landscape ? LandscapeTop : BarTop, bottom = landscape ? LandscapeTop : Bottom;
     const float side = landscape ? LandscapeSide : Side;
     BoardAreaRect->sizeDelta = {-2 * side, -(top + bottom)};
     BoardAreaRect->SetAnchoredPosition({0, (bottom - top) / 2});
     // The limit sits between the two top buttons, or under the menu button in the left column.
-    if (LimitFade)
-        if (auto* limit = LimitFade->node()->GetComponent<engine::RectTransform>()) {
-            const engine::Vector2 anchor = landscape ? engine::Vector2{0, 1} : engine::Vector2{0.5f, 1};
-            limit->anchorMin = limit->anchorMax = limit->pivot = anchor;
-            limit->SetAnchoredPosition(landscape ? engine::Vector2{40, -220} : engine::Vector2{0, -40});
-        }
+    engine::RectTransform* limit = UiFactory::Rect(LimitFade->node());
+    const engine::Vector2 anchor = landscape ? engine::Vector2{0, 1} : engine::Vector2{0.5f, 1};
+    limit->anchorMin = limit->anchorMax = limit->pivot = anchor;
+    limit->SetAnchoredPosition(landscape ? engine::Vector2{40, -220} : engine::Vector2{0, -40});
 }
 
 GameScreen* GameScreen::Build(Node* parent)
@@ -162,7 +159,7 @@ GameScreen* GameScreen::Build(Node* parent)
     limit->SetActive(false);
     screen->PlaceForShape();
 
-    BuildTutorialLayer(screen, root);
+    screen->TutorialAnimator = BuildTutorialLayer(root);
 
     Node* heart = UiFactory::Anchored("LevelCompleteHeart", root, {0.5f, 0.5f}, {320, 320});
     screen->LevelCompleteHeart = UiFactory::AddImage(heart, ManagedColorKey::Heart);

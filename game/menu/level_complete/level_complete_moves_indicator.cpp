@@ -1,5 +1,9 @@
 #include "game/menu/level_complete/level_complete_moves_indicator.h"
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/node.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -21,7 +25,6 @@ namespace {
 // Keeps the element's style key in step, so a later theme change keeps the choice.
 void Recolour(engine::Graphic* graphic, ManagedColorKey key)
 {
-    if (!graphic) return;
     if (auto* managed = graphic->node()->GetComponent<ManagedColor>()) managed->Key = key;
     graphic->color = StyleManager::ThemeColor(key);
 }
@@ -49,6 +52,25 @@ void LevelCompleteMovesIndicator::FadeIn(float duration)
 {
     if (fade.Valid()) fade.Kill();
     fade = CanvasGroup->Fade(1, duration);
+}
+
+nlohmann::ordered_json LevelCompleteMovesIndicator::Described() const
+{
+    auto same = [](engine::Color a, engine::Color b) {
+        return std::abs(a.r - b.r) < 1e-4f && std::abs(a.g - b.g) < 1e-4f && std::abs(a.b - b.b) < 1e-4f;
+    };
+    const engine::Color shown = Value->color;
+    std::string colour = same(shown, StyleManager::ThemeColor(ManagedColorKey::Fg))      ? "fg"
+                         : same(shown, StyleManager::ThemeColor(ManagedColorKey::Muted)) ? "muted"
+                                                                                         : "other";
+    if (!same(Title->color, shown) || !same(Icon->color, shown)) colour = "mixed";
+    return {{"shows", Value->text}, {"colour", colour}, {"alpha", CanvasGroup->alpha}};
+}
+
+void LevelCompleteMovesIndicator::ShowAtOnce()
+{
+    if (fade.Valid()) fade.Kill();
+    CanvasGroup->alpha = 1;
 }
 
 LevelCompleteMovesIndicator* LevelCompleteMovesIndicator::Build(const std::string& name, engine::Node* parent,

@@ -86,9 +86,8 @@ void LevelCompleteScreen::BuildPulse()
 
 void LevelCompleteScreen::Init(data::LevelCompleteData data)
 {
-    IGameScreen* gameScreen = PlayedOn;
-    if (gameScreen && gameScreen->BoardTransitioner() && data.Board)
-        StartRoutine(gameScreen->BoardTransitioner()->TransitionTilesIn(data.Board->BoardTiles(), 0.1f));
+    // None on a screen made alone (a test's): no tiles to fly back in.
+    if (PlayedOn && data.Board) StartRoutine(PlayedOn->BoardTransitioner()->TransitionTilesIn(data.Board->BoardTiles(), 0.1f));
 
     levelCompleteData = data;
     XpText->SetText(std::to_string(data.PreviousXp));
@@ -118,8 +117,7 @@ void LevelCompleteScreen::Init(data::LevelCompleteData data)
     else
         levelCompleteOutcome = LevelCompleteOutcome::Normal;
 
-    if (auto* localised = Title->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-        localised->SetKey("game_complete_first_title");
+    Title->SetKey("game_complete_first_title");
 
     const int perfect = data.Level ? data.Level->PerfectScore : 0;
     Moves->Init(data.Moves, true);
@@ -142,10 +140,8 @@ engine::Routine LevelCompleteScreen::doShowTopPanel()
         BuildPulse();
         PulseHeart->node()->SetActive(true);
         PlaySfx("LevelComplete1");
-        if (PulseHeartSequence.Valid()) {
-            PulseHeartSequence.Restart();
-            co_await engine::Wait::Until([this] { return !PulseHeartSequence.IsPlaying(); });
-        }
+        PulseHeartSequence.Restart();
+        co_await engine::Wait::Until([this] { return !PulseHeartSequence.IsPlaying(); });
     }
 }
 
@@ -215,7 +211,6 @@ void LevelCompleteScreen::PrepareCompliment(engine::Label* complimentText, Level
         complimentKey = "compliment_regular_" + std::to_string(engine::Random::Range(1, 10));
         break;
     }
-    if (!complimentText) return;
     std::string text = spectrel::ui::LocalisedValue(complimentKey);
     if (!suffixKey.empty()) text += " " + spectrel::ui::LocalisedValue(suffixKey);
     complimentText->SetText(text);
@@ -224,8 +219,7 @@ void LevelCompleteScreen::PrepareCompliment(engine::Label* complimentText, Level
 
 void LevelCompleteScreen::OnClickNext()
 {
-    if (auto* screens = spectrel::ui::ScreenManager::Instance())
-        if (screens->MenuHeader) screens->MenuHeader->UpdateXp();
+    if (auto* screens = spectrel::ui::ScreenManager::Instance()) screens->MenuHeader->UpdateXp();
     if (levelCompleteData.Board) levelCompleteData.Board->ShowPins(true, 0.1f);
     if (ClickNextAction) ClickNextAction(levelCompleteData);
 }
@@ -271,7 +265,7 @@ LevelCompleteScreen* LevelCompleteScreen::Build(Node* parent)
     auto* titleText = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
     titleText->text = titleLabel;
     titleText->IsUppercase = true;
-    screen->Title = title;
+    screen->Title = titleText;
 
     Node* xp = UiFactory::Anchored("XpWidget", top, {0.5f, 1}, {400, 260}, {0, -220});
     Node* heart = UiFactory::Anchored("Heart", xp, {0.5f, 0.5f}, {200, 200});
@@ -352,9 +346,27 @@ void LevelCompleteScreen::Describe(nlohmann::ordered_json& dump) const
                              {"currentXp", data.CurrentXp},
                              {"perfect", data.DidGetPerfectMoves},
                              {"average", data.AverageMoves},
-                             {"averageShown", MovesAverage->Value->text},
+                             {"averageShown", MovesAverage->Described()["shows"]},
                              {"compliment", complimentKey},
                              {"running", IsSequenceRunning()}};
+    const bool tutorial = TutorialPanel->node()->activeSelf() && !ScoresPanel->node()->activeSelf();
+    const engine::Label* compliment = tutorial ? ComplimentTutorialText : ComplimentText;
+    auto& shown = dump["levelComplete"];
+    shown["panel"] = tutorial ? "tutorial" : ScoresPanel->node()->activeSelf() ? "scores" : "";
+    shown["counts"] = {{"moves", Moves->Described()},
+                       {"average", MovesAverage->Described()},
+                       {"perfect", MovesPerfect->Described()},
+                       {"tutorial", MovesTutorial->Described()}};
+    shown["complimentText"] = compliment->text;
+    shown["complimentAlpha"] = compliment->color.a;
+    shown["xp"] = {{"shown", XpWidget->activeSelf()}, {"text", XpText->text}};
+    shown["heart"] = {{"shown", PulseHeart->node()->activeSelf()},
+                      {"scale", PulseHeart->node()->localScale().x},
+                      {"alpha", PulseHeart->color.a}};
+    shown["lookAlpha"] = PeekButton->alpha;
+    shown["nextPulsing"] = NextButton->IsPlaying;
+    shown["contentAlpha"] = ScreenCanvas->alpha; // 0 while the player peeks at the board
+    shown["peeking"] = ExitPeekButton->activeSelf();
 }
 
 } // namespace vantor::menu

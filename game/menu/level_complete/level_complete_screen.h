@@ -17,6 +17,9 @@ class Label;
 class Node;
 } // namespace engine
 
+namespace spectrel::localisation {
+class LocalisedTextBehaviour;
+}
 namespace spectrel::ui {
 class PulseButton;
 }
@@ -31,25 +34,7 @@ enum class LevelCompleteOutcome { TutorialOrScoresHidden = 0, Normal = 1, Averag
 class LevelCompleteScreen : public spectrel::ui::BaseScreen {
 public:
     IGameScreen* PlayedOn = nullptr; // the game screen the level was played on: its tiles fly back in
-    engine::CanvasGroup* ScreenCanvas = nullptr;
-    LevelCompleteMovesIndicator* Moves = nullptr;
-    LevelCompleteMovesIndicator* MovesAverage = nullptr;
-    LevelCompleteMovesIndicator* MovesPerfect = nullptr;
-    LevelCompleteMovesIndicator* MovesTutorial = nullptr;
-    engine::CanvasGroup* TopPanel = nullptr;
-    engine::CanvasGroup* ScoresPanel = nullptr;
-    engine::CanvasGroup* TutorialPanel = nullptr;
-    engine::Node* XpWidget = nullptr;
-    engine::Label* XpText = nullptr;
-    engine::Image* PulseHeart = nullptr;
-    engine::Sequence PulseHeartSequence;
-    engine::Node* Title = nullptr; // carries a LocalisedTextBehaviour
-    engine::Label* ComplimentText = nullptr;
-    engine::Label* ComplimentTutorialText = nullptr;
-    spectrel::ui::PulseButton* NextButton = nullptr;
-    engine::CanvasGroup* PeekButton = nullptr;
     static constexpr float PeekWaitingAlpha = 0.35f; // Look before it can be used
-    engine::Node* ExitPeekButton = nullptr; // full-screen catcher while peeking
     // What "next" continues to; the menus set it.
     std::function<void(const data::LevelCompleteData&)> ClickNextAction;
 
@@ -63,16 +48,37 @@ public:
     // The compliment key drawn for the shown panel (without its suffix).
     const std::string& ComplimentKey() const { return complimentKey; }
     bool IsSequenceRunning() const { return sequence.IsRunning(); }
-    // "levelComplete", while showing: the solve as the screen shows it, and "running" while its
-    // sequence still plays.
+    // "levelComplete", while showing: the solve as the screen shows it (the panel, each count, the
+    // compliment, the experience heart, Look and Next, the peek), and "running" while its sequence
+    // still plays.
     void Describe(nlohmann::ordered_json& dump) const override;
 
+    // Makes every widget below; none is ever missing afterwards.
     static LevelCompleteScreen* Build(engine::Node* parent);
 
 protected:
     void Start() override;
 
 private:
+    engine::CanvasGroup* ScreenCanvas = nullptr;
+    LevelCompleteMovesIndicator* Moves = nullptr;
+    LevelCompleteMovesIndicator* MovesAverage = nullptr;
+    LevelCompleteMovesIndicator* MovesPerfect = nullptr;
+    LevelCompleteMovesIndicator* MovesTutorial = nullptr;
+    engine::CanvasGroup* TopPanel = nullptr;
+    engine::CanvasGroup* ScoresPanel = nullptr;
+    engine::CanvasGroup* TutorialPanel = nullptr;
+    engine::Node* XpWidget = nullptr;
+    engine::Label* XpText = nullptr;
+    engine::Image* PulseHeart = nullptr;
+    engine::Sequence PulseHeartSequence;
+    spectrel::localisation::LocalisedTextBehaviour* Title = nullptr;
+    engine::Label* ComplimentText = nullptr;
+    engine::Label* ComplimentTutorialText = nullptr;
+    spectrel::ui::PulseButton* NextButton = nullptr;
+    engine::CanvasGroup* PeekButton = nullptr;
+    engine::Node* ExitPeekButton = nullptr; // full-screen catcher while peeking
+
     engine::Routine doShowTopPanel();
     engine::Routine doTutorialCompleteSequence();
     engine::Routine doLevelCompleteSequence();

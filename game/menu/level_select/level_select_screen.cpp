@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/screen.h"
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
@@ -69,13 +71,20 @@ engine::RectTransform* LevelListItem::PreviewRect() const
     return ScoresShown(Level ? Level->Pack : nullptr) ? PreviewRectDefault : PreviewRectNoScores;
 }
 
+nlohmann::ordered_json LevelListItem::Described() const
+{
+    return {{"level", Level ? Level->Id : std::string()},
+            {"scoresShown", ScoresContainer->activeSelf()},
+            {"preview", PreviewRect() == PreviewRectDefault ? "scores" : "tall"},
+            {"board", Board != nullptr}};
+}
+
 void LevelListItem::Init(data::Level* level, int page)
 {
     Level = level;
     Page = page;
-    if (Text)
-        if (auto* texts = spectrel::localisation::LocalisationManager::Instance())
-            Text->SetText(texts->GetValueByKey("menu_level") + " " + std::to_string(page + 1));
+    if (auto* texts = spectrel::localisation::LocalisationManager::Instance())
+        Text->SetText(texts->GetValueByKey("menu_level") + " " + std::to_string(page + 1));
     RefreshScores();
 }
 
@@ -85,20 +94,14 @@ void LevelListItem::RefreshScores()
     const bool complete = IsComplete(Level);
     const int best = Level && sessions ? sessions->GetLevelScore(Level->Id) : 0;
     const int perfect = Level ? Level->PerfectScore : 0;
-    if (ScoresContainer) ScoresContainer->SetActive(ScoresShown(Level ? Level->Pack : nullptr));
-    if (auto* player = PlayerScoreText ? PlayerScoreText->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr)
-        player->Init(complete ? best : -1, complete);
-    if (auto* perfectBox = PerfectScoreText ? PerfectScoreText->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr)
-        perfectBox->Init(perfect, complete && best <= perfect);
+    ScoresContainer->SetActive(ScoresShown(Level ? Level->Pack : nullptr));
+    PlayerScore->Init(complete ? best : -1, complete);
+    PerfectScore->Init(perfect, complete && best <= perfect);
     // The perfect mark: the accent on the check when the best is the fewest moves possible.
-    if (CompleteIcon) {
-        CompleteIcon->node()->SetActive(complete);
-        CompleteIcon->color = spectrel::ui::StyleManager::ThemeColor(complete && best <= perfect ? ManagedColorKey::Hilite
-                                                                                                  : ManagedColorKey::Fg);
-    }
-    for (auto* box : {PlayerScoreText, PerfectScoreText, AverageScoreText})
-        if (auto* indicator = box ? box->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr)
-            if (indicator->CanvasGroup) indicator->CanvasGroup->alpha = 1;
+    CompleteIcon->node()->SetActive(complete);
+    CompleteIcon->color = spectrel::ui::StyleManager::ThemeColor(complete && best <= perfect ? ManagedColorKey::Hilite
+                                                                                              : ManagedColorKey::Fg);
+    for (auto* indicator : {PlayerScore, PerfectScore, AverageScore}) indicator->ShowAtOnce();
 }
 
 void LevelSelectScreen::OnEnable() { scrollSnapReady = false; }
@@ -109,13 +112,11 @@ void LevelSelectScreen::DestroyContent()
     scrollSnapReady = false;
     launching = false;
     _lastPage = -1;
-    for (LevelListItem* item : LevelListItems)
-        if (item) Node::Destroy(item->node());
+    for (LevelListItem* item : LevelListItems) Node::Destroy(item->node());
     LevelListItems.clear();
-    if (ToggleContainer)
-        for (const auto& child : ToggleContainer->children()) Node::Destroy(child.get());
+    for (const auto& child : ToggleContainer->children()) Node::Destroy(child.get());
     if (auto* cache = BoardCache::Instance()) cache->UnregisterAll();
-    if (ScrollSnap) ScrollSnap->Clear();
+    ScrollSnap->Clear();
 }
 
 spectrel::ui::ScreenMusic LevelSelectScreen::Music() const
@@ -124,15 +125,23 @@ spectrel::ui::ScreenMusic LevelSelectScreen::Music() const
     return spectrel::ui::ScreenMusic::Track(Pack->Cluster->MusicIndex);
 }
 
+void LevelSelectScreen::Describe(nlohmann::ordered_json& dump) const
+{
+    if (!node()->activeInHierarchy()) return;
+    nlohmann::ordered_json pages = nlohmann::ordered_json::array();
+    for (const LevelListItem* item : LevelListItems) pages.push_back(item->Described());
+    dump["levelList"] = {{"page", CurrentPage()}, {"pages", std::move(pages)}};
+}
+
 void LevelSelectScreen::ShowUI()
 {
-    if (ScrollSnap) ScrollSnap->UpdateToggles();
-    if (ScreenContent) ScreenContent->alpha = 1;
+    ScrollSnap->UpdateToggles();
+    ScreenContent->alpha = 1;
 }
 
 engine::Routine LevelSelectScreen::FadeOutUi()
 {
-    if (ScreenContent) co_await ScreenContent->Fade(0, 0.5f).SetEase(engine::Ease::InSine);
+    co_await ScreenContent->Fade(0, 0.5f).SetEase(engine::Ease::InSine);
 }
 
 engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingLevel)
@@ -142,7 +151,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     Pack = pack;
     showPackTitle(pack);
     co_await engine::Wait::EndOfFrame();
-    if (!pack || !LevelListContent) {
+    if (!pack) {
         building = false;
         co_return;
     }
@@ -152,7 +161,7 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
     for (int page = 0; page < n; ++page) {
         data::Level* level = &pack->Levels[size_t(page)];
         LevelListItems.push_back(buildPage(level, page));
-        if (ToggleContainer) buildPageToggle(level, page, n);
+        buildPageToggle(level, page, n);
     }
     co_await engine::Wait::EndOfFrame();
 
@@ -175,10 +184,8 @@ engine::Routine LevelSelectScreen::Init(data::Pack* pack, data::Level* startingL
 
 void LevelSelectScreen::showPackTitle(data::Pack* pack)
 {
-    if (PackName)
-        if (auto* localised = PackName->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-            localised->SetKey(pack ? pack->TitleKey() : std::string());
-    if (PackIcon) PackIcon->sprite = pack ? pack->IconSprite : nullptr;
+    PackName->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>()->SetKey(pack ? pack->TitleKey() : std::string());
+    PackIcon->sprite = pack ? pack->IconSprite : nullptr;
 }
 
 LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
@@ -194,7 +201,6 @@ LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
     UiFactory::AddImage(pageNode, ManagedColorKey::Invisible);
     UiFactory::Group(pageNode); // fades the texts of a page peeking in from the side
     auto* item = pageNode->AddComponent<LevelListItem>();
-    item->Screen = this;
     item->Button = UiFactory::MakeButton(pageNode);
     item->Button->onClick.Add([this, item] { LaunchGame(item); });
     item->Button->transition = engine::Transition::None; // the page itself stays unseen
@@ -226,9 +232,9 @@ LevelListItem* LevelSelectScreen::buildPage(data::Level* level, int page)
     auto* perfect = LevelCompleteMovesIndicator::Build("PerfectScore", scores, "level_complete_perfect", 300);
     UiFactory::Rect(average->node())->SetAnchoredPosition({-320, 0});
     UiFactory::Rect(perfect->node())->SetAnchoredPosition({320, 0});
-    item->PlayerScoreText = player->Value;
-    item->AverageScoreText = average->Value;
-    item->PerfectScoreText = perfect->Value;
+    item->PlayerScore = player;
+    item->AverageScore = average;
+    item->PerfectScore = perfect;
     average->Init(-1, false);
     item->Init(level, page);
     return item;
@@ -261,9 +267,9 @@ void LevelSelectScreen::buildPageToggle(data::Level* level, int page, int count)
         UiFactory::Style(number->node(), on ? ManagedColorKey::Hilite : restKey);
         number->color = spectrel::ui::StyleManager::ThemeColor(on ? ManagedColorKey::Hilite : restKey);
         markNode->SetActive(on);
-        if (on && ScrollSnap) ScrollSnap->ScrollTo(page, false);
+        if (on) ScrollSnap->ScrollTo(page, false);
     });
-    if (ScrollSnap) ScrollSnap->Toggles.push_back(toggle);
+    ScrollSnap->Toggles.push_back(toggle);
 }
 
 // A saved state that no longer fits its board is dropped.
@@ -283,15 +289,14 @@ void LevelSelectScreen::placeBoards(data::Level* startingLevel)
     auto* cache = BoardCache::Instance();
     if (auto* safeArea = spectrel::application::SafeArea::Instance()) safeArea->SetCameraOrigin();
     if (cache && cache->BoardContainer) cache->BoardContainer->SetLocalPosition({0, 0, 0});
-    if (ScrollSnap) ScrollSnap->SnapTo(0, false);
+    ScrollSnap->SnapTo(0, false);
     FitBoards();
     int startPage = 0;
     for (LevelListItem* item : LevelListItems)
         if (startingLevel && item->Level->Id == startingLevel->Id) startPage = item->Page;
-    if (ScrollSnap) ScrollSnap->SnapTo(startPage, true);
+    ScrollSnap->SnapTo(startPage, true);
     if (cache)
-        for (auto* board : cache->GetBoards())
-            if (board) board->EnableBoardTileColliders(false);
+        for (auto* board : cache->GetBoards()) board->EnableBoardTileColliders(false);
 }
 
 void LevelSelectScreen::ShowAverages()
@@ -299,12 +304,11 @@ void LevelSelectScreen::ShowAverages()
     auto* averages = spectrel::scores::AverageScoresManager::Instance();
     auto* sessions = SessionManager::Instance();
     if (!averages || !sessions) return;
-    for (LevelListItem* item : LevelListItems)
-        if (auto* box = item->AverageScoreText ? item->AverageScoreText->node()->GetComponentInParent<LevelCompleteMovesIndicator>() : nullptr) {
-            const int average = averages->GetAverageScoreForLevel(item->Level->Id);
-            box->Init(average, average > 0 && IsComplete(item->Level) && sessions->GetLevelScore(item->Level->Id) <= average);
-            if (box->CanvasGroup) box->CanvasGroup->alpha = 1;
-        }
+    for (LevelListItem* item : LevelListItems) {
+        const int average = averages->GetAverageScoreForLevel(item->Level->Id);
+        item->AverageScore->Init(average, average > 0 && IsComplete(item->Level) && sessions->GetLevelScore(item->Level->Id) <= average);
+        item->AverageScore->ShowAtOnce();
+    }
 }
 
 engine::Routine LevelSelectScreen::FillAverages(data::Pack* pack)
@@ -320,9 +324,8 @@ engine::Routine LevelSelectScreen::FillAverages(data::Pack* pack)
 
 void LevelSelectScreen::FitBoards()
 {
-    if (!LevelListContent) return;
     for (LevelListItem* item : LevelListItems) {
-        if (!item->Board || !item->PreviewRect()) continue;
+        if (!item->Board) continue; // a level whose board could not be built
         item->Board->FitInsideRect(BoardWorldRectOf(item->PreviewRect()), true);
         item->Board->SetOutlineWidthInWorldUnits(1.5f);
     }
@@ -330,7 +333,9 @@ void LevelSelectScreen::FitBoards()
     fittedWindow = {float(engine::Screen::width()), float(engine::Screen::height())};
 }
 
-int LevelSelectScreen::CurrentPage() const { return ScrollSnap ? ScrollSnap->CurrentPage() : 0; }
+int LevelSelectScreen::CurrentPage() const { return ScrollSnap->CurrentPage(); }
+
+void LevelSelectScreen::ScrollToPage(int page) { ScrollSnap->ScrollTo(page, true); }
 
 data::Level* LevelSelectScreen::CurrentLevel() const
 {
@@ -340,7 +345,7 @@ data::Level* LevelSelectScreen::CurrentLevel() const
 
 void LevelSelectScreen::LateUpdate()
 {
-    if (!scrollSnapReady || !LevelListContent) return;
+    if (!scrollSnapReady) return;
     // The boards follow the pages sideways.
     if (auto* cache = BoardCache::Instance(); cache && cache->BoardContainer && !launching) {
         if (fittedWindow != engine::Vector2{float(engine::Screen::width()), float(engine::Screen::height())}) {
@@ -358,7 +363,7 @@ void LevelSelectScreen::LateUpdate()
     for (LevelListItem* item : LevelListItems) {
         auto* group = item->node()->GetComponent<engine::CanvasGroup>();
         const engine::Rect page = item->node()->GetComponent<engine::RectTransform>()->worldRect();
-        if (!group || page.width <= 0) continue;
+        if (page.width <= 0) continue;
         // A page wider than a narrow window counts as whole when it fills the window.
         const float shown = (std::min(page.x + page.width, view.x + view.width) - std::max(page.x, view.x)) /
                             std::min(page.width, view.width);
@@ -375,13 +380,10 @@ void LevelSelectScreen::OnPageChanged(int page)
     data::Level* level = CurrentLevel();
     if (!level) return;
     auto* sessions = SessionManager::Instance();
-    if (PlayButtonLabel)
-        if (auto* localised = PlayButtonLabel->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>()) {
-            const char* key = sessions && sessions->GetLevelState(level->Id) ? "menu_continue"
-                              : IsComplete(level)                            ? "menu_replay"
-                                                                             : "menu_play";
-            localised->SetKey(key);
-        }
+    const char* key = sessions && sessions->GetLevelState(level->Id) ? "menu_continue"
+                      : IsComplete(level)                            ? "menu_replay"
+                                                                     : "menu_play";
+    PlayButtonLabel->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>()->SetKey(key);
     if (sessions && Pack && scrollSnapReady) sessions->SetLastVisitedLevelPerPack(Pack->Id, level->Id);
 }
 
@@ -400,7 +402,7 @@ void LevelSelectScreen::LaunchGame(LevelListItem* item)
 
 engine::Routine LevelSelectScreen::doLaunchGame(LevelListItem* item)
 {
-    if (ScrollSnap) ScrollSnap->SnapTo(item->Page, true);
+    ScrollSnap->SnapTo(item->Page, true);
     launching = false;
     LateUpdate(); // the boards at the snapped page before they zoom from it
     launching = true;
@@ -422,7 +424,7 @@ engine::Routine LevelSelectScreen::ScrollToNextIncompleteLevel()
 {
     for (LevelListItem* item : LevelListItems)
         if (item->Page > CurrentPage() && !IsComplete(item->Level)) {
-            if (ScrollSnap) ScrollSnap->ScrollTo(item->Page, true);
+            ScrollSnap->ScrollTo(item->Page, true);
             co_await engine::Wait::Seconds(0.5f);
             co_return;
         }

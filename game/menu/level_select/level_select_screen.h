@@ -34,21 +34,13 @@ struct Pack;
 
 namespace vantor::menu {
 
+class LevelCompleteMovesIndicator;
 class LevelSelectScreen;
 
-// One page: a button named by its level id, its board's place and its scores.
+// One page: a button named by its level id, its board's place and its scores; the list's page
+// builder makes every widget below.
 class LevelListItem : public engine::Component {
 public:
-    LevelSelectScreen* Screen = nullptr;
-    engine::Button* Button = nullptr;
-    engine::Image* CompleteIcon = nullptr;
-    engine::Label* Text = nullptr;
-    engine::Node* ScoresContainer = nullptr;
-    engine::Label* PlayerScoreText = nullptr;
-    engine::Label* PerfectScoreText = nullptr;
-    engine::Label* AverageScoreText = nullptr;
-    engine::RectTransform* PreviewRectDefault = nullptr;
-    engine::RectTransform* PreviewRectNoScores = nullptr;
     spectrel::game::Board* Board = nullptr;
     data::Level* Level = nullptr;
     int Page = 0;
@@ -57,24 +49,31 @@ public:
     engine::RectTransform* PreviewRect() const;
     void Init(data::Level* level, int page);
     void RefreshScores();
+    // The page as the player sees it: "level", "scoresShown", "preview" ("scores" or "tall": the
+    // board's place beside the score row or without it) and "board" (its board was built).
+    nlohmann::ordered_json Described() const;
+
+private:
+    friend class LevelSelectScreen; // its page builder makes the widgets below
+    engine::Button* Button = nullptr;
+    engine::Image* CompleteIcon = nullptr;
+    engine::Label* Text = nullptr;
+    engine::Node* ScoresContainer = nullptr;
+    LevelCompleteMovesIndicator* PlayerScore = nullptr;
+    LevelCompleteMovesIndicator* PerfectScore = nullptr;
+    LevelCompleteMovesIndicator* AverageScore = nullptr;
+    engine::RectTransform* PreviewRectDefault = nullptr;
+    engine::RectTransform* PreviewRectNoScores = nullptr;
 };
 
 class LevelSelectScreen : public spectrel::ui::BaseScreen {
 public:
     // Wired by the menus: the chosen level on the game screen.
     std::function<void(data::Level*, GameScreenOptions)> PlayAction;
-    engine::CanvasGroup* ScreenContent = nullptr;
-    engine::RectTransform* LevelListContent = nullptr;
-    engine::ScrollRect* Scroll = nullptr;
-    spectrel::ui::SimpleScrollSnap* ScrollSnap = nullptr;
-    engine::Node* ToggleContainer = nullptr;
     data::Pack* Pack = nullptr;
-    engine::Label* PackName = nullptr;
-    engine::Image* PackIcon = nullptr;
-    engine::Label* PlayButtonLabel = nullptr;
-    engine::Button* PlayButton = nullptr;
-    std::vector<LevelListItem*> LevelListItems;
 
+    // The pages built by Init, in order.
+    const std::vector<LevelListItem*>& Pages() const { return LevelListItems; }
     // Builds the pages and their boards (one board a frame), then shows startingLevel's page.
     engine::Routine Init(data::Pack* pack, data::Level* startingLevel);
     void DestroyContent();
@@ -84,12 +83,17 @@ public:
     void LaunchGame(LevelListItem* item);
     engine::Routine ScrollToNextIncompleteLevel();
     int CurrentPage() const;
+    // Glides to the page, as a swipe does.
+    void ScrollToPage(int page);
     data::Level* CurrentLevel() const;
     // True from Init's start until every board of the pack is built.
     bool IsBuilding() const { return building; }
     // Built, the list plays its pack's cluster track.
     spectrel::ui::ScreenMusic Music() const override;
+    // "levelList", while showing: the page showing and every page as the player sees it.
+    void Describe(nlohmann::ordered_json& dump) const override;
 
+    // Makes every widget below but the pages, which Init makes; none is ever missing afterwards.
     static LevelSelectScreen* Build(engine::Node* parent);
 
 protected:
@@ -97,6 +101,17 @@ protected:
     void LateUpdate() override;
 
 private:
+    engine::CanvasGroup* ScreenContent = nullptr;
+    engine::RectTransform* LevelListContent = nullptr;
+    engine::ScrollRect* Scroll = nullptr;
+    spectrel::ui::SimpleScrollSnap* ScrollSnap = nullptr;
+    engine::Node* ToggleContainer = nullptr;
+    engine::Label* PackName = nullptr;
+    engine::Image* PackIcon = nullptr;
+    engine::Label* PlayButtonLabel = nullptr;
+    engine::Button* PlayButton = nullptr;
+    std::vector<LevelListItem*> LevelListItems;
+
     // Init's steps.
     void showPackTitle(data::Pack* pack);
     LevelListItem* buildPage(data::Level* level, int page);

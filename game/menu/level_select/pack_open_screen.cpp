@@ -41,13 +41,12 @@ void PackOpenScreen::Init(data::Pack* openedPack)
     pack = openedPack;
     score = spectrel::ui::ScreenMusic::Hush(15);
     InputBlocker->SetActive(true);
-    if (auto* localised = Title->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-        localised->SetKey(pack ? pack->TitleKey() : std::string());
+    TitleText->SetKey(pack ? pack->TitleKey() : std::string());
     Radial->sprite = pack && pack->Cluster ? pack->Cluster->RadialSprite : nullptr;
     Radial->node()->SetLocalScale({0.1f, 0.1f, 1});
     Icon->sprite = pack ? pack->IconSprite : nullptr;
     Title->color.a = 0;
-    if (auto* next = NextButton->node()->GetComponent<engine::CanvasGroup>()) next->alpha = 0;
+    NextFader->alpha = 0;
     StartRoutine(doCeremony());
 }
 
@@ -60,8 +59,7 @@ engine::Routine PackOpenScreen::doCeremony()
     ceremony.InsertCallback(2, [] { spectrel::audio::PlaySfx("Gong"); });
     ceremony.Insert(2, FadeGraphic(Title, 1, 0.5f));
     ceremony.InsertCallback(5, [this, music] { score = spectrel::ui::ScreenMusic::Track(music, 5); });
-    if (auto* next = NextButton->node()->GetComponent<engine::CanvasGroup>())
-        ceremony.Insert(6, next->Fade(1, 0.5f));
+    ceremony.Insert(6, NextFader->Fade(1, 0.5f));
     ceremony.InsertCallback(6.5f, [blocker] { blocker->SetActive(false); });
     ceremony.SetTarget(this).Play();
     co_await ceremony;
@@ -95,16 +93,15 @@ PackOpenScreen* PackOpenScreen::Build(Node* parent)
     screen->Title->enableAutoSizing = true;
     screen->Title->fontSizeMin = spectrel::ui::Type::Display * spectrel::ui::Type::Shrink;
     screen->Title->fontSizeMax = spectrel::ui::Type::Display;
-    auto* localised = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
-    localised->text = screen->Title;
-    localised->IsUppercase = true;
+    screen->TitleText = title->AddComponent<spectrel::localisation::LocalisedTextBehaviour>();
+    screen->TitleText->text = screen->Title;
+    screen->TitleText->IsUppercase = true;
 
     engine::Button* next = UiFactory::AddButton("NextButton", root, {420, 140}, ManagedColorKey::Hilite,
                                                 ManagedColorKey::Bg, "menu_pack_open_next");
     UiFactory::Place(next->node(), {0.5f, 0}, {0, 260});
-    UiFactory::Group(next->node());
+    screen->NextFader = UiFactory::Group(next->node());
     next->onClick.Add([screen] { screen->OnClickNext(); });
-    screen->NextButton = next;
 
     // Over everything while the ceremony plays.
     screen->InputBlocker = UiFactory::Blocker("InputBlocker", root);

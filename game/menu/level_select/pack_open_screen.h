@@ -14,6 +14,9 @@ class Label;
 class Node;
 } // namespace engine
 
+namespace spectrel::localisation {
+class LocalisedTextBehaviour;
+}
 namespace vantor::data {
 struct Pack;
 }
@@ -22,14 +25,8 @@ namespace vantor::menu {
 
 class PackOpenScreen : public spectrel::ui::BaseScreen {
 public:
-    engine::Node* InputBlocker = nullptr;
     // Its opening or switching animation holds the input.
     bool IsBusy() const override { return InputBlocker->activeInHierarchy(); }
-    engine::Image* Icon = nullptr;
-    engine::Label* Title = nullptr;
-    engine::Image* Radial = nullptr;
-    engine::Button* NextButton = nullptr;
-    engine::CanvasGroup* Content = nullptr;
 
     void Init(data::Pack* pack);
     // Opens the pack in the session and hands over to the menus.
@@ -40,9 +37,17 @@ public:
     // A hush for the ceremony, then the pack's cluster track fading in before the next button.
     spectrel::ui::ScreenMusic Music() const override { return score; }
 
+    // Makes every widget below; none is ever missing afterwards.
     static PackOpenScreen* Build(engine::Node* parent);
 
 private:
+    engine::Node* InputBlocker = nullptr;
+    engine::Image* Icon = nullptr;
+    engine::Label* Title = nullptr;
+    spectrel::localisation::LocalisedTextBehaviour* TitleText = nullptr;
+    engine::Image* Radial = nullptr;
+    engine::CanvasGroup* NextFader = nullptr;
+
     engine::Routine doCeremony();
     data::Pack* pack = nullptr;
     spectrel::ui::ScreenMusic score;

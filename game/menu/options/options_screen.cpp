@@ -47,12 +47,8 @@ namespace {
 GraphicSwapToggle* AddToggleRow(Node* parent, const std::string& name, const std::string& key, float y)
 {
     AddFittedText(parent, name + "Label", {0.5f, 1}, {560, 100}, {-170, y}, Type::Body, ManagedColorKey::Fg, key, engine::TextAnchor::MiddleLeft);
-    engine::Button* button = AddButtonAt(name, parent, {260, 110}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
-    auto* toggle = button->node()->AddComponent<GraphicSwapToggle>();
-    toggle->Image = button->node()->GetComponent<engine::Image>();
-    toggle->Caption = button->node()->GetComponentInChildren<engine::Label>(true);
-    button->onClick.Add([toggle] { toggle->OnClick(); });
-    return toggle;
+    return GraphicSwapToggle::Attach(
+        AddButtonAt(name, parent, {260, 110}, {290, y}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on"));
 }
 
 
@@ -235,7 +231,7 @@ void OptionsScreen::OpenPrivacy()
     auto* popups = Popups();
     if (!popups) return;
     Node* parent = popups->PopupContainer ? popups->PopupContainer->node() : popups->node();
-    PrivacyPopup* popup = PrivacyPopupPrefab ? PrivacyPopupPrefab(parent) : PrivacyPopup::Build(parent);
+    PrivacyPopup* popup = PrivacyPopup::Build(parent);
     popup->Init(nullptr);
     popups->Show(popup);
 }
@@ -298,32 +294,25 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     AddButtonAt("CloseButton", page, {160, 110}, {-370, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
         ->onClick.Add([screen] { screen->Close(); });
 
-    auto* audio = root->AddComponent<AudioControls>();
-    screen->Audio = audio;
-    audio->MusicToggle = AddToggleRow(page, "MusicToggle", "options_music", -190);
-    audio->MusicToggle->OnToggle = [audio](bool) { audio->OnMusicChanged(); };
-    audio->SoundToggle = AddToggleRow(page, "SoundToggle", "options_sound", -310);
-    audio->SoundToggle->OnToggle = [audio](bool) { audio->OnSoundChanged(); };
+    GraphicSwapToggle* music = AddToggleRow(page, "MusicToggle", "options_music", -190);
+    GraphicSwapToggle* sound = AddToggleRow(page, "SoundToggle", "options_sound", -310);
     // All sound off covers the music switch.
     Node* disabler = UiFactory::Anchored("MusicToggleDisabler", page, {0.5f, 1}, {270, 110}, {290, -185});
     engine::Image* cover = UiFactory::AddImage(disabler, ManagedColorKey::Bg);
     cover->color.a = 0.7f;
-    audio->MusicToggleDisabler = disabler;
     disabler->SetActive(false);
+    screen->Audio = AudioControls::Attach(root, music, sound, disabler);
     screen->ShowScoresToggle = AddToggleRow(page, "ShowScoresToggle", "options_show_scores", -430);
     screen->ShowScoresToggle->OnToggle = [screen](bool) { screen->ToggleScores(); };
 
     Node* full = UiFactory::Anchored("FullScreenToggle", page, {0.5f, 1}, {1000, 110}, {0, -550});
     AddFittedText(full, "Label", {0.5f, 0.5f}, {560, 110}, {-170, 0}, Type::Body, ManagedColorKey::Fg, "options_full_screen",
             engine::TextAnchor::MiddleLeft);
-    auto* fullToggle = full->AddComponent<FullScreenToggle>();
-    screen->FullScreen = fullToggle;
-    fullToggle->OnButton = UiFactory::AddButton("FullScreenOnButton", full, {260, 110}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_off");
-    UiFactory::Rect(fullToggle->OnButton->node())->SetAnchoredPosition({290, 0});
-    fullToggle->OffButton = UiFactory::AddButton("FullScreenOffButton", full, {260, 110}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
-    UiFactory::Rect(fullToggle->OffButton->node())->SetAnchoredPosition({290, 0});
-    fullToggle->OnButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
-    fullToggle->OffButton->onClick.Add([fullToggle] { fullToggle->OnClick(); });
+    engine::Button* fullOn = UiFactory::AddButton("FullScreenOnButton", full, {260, 110}, ManagedColorKey::Deco, ManagedColorKey::Fg, "options_off");
+    UiFactory::Rect(fullOn->node())->SetAnchoredPosition({290, 0});
+    engine::Button* fullOff = UiFactory::AddButton("FullScreenOffButton", full, {260, 110}, ManagedColorKey::Hilite, ManagedColorKey::Bg, "options_on");
+    UiFactory::Rect(fullOff->node())->SetAnchoredPosition({290, 0});
+    screen->FullScreen = FullScreenToggle::Attach(full, fullOn, fullOff);
 
     AddFittedText(page, "CloudTitle", {0.5f, 1}, {900, 80}, {0, -670}, Type::Body, ManagedColorKey::Hilite, "options_cloud_title");
     screen->CloudInfo = AddFittedText(page, "CloudInfo", {0.5f, 1}, {900, 110}, {0, -755}, Type::Caption, ManagedColorKey::Fg);
@@ -405,8 +394,8 @@ void OptionsScreen::Describe(nlohmann::ordered_json& dump) const
     out["pageLines"] = lines;
     out["version"] = VersionInfo->text;
     out["cloud"] = CloudInfo->text;
-    out["music"] = Audio->MusicToggle->IsOn();
-    out["sound"] = Audio->SoundToggle->IsOn();
+    out["music"] = Audio->Music()->IsOn();
+    out["sound"] = Audio->Sound()->IsOn();
     out["showScores"] = ShowScoresToggle->IsOn();
 }
 

@@ -23,15 +23,12 @@ namespace vantor::menu::options {
 class AudioControls;
 class FullScreenToggle;
 class GraphicSwapToggle;
-class PrivacyPopup;
 class ReadingPage;
 
 class OptionsScreen : public spectrel::ui::BaseScreen {
 public:
     // Its opening or switching animation holds the input.
     bool IsBusy() const override { return InputBlocker->activeInHierarchy(); }
-    // Made for OpenPrivacy; none: the privacy popup is built on the spot.
-    std::function<PrivacyPopup*(engine::Node* parent)> PrivacyPopupPrefab;
     bool IsOpen() const { return open; }
     // Open, it closes; closing, it lets the screen under it answer.
     bool HandleBack() override;

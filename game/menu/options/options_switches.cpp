@@ -27,18 +27,22 @@ void GraphicSwapToggle::show(bool on)
 {
     // On is the accent, off the muted fill, as the full-screen switch's two buttons: the fill goes
     // through the button's own tint, so the colour is not tinted twice (on came out dark teal).
-    if (Image) {
-        const ManagedColorKey fill = on ? ManagedColorKey::Hilite : ManagedColorKey::Deco;
-        UiFactory::Style(Image->node(), fill);
-        Image->SetTintImmediate(StyleManager::ThemeColor(fill));
-    }
-    if (Caption) {
-        if (auto* localised = Caption->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>())
-            localised->SetKey(on ? "options_on" : "options_off");
-        else
-            Caption->SetText(LocalText(on ? "options_on" : "options_off"));
-        Caption->color = StyleManager::ThemeColor(on ? ManagedColorKey::Bg : ManagedColorKey::Fg);
-    }
+    const ManagedColorKey fill = on ? ManagedColorKey::Hilite : ManagedColorKey::Deco;
+    UiFactory::Style(image->node(), fill);
+    image->SetTintImmediate(StyleManager::ThemeColor(fill));
+    captionText->SetKey(on ? "options_on" : "options_off");
+    caption->color = StyleManager::ThemeColor(on ? ManagedColorKey::Bg : ManagedColorKey::Fg);
+}
+
+GraphicSwapToggle* GraphicSwapToggle::Attach(engine::Button* button)
+{
+    auto* toggle = button->node()->AddComponent<GraphicSwapToggle>();
+    toggle->image = button->node()->GetComponent<engine::Image>();
+    toggle->caption = button->node()->GetComponentInChildren<engine::Label>(true);
+    toggle->captionText = toggle->caption->node()->GetComponent<spectrel::localisation::LocalisedTextBehaviour>();
+    button->onClick.Add([toggle] { toggle->OnClick(); });
+    toggle->show(toggle->isOn);
+    return toggle;
 }
 
 void GraphicSwapToggle::SetIsOn(bool value)
@@ -63,14 +67,37 @@ void FullScreenToggle::Refresh()
     node()->SetActive(allowed);
     if (!allowed) return;
     const bool full = application::ApplicationManager::IsFullScreen();
-    if (OnButton) OnButton->node()->SetActive(!full);
-    if (OffButton) OffButton->node()->SetActive(full);
+    OnButton->node()->SetActive(!full);
+    OffButton->node()->SetActive(full);
+}
+
+FullScreenToggle* FullScreenToggle::Attach(engine::Node* row, engine::Button* onButton, engine::Button* offButton)
+{
+    auto* toggle = row->AddComponent<FullScreenToggle>();
+    toggle->OnButton = onButton;
+    toggle->OffButton = offButton;
+    onButton->onClick.Add([toggle] { toggle->OnClick(); });
+    offButton->onClick.Add([toggle] { toggle->OnClick(); });
+    toggle->Refresh();
+    return toggle;
 }
 
 void FullScreenToggle::OnClick()
 {
     if (auto* app = application::ApplicationManager::Instance()) app->SetFullScreen(!application::ApplicationManager::IsFullScreen());
     Refresh();
+}
+
+AudioControls* AudioControls::Attach(engine::Node* root, GraphicSwapToggle* music, GraphicSwapToggle* sound,
+                                     engine::Node* musicDisabler)
+{
+    auto* audio = root->AddComponent<AudioControls>();
+    audio->MusicToggle = music;
+    audio->SoundToggle = sound;
+    audio->MusicToggleDisabler = musicDisabler;
+    music->OnToggle = [audio](bool) { audio->OnMusicChanged(); };
+    sound->OnToggle = [audio](bool) { audio->OnSoundChanged(); };
+    return audio;
 }
 
 void AudioControls::UpdateState()

@@ -102,8 +102,7 @@ void ReadingPage::SetLines(const std::vector<ReadingLine>& lines)
 void ReadingPage::SetLink(const std::string& captionKey, std::function<void()> action)
 {
     linkAction = std::move(action);
-    if (!LinkButton) return;
-    if (auto* caption = LinkButton->node()->GetComponentInChildren<engine::Label>(true)) caption->SetText(UpperText(LocalText(captionKey)));
+    LinkButton->node()->GetComponentInChildren<engine::Label>(true)->SetText(UpperText(LocalText(captionKey)));
     LinkButton->node()->SetActive(bool(linkAction));
 }
 

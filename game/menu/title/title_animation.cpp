@@ -133,6 +133,14 @@ std::vector<float> TitleAnimation::WaveDelays(const std::vector<float>& keys, fl
     return delays;
 }
 
+TitleAnimation* TitleAnimation::Attach(engine::Node* root, engine::RectTransform* boardGuide, engine::CanvasGroup* pageContent)
+{
+    auto* animation = root->AddComponent<TitleAnimation>();
+    animation->BoardGuide = boardGuide;
+    animation->PageContent = pageContent;
+    return animation;
+}
+
 void TitleAnimation::ImportMarkup() { AudioTriggerTimes = ParseMarkup(AudioTriggerMarkup); }
 
 void TitleAnimation::Init()
@@ -145,7 +153,7 @@ void TitleAnimation::Init()
     playing = false;
     following = false;
     loaded = false;
-    if (PageContent) PageContent->alpha = 0;
+    PageContent->alpha = 0;
 }
 
 engine::Routine TitleAnimation::DoLoadAnimation()
@@ -194,7 +202,7 @@ engine::Routine TitleAnimation::onLoaded(std::vector<spectrel::data::BoardDef> d
             continue;
         }
         board->ParentContainer = parent;
-        if (BoardGuide) board->SetPositionAndScale(board->FitInsideRect(BoardWorldRectOf(BoardGuide), false));
+        board->SetPositionAndScale(board->FitInsideRect(BoardWorldRectOf(BoardGuide), false));
         board->ShowPins(false, 0);
         board->node()->SetActive(false);
         Boards.push_back(board);
@@ -213,7 +221,7 @@ void TitleAnimation::Play(bool showUiImmediately)
 {
     CurrentAnimationIndex = Boards.empty() ? 0 : engine::Random::Range(0, int(Boards.size()));
     if (showUiImmediately) {
-        if (PageContent) PageContent->Fade(1, 0.5f);
+        PageContent->Fade(1, 0.5f);
         ShowHeader(0.5f);
     } else {
         StartRoutine(fadeInUI());
@@ -226,7 +234,7 @@ engine::Routine TitleAnimation::fadeInUI()
 {
     co_await engine::Wait::Seconds(3);
     ShowHeader(3);
-    if (PageContent) PageContent->Fade(1, 3).SetEase(engine::Ease::InSine);
+    PageContent->Fade(1, 3).SetEase(engine::Ease::InSine);
 }
 
 void TitleAnimation::Update()

@@ -32,14 +32,11 @@ class TitleOutline;
 
 class TitleAnimation : public engine::Component {
 public:
-    engine::RectTransform* BoardGuide = nullptr; // the boards are fitted into it
-    engine::Node* TilePrototype = nullptr;       // none: the shared tile template
     std::string AudioTriggerMarkup;
     std::vector<float> AudioTriggerTimes;
     int NextTrigger = 0; // -1 once every trigger of this pass of the music has fired
     std::vector<spectrel::game::Board*> Boards;
     int CurrentAnimationIndex = 0;
-    engine::CanvasGroup* PageContent = nullptr;
     float tileTweenInDuration = 2;
     float tileTweenOutDuration = 6.8f;
     float maxTileDelayOffset = 1.5f;
@@ -61,11 +58,18 @@ public:
     // on one diagonal (no spread) start together, at 0.
     static std::vector<float> WaveDelays(const std::vector<float>& keys, float maxDelay);
 
+    // The animation on `root`: its boards fitted into `boardGuide`, the page's buttons and texts
+    // under `pageContent`, faded in as the music starts.
+    static TitleAnimation* Attach(engine::Node* root, engine::RectTransform* boardGuide, engine::CanvasGroup* pageContent);
+
 protected:
     void Update() override;
     void OnDisable() override;
 
 private:
+    engine::RectTransform* BoardGuide = nullptr;
+    engine::CanvasGroup* PageContent = nullptr;
+
     engine::Routine onLoaded(std::vector<spectrel::data::BoardDef> defs);
     engine::Routine fadeInUI();
     // Lights `board` in a wave; PaintWaves colours the lit boards' tiles for the time that passed.

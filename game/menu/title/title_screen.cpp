@@ -131,12 +131,8 @@ TitleScreen* TitleScreen::Build(Node* parent)
 
     // The boards are fitted into the middle of the page, behind the buttons.
     Node* guide = UiFactory::Anchored("BoardGuide", root, {0.5f, 0.5f}, {860, 860}, {0, 40});
-    auto* animation = root->AddComponent<menu::TitleAnimation>();
-    animation->BoardGuide = UiFactory::Rect(guide);
-    screen->TitleAnimation = animation;
-
     Node* page = UiFactory::Stretch("PageContent", root);
-    animation->PageContent = UiFactory::Group(page);
+    screen->TitleAnimation = menu::TitleAnimation::Attach(root, UiFactory::Rect(guide), UiFactory::Group(page));
 
     Node* name = UiFactory::Anchored("GameName", page, {0.5f, 1}, {1000, 200}, {0, -180});
     engine::Label* nameLabel = UiFactory::AddLabel(name, ManagedColorKey::Fg, spectrel::ui::Type::Hero);

@@ -24,16 +24,6 @@ class TitleScreen : public spectrel::ui::BaseScreen {
 public:
     static constexpr float TitleMusicStartTime = 6.3f;
 
-    spectrel::ui::ManagedColorKey DailyButtonColor = spectrel::ui::ManagedColorKey::Fg;
-    engine::Button* PlayButton = nullptr;
-    engine::Button* DailyButton = nullptr;
-    engine::Image* DailyButtonImage = nullptr;
-    engine::Label* StartButtonText = nullptr;
-    menu::TitleAnimation* TitleAnimation = nullptr;
-    engine::CanvasGroup* DailyPuzzleButtonFader = nullptr;
-    engine::Sequence DailyPuzzlePulse;
-    float NextCheckTime = 0;
-
     void Init(bool justUnlockedDailyPuzzle);
     engine::Routine WaitForAnimationToLoad();
     void UpdateDailyButtonColor();
@@ -49,12 +39,23 @@ public:
     // What the title's buttons ask for; the menus wire them when the scene is built.
     std::function<void()> PlayAction, DailyAction, OptionsAction, QuitAction;
 
+    // Makes every widget below; none is ever missing afterwards.
     static TitleScreen* Build(engine::Node* parent);
 
 protected:
     void Update() override;
 
 private:
+    spectrel::ui::ManagedColorKey DailyButtonColor = spectrel::ui::ManagedColorKey::Fg;
+    engine::Button* PlayButton = nullptr;
+    engine::Button* DailyButton = nullptr;
+    engine::Image* DailyButtonImage = nullptr;
+    engine::Label* StartButtonText = nullptr;
+    menu::TitleAnimation* TitleAnimation = nullptr;
+    engine::CanvasGroup* DailyPuzzleButtonFader = nullptr;
+    engine::Sequence DailyPuzzlePulse;
+    float NextCheckTime = 0;
+
     bool firstView = true;
     bool animationLoaded = false;
     bool justUnlockedDailyPuzzle = false;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas_group.h"
@@ -64,6 +66,13 @@ protected:
     void Play(const std::string& levelId)
     {
         helper->PlayLevel(data->GetLevel(levelId), std::nullopt);
+    }
+    // What the screen says of itself to the script driver's dump.
+    nlohmann::ordered_json Described() const
+    {
+        nlohmann::ordered_json dump;
+        gameScreen->Describe(dump);
+        return dump["gameScreen"];
     }
     // Runs frames of a twentieth of a second until `done` or the time is up.
     bool RunUntil(const std::function<bool()>& done, float seconds)
@@ -140,8 +149,9 @@ TEST_F(GameScreenTest, TheSecretNoticeShowsOncePerPlayerAndSecretLevelsOfferNoHi
 
     GameMenuPopup* menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_NE(menu->HintButton, nullptr);
-    EXPECT_FALSE(menu->HintButton->activeSelf());
+    // The hint button, by the name scripts tap it by.
+    const std::string hint = "Card/Buttons/HintButton";
+    EXPECT_FALSE(menu->node()->Find(hint)->activeSelf());
     ExpectButtonsStackedWithoutGaps(menu, 4);
     menu->ClickClose();
     Run(0.5f);
@@ -155,7 +165,7 @@ TEST_F(GameScreenTest, TheSecretNoticeShowsOncePerPlayerAndSecretLevelsOfferNoHi
     ASSERT_TRUE(PlayUntilReady("p1-2"));
     menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->HintButton->activeSelf());
+    EXPECT_TRUE(menu->node()->Find(hint)->activeSelf());
     ExpectButtonsStackedWithoutGaps(menu, 5);
 }
 
@@ -206,7 +216,7 @@ TEST_F(GameScreenTest, SkippingTheFinishGoesOnAtOnceWithoutTheFlyOut)
         EXPECT_EQ(SolveFully(), 2);
         ASSERT_TRUE(gameScreen->IsFinishing());
         EXPECT_FALSE(manager->BoardInputManager->InputEnabled);
-        ASSERT_TRUE(RunUntil([this] { return gameScreen->LevelCompleteRushButton->activeSelf(); }, 5));
+        ASSERT_TRUE(RunUntil([this] { return Described()["finishSkippable"] == true; }, 5));
         EXPECT_TRUE(screenMenus.levelCompletes.empty());
         if (skip) {
             gameScreen->RushClicked();
@@ -287,12 +297,12 @@ TEST_F(GameScreenTest, TheZoomButtonFadesInWhileZoomedAndOutWhenBack)
 {
     UseCampaign(false);
     ASSERT_TRUE(PlayUntilReady("p1-2"));
-    EXPECT_FLOAT_EQ(gameScreen->ZoomButtonFade->alpha, 0);
+    EXPECT_FLOAT_EQ(Described()["zoomOutFade"].get<float>(), 0);
     EXPECT_TRUE(gameScreen->ZoomButton()->activeSelf());
     manager->BoardInputManager->Debug_ZoomIn();
-    ASSERT_TRUE(RunUntil([this] { return gameScreen->ZoomButtonFade->alpha == 1; }, 3));
+    ASSERT_TRUE(RunUntil([this] { return Described()["zoomOutFade"] == 1.0f; }, 3));
     gameScreen->ZoomOutPressed();
-    ASSERT_TRUE(RunUntil([this] { return gameScreen->ZoomButtonFade->alpha == 0; }, 5));
+    ASSERT_TRUE(RunUntil([this] { return Described()["zoomOutFade"] == 0.0f; }, 5));
 }
 
 } // namespace

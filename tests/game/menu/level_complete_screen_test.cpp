@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/app/frame.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -30,9 +32,6 @@
 
 namespace {
 
-using spectrel::ui::ManagedColorKey;
-using spectrel::ui::StyleManager;
-using vantor::menu::LevelCompleteMovesIndicator;
 using vantor::menu::LevelCompleteOutcome;
 using vantor::menu::LevelCompleteScreen;
 
@@ -78,12 +77,12 @@ protected:
         data.XpWon = xpWon;
         return data;
     }
-    static bool ShownIn(const LevelCompleteMovesIndicator* indicator, ManagedColorKey key)
+    // The screen as it describes itself to the script driver's dump.
+    nlohmann::ordered_json Shown() const
     {
-        const engine::Color want = StyleManager::ThemeColor(key);
-        const engine::Color got = indicator->Value->color;
-        return std::abs(got.r - want.r) < 1e-4f && std::abs(got.g - want.g) < 1e-4f && std::abs(got.b - want.b) < 1e-4f &&
-               indicator->Title->color.r == got.r && indicator->Icon->color.r == got.r;
+        nlohmann::ordered_json dump;
+        screen->Describe(dump);
+        return dump["levelComplete"];
     }
 
     spectrel::ui::MenuCanvas canvas;
@@ -100,9 +99,9 @@ TEST_F(LevelCompleteScreenTest, TheOutcomeDecidesPanelCountColoursAndCompliment)
         LevelCompleteOutcome outcome;
         const char* complimentPrefix;
         const char* suffix; // empty: none
-        ManagedColorKey average, perfectKey;
+        const char *average, *perfectColour;
     };
-    const auto Fg = ManagedColorKey::Fg, Muted = ManagedColorKey::Muted;
+    const char *Fg = "fg", *Muted = "muted";
     const Case cases[] = {
         {"perfect", true, false, true, true, LevelCompleteOutcome::Perfect, "compliment_great_",
          " compliment_perfect_suffix", Fg, Fg},
@@ -124,23 +123,24 @@ TEST_F(LevelCompleteScreenTest, TheOutcomeDecidesPanelCountColoursAndCompliment)
         Frames(2);
         EXPECT_EQ(screen->Outcome(), c.outcome);
         const bool tutorial = c.outcome == LevelCompleteOutcome::TutorialOrScoresHidden;
-        EXPECT_EQ(screen->ScoresPanel->node()->activeSelf(), !tutorial);
-        EXPECT_EQ(screen->TutorialPanel->node()->activeSelf(), tutorial);
+        auto shown = Shown();
+        EXPECT_EQ(shown["panel"], tutorial ? "tutorial" : "scores");
         // The player's own moves are always bright; the others only when achieved.
-        EXPECT_TRUE(ShownIn(screen->Moves, Fg));
-        EXPECT_TRUE(ShownIn(screen->MovesTutorial, Fg));
-        EXPECT_TRUE(ShownIn(screen->MovesAverage, c.average));
-        EXPECT_TRUE(ShownIn(screen->MovesPerfect, c.perfectKey));
-        EXPECT_EQ(screen->Moves->Value->text, "7");
-        EXPECT_EQ(screen->MovesPerfect->Value->text, "5");
+        const auto& counts = shown["counts"];
+        EXPECT_EQ(counts["moves"]["colour"], Fg);
+        EXPECT_EQ(counts["tutorial"]["colour"], Fg);
+        EXPECT_EQ(counts["average"]["colour"], c.average);
+        EXPECT_EQ(counts["perfect"]["colour"], c.perfectColour);
+        EXPECT_EQ(counts["moves"]["shows"], "7");
+        EXPECT_EQ(counts["perfect"]["shows"], "5");
         EXPECT_EQ(screen->ComplimentKey().rfind(c.complimentPrefix, 0), 0u) << screen->ComplimentKey();
         // Without a text set a key reads as itself; the compliment waits transparent for its fade.
-        const engine::Label* text = tutorial ? screen->ComplimentTutorialText : screen->ComplimentText;
-        EXPECT_EQ(text->text, screen->ComplimentKey() + c.suffix);
-        EXPECT_FLOAT_EQ(text->color.a, 0);
+        EXPECT_EQ(shown["complimentText"], screen->ComplimentKey() + c.suffix);
+        EXPECT_FLOAT_EQ(shown["complimentAlpha"].get<float>(), 0);
         RunFor(7);
-        EXPECT_FLOAT_EQ(text->color.a, 1);
-        EXPECT_TRUE(screen->NextButton->IsPlaying);
+        shown = Shown();
+        EXPECT_FLOAT_EQ(shown["complimentAlpha"].get<float>(), 1);
+        EXPECT_TRUE(shown["nextPulsing"].get<bool>());
     }
 }
 
@@ -169,21 +169,21 @@ TEST_F(LevelCompleteScreenTest, TheComplimentNumbersStayInTheirRanges)
 TEST_F(LevelCompleteScreenTest, AFirstSolveCountsUpWithThePulseAndAReplayShowsNoHeart)
 {
     screen->Init(Data(5, true, true, 1));
-    EXPECT_TRUE(screen->XpWidget->activeSelf());
-    EXPECT_EQ(screen->XpText->text, "4");
+    EXPECT_TRUE(Shown()["xp"]["shown"].get<bool>());
+    EXPECT_EQ(Shown()["xp"]["text"], "4");
     RunFor(1.0f);
-    EXPECT_EQ(screen->XpText->text, "4") << "the old total shows until the top panel is in";
+    EXPECT_EQ(Shown()["xp"]["text"], "4") << "the old total shows until the top panel is in";
     RunFor(0.75f);
-    EXPECT_EQ(screen->XpText->text, "5");
-    EXPECT_TRUE(screen->PulseHeart->node()->activeSelf());
+    EXPECT_EQ(Shown()["xp"]["text"], "5");
+    EXPECT_TRUE(Shown()["heart"]["shown"].get<bool>());
     RunFor(1.5f);
-    EXPECT_NEAR(screen->PulseHeart->node()->localScale().x, 3, 0.01f);
-    EXPECT_NEAR(screen->PulseHeart->color.a, 0, 0.01f);
+    EXPECT_NEAR(Shown()["heart"]["scale"].get<float>(), 3, 0.01f);
+    EXPECT_NEAR(Shown()["heart"]["alpha"].get<float>(), 0, 0.01f);
 
     screen->Init(Data(5, true, true, 0));
-    EXPECT_FALSE(screen->XpWidget->activeSelf());
+    EXPECT_FALSE(Shown()["xp"]["shown"].get<bool>());
     RunFor(3);
-    EXPECT_FALSE(screen->PulseHeart->node()->activeSelf());
+    EXPECT_FALSE(Shown()["heart"]["shown"].get<bool>());
 }
 
 TEST_F(LevelCompleteScreenTest, UnknownAverageShowsADashAndNextHandsTheDataOn)
@@ -191,17 +191,17 @@ TEST_F(LevelCompleteScreenTest, UnknownAverageShowsADashAndNextHandsTheDataOn)
     auto data = Data(6, false, false);
     data.AverageMoves = -1;
     screen->Init(data);
-    EXPECT_EQ(screen->MovesAverage->Value->text, "\u2013");
+    EXPECT_EQ(Shown()["counts"]["average"]["shows"], "\u2013");
 
     std::vector<int> continued;
     screen->ClickNextAction = [&continued](const vantor::data::LevelCompleteData& d) { continued.push_back(d.Moves); };
     screen->OnClickPeek();
     RunFor(0.6f);
-    EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 0);
-    EXPECT_TRUE(screen->ExitPeekButton->activeSelf());
+    EXPECT_FLOAT_EQ(Shown()["contentAlpha"].get<float>(), 0);
+    EXPECT_TRUE(Shown()["peeking"].get<bool>());
     screen->OnClickExitPeek();
     RunFor(0.6f);
-    EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 1);
+    EXPECT_FLOAT_EQ(Shown()["contentAlpha"].get<float>(), 1);
     screen->OnClickNext();
     EXPECT_EQ(continued, std::vector<int>{6});
 }
@@ -217,13 +217,13 @@ TEST_F(LevelCompleteScreenTest, AnAverageThatArrivesLaterLeavesTheSolveFigure)
     data.AverageMoves = -1;
     screen->Init(data);
     RunFor(3);
-    EXPECT_EQ(screen->MovesAverage->Value->text, "\u2013");
+    EXPECT_EQ(Shown()["counts"]["average"]["shows"], "\u2013");
 
     // What this solve's submit answer does to the online cache: the screen keeps the figure the
     // outcome was judged by.
     online->averageLevelScores[level.Id] = {level.Id, 4, 8, {}};
     RunFor(1);
-    EXPECT_EQ(screen->MovesAverage->Value->text, "\u2013");
+    EXPECT_EQ(Shown()["counts"]["average"]["shows"], "\u2013");
     EXPECT_EQ(screen->Data().AverageMoves, -1);
     EXPECT_EQ(screen->Outcome(), LevelCompleteOutcome::Normal);
 }
@@ -242,10 +242,18 @@ protected:
         level.Pack = &pack;
         pack.UseScores = true;
     }
-    static engine::Vector2 CentreOf(engine::Component* c)
+    // A button's centre, found by the name scripts tap it by.
+    engine::Vector2 CentreOf(const std::string& name) const
     {
-        engine::Rect r = c->node()->GetComponent<engine::RectTransform>()->worldRect();
+        engine::Node* button = screen->node()->Find("ScreenCanvas/Buttons/" + name);
+        engine::Rect r = button->GetComponent<engine::RectTransform>()->worldRect();
         return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    }
+    nlohmann::ordered_json Shown() const
+    {
+        nlohmann::ordered_json dump;
+        screen->Describe(dump);
+        return dump["levelComplete"];
     }
     LevelCompleteScreen* screen = nullptr;
     vantor::data::Level level;
@@ -262,24 +270,24 @@ TEST_F(LevelCompleteTapTest, TheLookButtonStandsBesideNextFromTheStartAndTakesNo
     data.AverageMoves = 9;
     screen->Init(data);
     Frame();
-    const engine::Vector2 look = CentreOf(screen->PeekButton);
-    const engine::Vector2 next = CentreOf(screen->NextButton);
+    const engine::Vector2 look = CentreOf("PeekButton");
+    const engine::Vector2 next = CentreOf("NextButton");
     const engine::Rect whole = screen->node()->GetComponent<engine::RectTransform>()->worldRect();
-    EXPECT_GT(screen->PeekButton->alpha, 0.2f) << "Next showed alone";
+    EXPECT_GT(Shown()["lookAlpha"].get<float>(), 0.2f) << "Next showed alone";
     EXPECT_NEAR((look.x + next.x) / 2, whole.x + whole.width / 2, 1) << "the pair is off-centre";
     EXPECT_NEAR(look.y, next.y, 1);
     Tap(look);
     RunFor(0.6f);
-    EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 1) << "a tap on the hidden button faded the screen out";
-    EXPECT_FALSE(screen->ExitPeekButton->activeSelf());
+    EXPECT_FLOAT_EQ(Shown()["contentAlpha"].get<float>(), 1) << "a tap on the hidden button faded the screen out";
+    EXPECT_FALSE(Shown()["peeking"].get<bool>());
 
     RunFor(8);
-    ASSERT_FLOAT_EQ(screen->PeekButton->alpha, 1);
-    EXPECT_EQ(CentreOf(screen->PeekButton), look);
-    EXPECT_EQ(CentreOf(screen->NextButton), next);
+    ASSERT_FLOAT_EQ(Shown()["lookAlpha"].get<float>(), 1);
+    EXPECT_EQ(CentreOf("PeekButton"), look);
+    EXPECT_EQ(CentreOf("NextButton"), next);
     Tap(look);
     RunFor(0.6f);
-    EXPECT_FLOAT_EQ(screen->ScreenCanvas->alpha, 0) << "once shown, the same tap peeks";
+    EXPECT_FLOAT_EQ(Shown()["contentAlpha"].get<float>(), 0) << "once shown, the same tap peeks";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,7 +94,15 @@ protected:
         engine::RoutineHandle init = screen->StartRoutine(screen->Init(pack, startingLevel));
         for (int i = 0; i < 600 && init.IsRunning(); ++i) Frames(1);
         ASSERT_FALSE(init.IsRunning()) << "the list never finished building";
-        ASSERT_EQ(screen->LevelListItems.size(), pack->Levels.size());
+        ASSERT_EQ(screen->Pages().size(), pack->Levels.size());
+    }
+
+    // The list as it describes itself to the script driver's dump.
+    nlohmann::ordered_json Described() const
+    {
+        nlohmann::ordered_json dump;
+        screen->Describe(dump);
+        return dump["levelList"];
     }
 
     fs::path folder;
@@ -108,18 +118,23 @@ TEST_F(LevelSelectScreenTest, EveryPageHoldsItsLevelsBoardInsideItsPreviewAndThe
 {
     Open(&pack->Levels[2]);
     EXPECT_EQ(screen->CurrentLevel(), &pack->Levels[2]);
-    for (auto* item : screen->LevelListItems) {
+    for (auto* item : screen->Pages()) {
         ASSERT_NE(item->Board, nullptr) << item->Level->Id;
         EXPECT_EQ(cache->GetBoard(item->Level->Id), item->Board);
-        EXPECT_EQ(item->PreviewRect(), item->PreviewRectDefault) << "scores show in a pack that uses them";
-        EXPECT_TRUE(item->ScoresContainer->activeSelf());
     }
-    // With the container at rest the first page's board lies inside its preview rectangle.
-    screen->ScrollSnap->SnapTo(0, true);
+    const auto list = Described();
+    EXPECT_EQ(list["page"], 2);
+    ASSERT_EQ(list["pages"].size(), pack->Levels.size());
+    for (const auto& page : list["pages"]) {
+        EXPECT_EQ(page["preview"], "scores") << "scores show in a pack that uses them: " << page;
+        EXPECT_TRUE(page["scoresShown"].get<bool>()) << page;
+        EXPECT_TRUE(page["board"].get<bool>()) << page;
+    }
+    // At rest the showing page's board lies inside its preview rectangle.
     Frames(2);
-    auto* first = screen->LevelListItems.front();
-    const engine::Rect area = vantor::menu::BoardWorldRectOf(first->PreviewRect());
-    const engine::Bounds bounds = first->Board->GetWorldBounds();
+    auto* shown = screen->Pages()[2];
+    const engine::Rect area = vantor::menu::BoardWorldRectOf(shown->PreviewRect());
+    const engine::Bounds bounds = shown->Board->GetWorldBounds();
     EXPECT_GE(bounds.min().x, area.x - 1);
     EXPECT_LE(bounds.max().x, area.x + area.width + 1);
     EXPECT_GE(bounds.min().y, area.y - 1);
@@ -140,9 +155,9 @@ TEST_F(LevelSelectScreenTest, HiddenScoresGiveTheBoardTheTallPreviewAndHideTheSc
 {
     sessions->PlayerSession->ScoresHidden = true;
     Open(nullptr);
-    for (auto* item : screen->LevelListItems) {
-        EXPECT_EQ(item->PreviewRect(), item->PreviewRectNoScores);
-        EXPECT_FALSE(item->ScoresContainer->activeSelf());
+    for (const auto& page : Described()["pages"]) {
+        EXPECT_EQ(page["preview"], "tall") << page;
+        EXPECT_FALSE(page["scoresShown"].get<bool>()) << page;
     }
 }
 
@@ -158,7 +173,7 @@ TEST_F(LevelSelectScreenTest, PagingRecordsTheLastVisitedLevelAndScrollingOnSkip
     EXPECT_EQ(sessions->GetLastVistedLevelPerPack(pack->Id), pack->Levels[2].Id);
 
     // On the last page there is nowhere further to go.
-    screen->ScrollSnap->SnapTo(int(pack->Levels.size()) - 1, true);
+    Open(&pack->Levels.back());
     Frames(5);
     scroll = screen->StartRoutine(screen->ScrollToNextIncompleteLevel());
     Frames(60);

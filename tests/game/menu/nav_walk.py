@@ -366,10 +366,44 @@ def daily_zoomed_then_left(exe, work):
     check(g.close() == 0, "the game ended badly")
 
 
+def daily_turn_busy(exe, work):
+    """The daily ceremony's opening and a card's turn hold the input: the dump says busy, Escape
+    and the header's Back wait; once the card has turned the screen takes taps again."""
+    data = os.path.join(work, "daily_busy")
+    save_with(exe, data, 40, *DAY1)
+    g = Game(exe, data, *FAST, *DAY1)
+    g.tap("DailyButton", 20)
+    opening = g.wait_for(lambda s: s["screen"] == "DailyPuzzleTitle", 10)
+    check(opening["busy"] and "NextButton" not in names(opening), "the ceremony's opening is busy: %s" % names(opening))
+    g.tap("NextButton", 20)
+    g.settled("DailyPuzzleSelect")
+    g.tap("ShuffleButton", 20)
+    g.send("frames 4")
+    state = g.dump()
+    check(state["daily"]["turning"] and state["busy"], "a turning card is busy: %s" % state["daily"])
+    back = next(b for b in state["buttons"] if b["name"] == "BackButton")
+    g.send("key escape")
+    g.send("wait 1")
+    g.send("tap %d %d" % (back["x"], back["y"]))
+    g.send("wait 1")
+    state = g.dump()
+    check(state["screen"] == "DailyPuzzleSelect" and state["daily"]["turning"],
+          "Back during the turn left it: %s turning %s" % (state["screen"], state["daily"].get("turning")))
+    state = g.wait_for(lambda s: not s["busy"], 20)
+    check(state["daily"]["cards"][0]["packShown"] and state["daily"]["cards"][1]["waiting"], "the first card turned")
+    g.send("tap-button ShuffleButton")
+    g.send("frames 4")
+    check(g.dump()["daily"]["turning"], "after the turn the next card takes a tap")
+    g.wait_for(lambda s: not s["busy"], 20)
+    g.send("key escape")
+    check(g.wait_for(lambda s: s["screen"] == "TitleScreen", 10)["screen"] == "TitleScreen", "Back leaves once settled")
+    check(g.close() == 0, "the game ended badly")
+
+
 STEPS = {"unlocked-picture-later": unlocked_picture_then_later, "back-while-scrolling": back_while_scrolling,
          "cutscene-holds-input": cutscene_holds_input, "music-after-map-animations": music_after_map_animations,
          "screen-tracks": screen_tracks, "daily-zoomed-then-left": daily_zoomed_then_left,
-         "daily-pager-locked": daily_pager_locked}
+         "daily-pager-locked": daily_pager_locked, "daily-turn-busy": daily_turn_busy}
 
 if __name__ == "__main__":
     exe, work, step = sys.argv[1:4]

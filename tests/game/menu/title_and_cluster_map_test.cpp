@@ -27,6 +27,7 @@
 #include "game/session/session_manager.h"
 #include "lib/audio/audio_manager.h"
 #include "lib/ui/menu_canvas.h"
+#include "lib/ui/ui_factory.h"
 #include "tests/support/engine_state.h"
 
 namespace {
@@ -65,7 +66,9 @@ protected:
         engine::Log::SetCapture(true);
         engine::Log::ClearCaptured();
         audio = engine::Node::Create("Audio")->AddComponent<spectrel::audio::AudioManager>();
-        animation = engine::Node::Create("Title")->AddComponent<TitleAnimation>();
+        engine::Node* title = engine::Node::Create("Title");
+        animation = TitleAnimation::Attach(title, spectrel::ui::UiFactory::Rect(engine::Node::Create("BoardGuide")),
+                                           spectrel::ui::UiFactory::Group(engine::Node::Create("PageContent")));
     }
     void TearDown() override
     {
