@@ -12,6 +12,10 @@ the same answer as a file, SQLite alone committing the same batches, pgbench's s
 Runs alternate (anchor, server, anchor, server, ...) and the medians are compared. The cores are
 split three ways: the server (or its anchor), the load generator, PostgreSQL.
 
+Every server and anchor runs in a session of its own (nginx and PostgreSQL daemonise into one): where
+the kernel schedules by autogroup, a process started in the bench's session shares one CPU share with
+wrk, and on a busy machine that alone halved the server's fetch rate against nginx's.
+
 Prints one line per measurement and a summary of the ratios against the goals.
 """
 import statistics
@@ -20,6 +24,7 @@ import http.client
 import json
 import os
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -78,7 +83,9 @@ class Server:
              "--db", db, "--app-key", APP, "--access-key", ACCESS, "--threads", str(threads), "--submit-rate", "0",
              "--content", os.path.join(BIN, "StreamingAssets", "gamecontent.zip"),
              *(("--plain-http",) if plain else ()), *extra]),
-            stderr=self.log)
+            # A session of its own, as a daemonised nginx or a systemd service has: with the kernel's
+            # autogroup scheduling the server would otherwise share one CPU share with wrk.
+            stderr=self.log, start_new_session=True)
         for _ in range(500):
             try:
                 socket.create_connection(("127.0.0.1", self.port), 0.1).close()
@@ -138,6 +145,33 @@ def metrics(port, plain=False, ctx=None):
 def rss_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+
+
+def cpu_seconds(pids):
+    """User and system CPU the processes have used so far."""
+    total = 0
+    for pid in pids:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rpartition(")")[2].split()
+        total += int(fields[11]) + int(fields[12])
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+class Cpu:
+    """CPU per request of a server (its processes), and of the load generator, over one wrk run."""
+
+    def __init__(self, pids):
+        self.pids, self.before, self.load_before = pids, cpu_seconds(pids), children_cpu()
+
+    def per_request_us(self, rps, seconds):
+        requests = max(1.0, rps * seconds)
+        return ((cpu_seconds(self.pids) - self.before) * 1e6 / requests,
+                (children_cpu() - self.load_before) * 1e6 / requests)
 
 
 def wrk(url, seconds, threads, connections, script=None):
@@ -289,65 +323,75 @@ def measure_fetch(args, folder, ctx, levels, results):
         status, body = request(ctx, server.port, "GET", path)
         assert status == 200 and len(json.loads(body)) == count, (status, body[:200])
         nginx_port = start_nginx(folder, body, args.threads)
+        with open(os.path.join(folder, "nginx.pid")) as f:
+            master = int(f.read())
+        workers = [int(p) for p in subprocess.run(["pgrep", "-P", str(master)], capture_output=True, text=True).stdout.split()]
+        cpu = {"nginx": [], "server": []}
+        def run(name, url, pids):
+            meter = Cpu(pids)
+            rps = wrk(url, args.seconds, args.threads, args.connections)[0]
+            cpu[name].append(meter.per_request_us(rps, args.seconds))
+            return rps
         try:
             n, s, ratio = paired(args.rounds,
                                  # nginx gets the same query, so both read the same request bytes.
-                                 lambda: wrk("https://127.0.0.1:%d/fetch.json%s" % (nginx_port, path[path.index("?"):]),
-                                             args.seconds, args.threads, args.connections)[0],
-                                 lambda: wrk("https://127.0.0.1:%d%s" % (server.port, path), args.seconds, args.threads,
-                                             args.connections)[0])
+                                 lambda: run("nginx", "https://127.0.0.1:%d/fetch.json%s" % (nginx_port, path[path.index("?"):]),
+                                             workers),
+                                 lambda: run("server", "https://127.0.0.1:%d%s" % (server.port, path), [server.proc.pid]))
         finally:
             stop_nginx(folder)
             time.sleep(0.2)
-        print("fetch %d levels (%d B): nginx %.0f req/s, vantor-scores %.0f req/s: %.2fx" % (count, len(body), n, s, ratio))
+        med = {k: (statistics.median(a for a, _ in v), statistics.median(b for _, b in v)) for k, v in cpu.items()}
+        print("fetch %d levels (%d B): nginx %.0f req/s, vantor-scores %.0f req/s: %.2fx; CPU per request nginx %.1f us, "
+              "vantor-scores %.1f us; wrk's own %.1f / %.1f us" % (count, len(body), n, s, ratio, med["nginx"][0],
+                                                                   med["server"][0], med["nginx"][1], med["server"][1]))
         results["fetch %d ids / nginx" % count] = (ratio, ">= %.1f" % goal, ratio >= goal)
     server.stop()
 
 
-def sqlite_alone(db, sync, batch, levels, seconds):
-    """SQLite by itself committing batches like the server's: `batch` submits over the levels,
-    one upsert per level, one transaction per batch. Submits per second."""
-    import sqlite3
-    own = os.sched_getaffinity(0)
-    if CORES["server"]:
-        os.sched_setaffinity(0, CORES["server"][:1])
-    con = sqlite3.connect(db, isolation_level=None)
-    con.execute("PRAGMA journal_mode=WAL")
-    con.execute("PRAGMA synchronous=%s" % sync.upper())
-    con.execute("CREATE TABLE IF NOT EXISTS level_scores (level_id TEXT PRIMARY KEY, count INTEGER NOT NULL, "
-                "sum INTEGER NOT NULL, updated_ms INTEGER NOT NULL)")
-    sql = ("INSERT INTO level_scores (level_id, count, sum, updated_ms) VALUES (?1, ?2, ?3, ?4) "
-           "ON CONFLICT (level_id) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum, "
-           "updated_ms = excluded.updated_ms RETURNING count, sum, updated_ms")
+def sqlite_alone(folder, db, sync, batch, levels, seconds):
+    """SQLite by itself (bench/sqlite_alone.c, C, the server's statement and settings) committing
+    batches like the server's: `batch` submits over the levels, one upsert per level, one transaction
+    per batch, on the server's cores. Submits per second."""
+    binary = os.path.join(folder, "sqlite_alone")
+    if not os.path.exists(binary):
+        subprocess.run(["cc", "-O2", "-o", binary, os.path.join(ROOT, "bench", "sqlite_alone.c"), "-lsqlite3"], check=True)
     per_level = {}
     for i in range(batch):
         level, perfect = levels[i % len(levels)]
         c, s_ = per_level.get(level, (0, 0))
         per_level[level] = (c + 1, s_ + perfect + 1)
-    rows = sorted(per_level.items())
-    done, end = 0, time.perf_counter() + seconds
-    while time.perf_counter() < end:
-        con.execute("BEGIN IMMEDIATE")
-        now = int(time.time() * 1000)
-        for level, (c, s_) in rows:
-            con.execute(sql, (level, c, s_, now)).fetchall()
-        con.execute("COMMIT")
-        done += batch
-    con.close()
-    os.sched_setaffinity(0, own)
-    return done / seconds
+    rows = ["%s:%d:%d" % (level, c, s_) for level, (c, s_) in sorted(per_level.items())]
+    out = subprocess.run(pinned("server", [binary, db, sync, str(seconds)] + rows), check=True, capture_output=True,
+                         text=True, start_new_session=True).stdout.split()
+    return float(out[1])
+
+
+def refused_script(folder, levels):
+    """The same submits with a score under the level's perfect one: parsed, checked and answered (422)
+    like a submit, but never queued for a commit."""
+    lua = submit_script(folder, [(l, p - 2) for l, p in levels])
+    refused = os.path.join(folder, "refused.lua")
+    os.replace(lua, refused)
+    return refused
 
 
 def measure_submit(args, folder, ctx, levels, results):
-    """Submits on SQLite (20 levels in turn) against SQLite alone committing the same batches."""
+    """Submits on SQLite (20 levels in turn) against SQLite alone committing the same batches, and
+    against the same requests refused before the commit (all of the server but the storage)."""
     twenty = levels[8:28]
+    refused = refused_script(folder, twenty)
     lua = submit_script(folder, twenty)
     for sync in ("full", "normal"):
         db = os.path.join(folder, "submit_%s.db" % sync)
         server = Server(folder, "sqlite:" + db, args.threads, extra=("--sqlite-sync", sync))
-        before = metrics(server.port, ctx=ctx)
-        rates, p99s, wal = [], [], 0
-        for _ in range(args.rounds):
+        first = metrics(server.port, ctx=ctx)
+        rates, p99s, ceilings, ceiling_p99s, alones, wal = [], [], [], [], [], 0
+        commits = submits = 0
+        # Each round: the server's submits, SQLite alone at the batch size that run formed, the refused
+        # submits. The disk's flush time moves by ten times within minutes on a shared machine, so the
+        # anchor runs beside each server run, never after all of them.
+        for i in range(args.rounds):
             stop = threading.Event()
             def sample():
                 nonlocal wal
@@ -355,23 +399,43 @@ def measure_submit(args, folder, ctx, levels, results):
                     wal = max(wal, os.path.getsize(db + "-wal") if os.path.exists(db + "-wal") else 0)
             sampler = threading.Thread(target=sample)
             sampler.start()
+            before = metrics(server.port, ctx=ctx)
             rps, p99, bad, err = wrk("https://127.0.0.1:%d/" % server.port, args.seconds, args.threads, args.connections, lua)
+            after = metrics(server.port, ctx=ctx)
             stop.set()
             sampler.join()
             rates.append(rps)
             p99s.append(p99)
-        after = metrics(server.port, ctx=ctx)
+            round_commits = after["vantor_scores_submit_batch_size_count"] - before["vantor_scores_submit_batch_size_count"]
+            round_submits = after["vantor_scores_submit_batch_size_sum"] - before["vantor_scores_submit_batch_size_sum"]
+            commits, submits = commits + round_commits, submits + round_submits
+            batch = max(1, int(round(round_submits / max(1, round_commits))))
+            alones.append(sqlite_alone(folder, os.path.join(folder, "alone_%s_%d.db" % (sync, i)), sync, batch, twenty,
+                                       args.seconds))
+            rps, p99, _, _ = wrk("https://127.0.0.1:%d/" % server.port, args.seconds, args.threads, args.connections, refused)
+            ceilings.append(rps)
+            ceiling_p99s.append(p99)
+        last = metrics(server.port, ctx=ctx)
         server.stop()
-        commits = after["vantor_scores_submit_batch_size_count"] - before["vantor_scores_submit_batch_size_count"]
-        submits = after["vantor_scores_submit_batch_size_sum"] - before["vantor_scores_submit_batch_size_sum"]
+        # The share of the submit runs' time the committer spent in transactions: 1 is the storage's limit.
+        busy = (last["vantor_scores_commit_seconds_sum"] - first["vantor_scores_commit_seconds_sum"]) / (args.rounds * args.seconds)
+        # Commits that held their batch over 10 ms (a checkpoint's flush, a stalled disk).
+        slow = commits - (last['vantor_scores_commit_seconds_bucket{le="0.01"}'] -
+                          first['vantor_scores_commit_seconds_bucket{le="0.01"}'])
         batch = max(1, int(round(submits / max(1, commits))))
-        alone = statistics.median([sqlite_alone(os.path.join(folder, "alone_%s_%d.db" % (sync, i)), sync, batch, twenty,
-                                                args.seconds) for i in range(args.rounds)])
+        alone = statistics.median(alones)
         rps, p99 = statistics.median(rates), statistics.median(p99s)
-        print("submits, --sqlite-sync %s: %.0f/s (p99 %.2f ms, mean batch %d); SQLite alone at batch %d: %.0f/s: %.2fx; "
-              "largest WAL %.1f MB" % (sync, rps, p99, batch, batch, alone, rps / alone, wal / 1e6))
+        ceiling = statistics.median(ceilings)
+        print("submits, --sqlite-sync %s: %.0f/s (p99 %.2f ms, mean batch %d, committer busy %.0f %%); SQLite alone at "
+              "each run's batch (mean %d): %.0f/s: %.2fx; the same requests refused before the commit: %.0f/s (p99 %.2f ms): %.2fx; "
+              "largest WAL %.1f MB; %d of %d commits over 10 ms" % (sync, rps, p99, batch, busy * 100, batch, alone,
+                                                                  rps / alone, ceiling, statistics.median(ceiling_p99s),
+                                                                  rps / ceiling, wal / 1e6, slow, commits))
         results["submits %s / SQLite alone" % sync] = (rps / alone, ">= 0.8", rps / alone >= 0.8)
+        results["submits %s / refused submits" % sync] = (rps / ceiling, "-", True)
+        results["committer busy, %s" % sync] = (busy, "-", True)
         results["submit p99 ms, %s" % sync] = (p99, "< 10", p99 < 10)
+        results["refused-submit p99 ms, %s" % sync] = (statistics.median(ceiling_p99s), "-", True)
         results["largest WAL MB, %s" % sync] = (wal / 1e6, "< 9", wal < 9e6)
 
 

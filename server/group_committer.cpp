@@ -19,8 +19,9 @@ void GroupCommitter::Submit(Submission submission, Done done)
     {
         std::lock_guard lock(mutex);
         if (!stopping) {
-            queue.push_back({std::move(submission), std::move(done)});
-            if (queue.size() == 1) wake.notify_one();
+            queued.push_back(std::move(submission));
+            queuedDone.push_back(std::move(done));
+            if (queued.size() == 1) wake.notify_one();
             return;
         }
     }
@@ -39,23 +40,22 @@ void GroupCommitter::Stop()
 
 void GroupCommitter::Run()
 {
-    std::vector<Pending> batch;
-    std::vector<Submission> submissions;
+    std::vector<Submission> batch;
+    std::vector<Done> batchDone;
     std::vector<LevelTotals> totals;
     for (;;) {
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (queue.empty()) return; // stopping, nothing left
+            wake.wait(lock, [this] { return stopping || !queued.empty(); });
+            if (queued.empty()) return; // stopping, nothing left
             // Everything that queued while the last transaction ran goes into this one.
-            std::swap(batch, queue);
+            std::swap(batch, queued);
+            std::swap(batchDone, queuedDone);
         }
-        submissions.clear();
-        for (const Pending& p : batch) submissions.push_back(p.submission);
         bool ok = true;
         const auto start = std::chrono::steady_clock::now();
         try {
-            totals = store.Commit(submissions);
+            totals = store.Commit(batch);
             ++commits;
         } catch (const StoreError& e) {
             totals.clear();
@@ -69,19 +69,21 @@ void GroupCommitter::Run()
         // A handful of levels per batch: a sorted list beats a hash map built each time.
         std::sort(totals.begin(), totals.end(), [](const LevelTotals& a, const LevelTotals& b) { return a.LevelId < b.LevelId; });
         SubmitOutcome outcome;
-        for (Pending& p : batch) {
+        for (size_t i = 0; i < batch.size(); ++i) {
             if (!ok) {
                 outcome.What = SubmitOutcome::Kind::Failed;
             } else {
-                auto it = std::lower_bound(totals.begin(), totals.end(), p.submission.LevelId,
-                                           [](const LevelTotals& t, const std::string& id) { return t.LevelId < id; });
-                const bool stored = it != totals.end() && it->LevelId == p.submission.LevelId;
+                const std::string& id = batch[i].LevelId;
+                auto it = std::lower_bound(totals.begin(), totals.end(), id,
+                                           [](const LevelTotals& t, const std::string& level) { return t.LevelId < level; });
+                const bool stored = it != totals.end() && it->LevelId == id;
                 outcome.What = stored ? SubmitOutcome::Kind::Stored : SubmitOutcome::Kind::Full;
                 if (stored) outcome.Totals = *it;
             }
-            p.done(outcome);
+            batchDone[i](outcome);
         }
         batch.clear();
+        batchDone.clear();
     }
 }
 

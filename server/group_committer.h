@@ -40,15 +40,14 @@ public:
 private:
     void Run();
 
-    struct Pending {
-        Submission submission;
-        Done done;
-    };
     IScoreStore& store;
     Metrics* metrics;
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<Pending> queue; // swapped with the batch being committed: both keep their capacity
+    // Swapped with the batch being committed: all four keep their capacity, and the store reads the
+    // submits where they were queued.
+    std::vector<Submission> queued;
+    std::vector<Done> queuedDone;
     bool stopping = false;
     std::atomic<uint64_t> commits{0};
     std::thread thread;

@@ -3,6 +3,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -104,13 +106,65 @@ bool IsFramingError(const beast::error_code& ec)
            ec != http::error::partial_message && ec != http::error::need_more && ec != http::error::need_buffer;
 }
 
+// A connection waiting for an answer that another thread prepares.
+class Answerable {
+public:
+    virtual void Answered(Answer answer) = 0;
+
+protected:
+    ~Answerable() = default;
+};
+
+// Answers handed to one loop from other threads (the committer's, the database fetchers'). A batch of
+// submits wakes each loop once, not once per submit, and the loop writes them all in one go; the
+// committer only appends to a vector that keeps its capacity.
+class AnswerBox {
+public:
+    explicit AnswerBox(net::io_context& l) : loop(l) {}
+
+    bool OnLoop() const { return loop.get_executor().running_in_this_thread(); }
+
+    void Add(std::shared_ptr<Answerable> to, Answer answer)
+    {
+        bool first;
+        {
+            std::lock_guard lock(mutex);
+            first = items.empty();
+            items.push_back({std::move(to), std::move(answer)});
+        }
+        if (first) net::post(loop, [this] { Drain(); });
+    }
+
+private:
+    struct Item {
+        std::shared_ptr<Answerable> to;
+        Answer answer;
+    };
+
+    // On the loop; one at a time, so `draining` is the loop's own.
+    void Drain()
+    {
+        {
+            std::lock_guard lock(mutex);
+            std::swap(items, draining);
+        }
+        for (Item& item : draining) item.to->Answered(std::move(item.answer));
+        draining.clear();
+    }
+
+    net::io_context& loop;
+    std::mutex mutex;
+    std::vector<Item> items;
+    std::vector<Item> draining;
+};
+
 // One connection: read a request, answer it, repeat while the client keeps the connection alive.
 template <typename Stream>
-class Session : public std::enable_shared_from_this<Session<Stream>> {
+class Session final : public Answerable, public std::enable_shared_from_this<Session<Stream>> {
 public:
     template <typename... Args>
-    Session(Shared& s, std::string peerAddress, Args&&... args)
-        : shared(s), peer(std::move(peerAddress)), client(peer), stream(std::forward<Args>(args)...)
+    Session(Shared& s, AnswerBox& b, std::string peerAddress, Args&&... args)
+        : shared(s), box(b), peer(std::move(peerAddress)), client(peer), stream(std::forward<Args>(args)...)
     {
         if (shared.metrics) ++shared.metrics->OpenConnections;
     }
@@ -172,12 +226,17 @@ private:
         // The callback holds only a pointer (no allocation); the connection keeps itself alive meanwhile.
         waiting = this->shared_from_this();
         shared.service.Handle(request, [this](Answer answer) {
-            // A submit answers from the committer thread; the connection's own loop writes it (at
-            // once when the answer was ready on that loop).
-            net::dispatch(stream.get_executor(), [self = std::move(waiting), answer = std::move(answer)]() mutable {
-                self->Reply(std::move(answer), self->keepAlive);
-            });
+            // Ready on this loop (a fetch from memory, a refusal): written at once. A submit answers
+            // from the committer thread: through the loop's box.
+            if (box.OnLoop()) return Answered(std::move(answer));
+            box.Add(std::move(waiting), std::move(answer));
         });
+    }
+
+    void Answered(Answer answer) override
+    {
+        const std::shared_ptr<Session> self = std::move(waiting);
+        Reply(std::move(answer), keepAlive);
     }
 
     // The address the proxy says it serves; a value that is not an address is ignored.
@@ -212,7 +271,7 @@ private:
         Answer a;
         a.Status = 204;
         a.Kind = RouteKind::Preflight;
-        a.ContentType.clear();
+        a.ContentType = {};
         Write(std::move(a), keepAlive, true);
     }
 
@@ -327,6 +386,7 @@ private:
     }
 
     Shared& shared;
+    AnswerBox& box; // of the connection's loop
     std::string peer;   // the connection's address, for its caps
     std::string client; // the request's, for the rate limit and the log
     Stream stream;
@@ -350,6 +410,7 @@ struct HttpServer::Impl {
     // One event loop per thread, each without locks: connections are dealt out in turn, and a
     // connection stays on its loop for its whole life.
     std::vector<std::unique_ptr<net::io_context>> loops;
+    std::vector<std::unique_ptr<AnswerBox>> boxes; // one per loop; gone before the loops
     size_t nextLoop = 0;
     ssl::context tls{ssl::context::tls_server};
     tcp::acceptor acceptor;
@@ -385,6 +446,7 @@ struct HttpServer::Impl {
           signals(*loops[0]), drainTimer(*loops[0]), acceptRetry(*loops[0])
     {
         options.MaxConnections = LimitConnections(options.MaxConnections);
+        for (auto& loop : loops) boxes.push_back(std::make_unique<AnswerBox>(*loop));
         if (!options.PlainHttp) {
             // OpenSSL writes the socket with write(): an answer to a client that has gone must be an
             // EPIPE for that connection, not a SIGPIPE that ends the server.
@@ -417,9 +479,9 @@ struct HttpServer::Impl {
 
     void Accept()
     {
-        net::io_context& loop = *loops[nextLoop];
+        const size_t at = nextLoop;
         nextLoop = (nextLoop + 1) % loops.size();
-        acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
+        acceptor.async_accept(*loops[at], [this, at](beast::error_code ec, tcp::socket socket) {
             if (ec) {
                 if (!acceptor.is_open()) return;
                 if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space || ec == net::error::no_memory ||
@@ -446,9 +508,11 @@ struct HttpServer::Impl {
                 return;
             }
             if (options.PlainHttp)
-                std::make_shared<Session<beast::tcp_stream>>(shared, std::move(peer), std::move(socket))->Start();
+                std::make_shared<Session<beast::tcp_stream>>(shared, *boxes[at], std::move(peer), std::move(socket))->Start();
             else
-                std::make_shared<Session<TlsStream>>(shared, std::move(peer), std::move(socket), tls.native_handle())->Start();
+                std::make_shared<Session<TlsStream>>(shared, *boxes[at], std::move(peer), std::move(socket),
+                                                     tls.native_handle())
+                    ->Start();
             Accept();
         });
     }

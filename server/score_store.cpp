@@ -55,7 +55,10 @@ std::string TotalsJson(const LevelTotals& t)
 {
     // Written by hand, without the C library's time zone lock: a fetch writes twenty of these, and
     // it is the server's hottest path.
-    std::string out = "{\"LevelId\":";
+    std::string out;
+    // One allocation; grown append by append the text took three, for every submit answered.
+    out.reserve(100 + t.LevelId.size());
+    out += "{\"LevelId\":";
     AppendJsonText(out, t.LevelId);
     out += ",\"ScoreCount\":";
     AppendNumber(out, t.Count > INT32_MAX ? INT32_MAX : t.Count);

@@ -41,7 +41,7 @@ struct Answer {
     RouteKind Kind = RouteKind::Other;
     bool Cacheable = false; // a fetch: a proxy may keep it for a while
     uint64_t Tag = 0;       // a cacheable answer's version, for its ETag
-    std::string ContentType = "application/json";
+    std::string_view ContentType = "application/json"; // a literal; a copy would cost every answer an allocation
 };
 
 // What a request asks for, once its path, keys, query and body have been checked.

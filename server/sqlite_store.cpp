@@ -168,6 +168,9 @@ public:
             for (const LevelTotals& t : out) Keep(t);
         }
         if (walPages >= WriterCheckpointPages) {
+            // A background pass still running would make this one a no-op, and at thousands of commits
+            // a second the WAL grows by megabytes while that pass flushes: wait for it.
+            std::lock_guard pass(checkpointPass);
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             walPages = 0;
         }
@@ -245,7 +248,10 @@ private:
         while (!closing) {
             checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
             lock.unlock();
-            sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            {
+                std::lock_guard pass(checkpointPass);
+                sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
             lock.lock();
         }
         sqlite3_close(own);
@@ -270,6 +276,7 @@ private:
     TextMap<Entry> totals;
     std::thread checkpointer;
     std::mutex checkpointMutex;
+    std::mutex checkpointPass; // held through each checkpoint, the writer's own and the background's
     std::condition_variable checkpointWake;
     bool closing = false;
 };

@@ -15,6 +15,13 @@ namespace {
 
 using Json = nlohmann::json;
 
+size_t CountOfText(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
 int PerfectScoreOf(const std::string& level)
 {
     std::string error;
@@ -209,6 +216,46 @@ TEST_F(ScoresServerTest, TermDrainsConcurrentSubmitsAndCountsEveryAcknowledgedOn
     Json fetched = Json::parse(Https(server.Port(), "GET", ServicePath("fetchscores") + "?level_ids=%5b%22p001_1%22%5d").body);
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_EQ(fetched[0]["ScoreCount"], acknowledged.load());
+}
+
+TEST_F(ScoresServerTest, BatchedSubmitAnswersReachTheirOwnConnections)
+{
+    // Sixteen keep-alive connections over two network threads, each pipelining submits for a level
+    // of its own: the commits mix them, each thread gets its answers in batches, and every answer
+    // must come back on its connection with its level and the count its own submits reached, in order.
+    ASSERT_TRUE(server.Start(folder, "sqlite:" + db.string(), {"--submit-rate", "0", "--plain-http", "--threads", "2", "--sqlite-sync", "normal"}));
+    const std::vector<std::string> levels = {"p001_1", "p001_2", "p001_3", "p001_4", "p001_5", "p002_1", "p002_2", "p002_3",
+                                             "p002_4", "p003_1", "p003_2", "p003_3", "p003_4", "p004_1", "p004_2", "p004_3"};
+    constexpr int Submits = 20;
+    std::vector<int> fds;
+    for (const std::string& level : levels) {
+        fds.push_back(RawConnect(server.Port()));
+        ASSERT_GE(fds.back(), 0);
+        const std::string body = SubmitBody(level, PerfectScoreOf(level));
+        std::string burst;
+        for (int i = 0; i < Submits; ++i)
+            burst += "POST " + ServicePath("submitscore") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n" + body;
+        fds.back() = ::write(fds.back(), burst.data(), burst.size()) == ssize_t(burst.size()) ? fds.back() : -1;
+    }
+    for (size_t c = 0; c < levels.size(); ++c) {
+        ASSERT_GE(fds[c], 0);
+        std::string answers;
+        for (int waits = 0; waits < 500 && CountOfText(answers, "HTTP/1.1 200 OK") < size_t(Submits); ++waits)
+            answers += RawRead(fds[c], 10);
+        ::close(fds[c]);
+        std::vector<int> counts;
+        for (size_t at = answers.find("\r\n\r\n"); at != std::string::npos; at = answers.find("\r\n\r\n", at + 4)) {
+            const size_t end = answers.find('}', at);
+            ASSERT_NE(end, std::string::npos);
+            Json answer = Json::parse(answers.substr(at + 4, end + 1 - (at + 4)));
+            EXPECT_EQ(answer["LevelId"], levels[c]);
+            counts.push_back(answer["ScoreCount"].get<int>());
+        }
+        std::vector<int> expected(Submits);
+        for (int i = 0; i < Submits; ++i) expected[size_t(i)] = i + 1;
+        EXPECT_EQ(counts, expected) << "connection " << c;
+    }
 }
 
 TEST_F(ScoresServerTest, TwoServersOnOnePostgresCountEveryAcknowledgedSubmit)
