@@ -129,11 +129,11 @@ int Run(const engine::Options& options, const vantor::debug::BoardViewerOptions&
             engine::AudioDevice::Close();
             return 1;
         }
-        std::fputs("frame,update_ms,draw_ms,screen\n", frameStats);
+        std::fputs("frame,update_ms,draw_ms,screen,update_cpu_ms\n", frameStats);
         // The screen showing after the update, so a slow frame can be put down to the screen it built.
-        loop.onFrameTimed = [frameStats, &loop](double update, double draw) {
-            std::fprintf(frameStats, "%d,%.3f,%.3f,%s\n", loop.FramesRun(), update * 1000, draw * 1000,
-                         vantor::debug::LevelRunner::CurrentScreenName().c_str());
+        loop.onFrameTimed = [frameStats, &loop](double update, double draw, double updateCpu) {
+            std::fprintf(frameStats, "%d,%.3f,%.3f,%s,%.3f\n", loop.FramesRun(), update * 1000, draw * 1000,
+                         vantor::debug::LevelRunner::CurrentScreenName().c_str(), updateCpu * 1000);
         };
     }
 

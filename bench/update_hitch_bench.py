@@ -3,14 +3,17 @@
 
 Runs the walks of tests/game/ against one executable (headless, their own fixed steps), each game
 with `--frame-stats`, several times over, and prints per screen the median over the runs of the
-slowest update, the frames over the budget, and the slowest frames of each run (frame number and
-time, so a frame that is slow in every run stands out from the machine's noise).
+slowest update and of the 99th percentile of its updates, the frames over the budget, and the
+slowest frames of each run (frame number and time, so a frame that is slow in every run stands out
+from the machine's noise). The cpu columns are the same over the CPU time each update took on the
+game's thread: on a loaded machine the wall time also holds the time other processes had the core.
 
-Usage: update_hitch_bench.py VANTOR [--runs 5] [--work DIR] [--budget 2.0] [--walks campaign,daily,options,end]
+Usage: update_hitch_bench.py VANTOR [--runs 5] [--work DIR] [--budget 2.0] [--walks campaign,daily,options,end] [--window] [--reread]
 Run it pinned, away from the timing cores: taskset -c 2-14 bench/update_hitch_bench.py build/release/bin/vantor
 """
 import argparse
 import csv
+import glob
 import importlib
 import os
 import shutil
@@ -38,12 +41,14 @@ LOADING = ("", "LoadingScreen")
 class Recorder:
     """Gives every game the walks start its own --frame-stats file."""
 
-    def __init__(self):
+    def __init__(self, window=False):
         self.files = []
         self.folder = None
         original = vantor_driver.Game.__init__
 
         def start(game, exe, data_dir, *extra, **kw):
+            if window:
+                kw["window"] = True
             if "--frame-stats" in extra:
                 path = extra[list(extra).index("--frame-stats") + 1]
             else:
@@ -56,7 +61,7 @@ class Recorder:
 
 
 def read_frames(path, walk):
-    """(screen, frame, update_ms) of every frame after loading."""
+    """(screen, frame, update_ms, update_cpu_ms) of every frame after loading."""
     rows = []
     if not os.path.exists(path):
         return rows
@@ -66,7 +71,9 @@ def read_frames(path, walk):
             screen = row.get("screen", "")
             loaded = loaded or screen not in LOADING
             if loaded and screen:
-                rows.append((screen, "%s:%s" % (walk, row["frame"]), float(row["update_ms"])))
+                cpu = row.get("update_cpu_ms")
+                rows.append((screen, "%s:%s" % (walk, row["frame"]), float(row["update_ms"]),
+                             float(cpu) if cpu else float("nan")))
     return rows
 
 
@@ -94,32 +101,47 @@ def main():
     ap.add_argument("--work", default="/tmp/vantor-update-hitch")
     ap.add_argument("--budget", type=float, default=2.0, help="ms an update may take")
     ap.add_argument("--walks", default="campaign,daily,options,end")
+    ap.add_argument("--window", action="store_true",
+                    help="play in a window on Xvfb (real time, the sound mixed and fed to SDL's dummy device unless SDL_AUDIODRIVER says otherwise)")
+    ap.add_argument("--reread", action="store_true", help="read the frame stats an earlier run left in --work instead of running")
     args = ap.parse_args()
     walks = args.walks.split(",")
-    recorder = Recorder()
+    recorder = Recorder(args.window)
+    if args.window:
+        os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
     runs = []
-    for run in range(args.runs):
+    for run in range(args.runs) if not args.reread else ():
         work = os.path.join(args.work, "run%d" % run)
         shutil.rmtree(work, ignore_errors=True)
         runs.append(one_run(os.path.abspath(args.exe), work, walks, recorder))
         print("run %d: %d frames" % (run + 1, len(runs[-1])), file=sys.stderr)
 
-    screens = sorted({s for frames in runs for s, _, _ in frames})
-    print("%-32s %9s %9s %9s  %s" % ("screen", "slowest", "min-max", "over/run", "slowest frames of each run"))
+    if args.reread:
+        for run in sorted(glob.glob(os.path.join(args.work, "run*"))):
+            runs.append([f for walk in walks for path in sorted(glob.glob(os.path.join(run, walk, "*.csv")))
+                         for f in read_frames(path, "%s/-/%s" % (walk, os.path.basename(path)))])
+    screens = sorted({s for frames in runs for s, _, _, _ in frames})
+    print("%-32s %9s %9s %9s %9s %9s %9s  %s" % ("screen", "slowest", "min-max", "p99", "over/run", "cpu", "cpu p99",
+                                                "slowest frames of each run"))
     worst = 0.0
     for screen in screens:
-        slowest, over, tops = [], [], []
+        slowest, over, tops, p99, cpu, cpu99 = [], [], [], [], [], []
         for frames in runs:
-            mine = sorted(((ms, where) for s, where, ms in frames if s == screen), reverse=True)
+            mine = sorted(((ms, where) for s, where, ms, _ in frames if s == screen), reverse=True)
             if not mine:
                 continue
             slowest.append(mine[0][0])
+            p99.append(mine[len(mine) // 100][0])
+            cpus = sorted((c for s, _, _, c in frames if s == screen), reverse=True)
+            cpu.append(cpus[0])
+            cpu99.append(cpus[len(cpus) // 100])
             over.append(sum(1 for ms, _ in mine if ms > args.budget))
             tops.append(" ".join("%s=%.2f" % (where.split("/", 1)[1], ms) for ms, where in mine[:2]))
         median = statistics.median(slowest)
         worst = max(worst, median)
-        print("%-32s %8.2fms %4.1f-%-4.1f %9.1f  %s" % (screen, median, min(slowest), max(slowest),
-                                                     statistics.median(over), " | ".join(tops[:3])))
+        print("%-32s %8.2fms %4.1f-%-4.1f %7.2fms %9.1f %7.2fms %7.2fms  %s" % (
+            screen, median, min(slowest), max(slowest), statistics.median(p99), statistics.median(over),
+            statistics.median(cpu), statistics.median(cpu99), " | ".join(tops[:3])))
     print("slowest update (median over %d runs): %.2f ms; budget %.1f ms" % (len(runs), worst, args.budget))
 
 

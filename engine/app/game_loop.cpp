@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <ctime>
 
 #include "engine/app/frame.h"
 #include "engine/audio/audio_device.h"
@@ -21,6 +22,17 @@
 #include "engine/ui/event_system.h"
 
 namespace engine {
+
+namespace {
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
 
 namespace {
 GameLoop* current = nullptr;
@@ -170,6 +182,7 @@ bool GameLoop::StepAndDraw()
     Input::BeginFrame();
     EventSystem::Process();
 
+    const double cpuStart = onFrameTimed ? ThreadCpuSeconds() : 0;
     uint64_t now = SDL_GetPerformanceCounter();
     float dt = float(double(now - lastCounter) / double(SDL_GetPerformanceFrequency()));
     lastCounter = now;
@@ -179,7 +192,9 @@ bool GameLoop::StepAndDraw()
     StepFrame(dt);
     AudioDevice::Advance(Time::unscaledDeltaTime); // this frame's share of sound, in step with its clock
     const uint64_t drawStart = SDL_GetPerformanceCounter();
+    const double cpuDrawStart = onFrameTimed ? ThreadCpuSeconds() : 0;
     const bool drawn = Renderer::DrawFrame();
+    const double cpuDrawEnd = onFrameTimed ? ThreadCpuSeconds() : 0;
     const uint64_t drawEnd = SDL_GetPerformanceCounter();
     FinishFrame();
     ++frames;
@@ -190,7 +205,8 @@ bool GameLoop::StepAndDraw()
     if (onFrameTimed) {
         const double frequency = double(SDL_GetPerformanceFrequency());
         const double update = double(drawStart - now) + double(SDL_GetPerformanceCounter() - drawEnd);
-        onFrameTimed(update / frequency, double(drawEnd - drawStart) / frequency);
+        const double updateCpu = (cpuDrawStart - cpuStart) + (ThreadCpuSeconds() - cpuDrawEnd);
+        onFrameTimed(update / frequency, double(drawEnd - drawStart) / frequency, updateCpu);
     }
 
     // Without vsync, a window keeps to the target frame rate (a page is paced by the browser: waiting would block it).

@@ -70,8 +70,9 @@ public:
     // Called at the start of every frame before input is applied (script drivers queue input here).
     std::function<void()> onFrameStart;
     // Called after every frame with its update (input, components, routines, tweens) and draw-submission
-    // times in seconds.
-    std::function<void(double updateSeconds, double drawSeconds)> onFrameTimed;
+    // times in seconds, and the CPU time the update took on this thread (on a loaded machine the
+    // wall time also counts the time other processes had the core).
+    std::function<void(double updateSeconds, double drawSeconds, double updateCpuSeconds)> onFrameTimed;
 
 private:
     int PollEvents();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,28 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(const std::string& name, std::ve
     clip->frequencyHz = probe->Frequency();
     clip->channelCount = probe->Channels();
     clip->sampleFrames = probe->Frames();
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromBytesDecoded(const std::string& name, std::vector<uint8_t> bytes)
+{
+    std::shared_ptr<AudioClip> clip = FromBytes(name, std::move(bytes));
+    if (!clip || (clip->encoded->size() >= 4 && std::memcmp(clip->encoded->data(), "RIFF", 4) == 0)) return clip;
+    // A long sound (or a header claiming one) stays compressed rather than filling the memory.
+    if (clip->sampleFrames > int64_t(MaxDecodedSeconds) * clip->frequencyHz) return clip;
+    std::unique_ptr<AudioStream> stream = clip->OpenStream();
+    if (!stream) return clip;
+    std::vector<float> samples(size_t(std::max<int64_t>(clip->sampleFrames, 0)) * size_t(clip->channelCount));
+    int64_t read = 0;
+    for (int n; read < clip->sampleFrames &&
+                (n = stream->Read(samples.data() + size_t(read) * size_t(clip->channelCount),
+                                  int(std::min<int64_t>(4096, clip->sampleFrames - read)))) > 0;)
+        read += n;
+    if (read == 0) return clip; // nothing decodes: left as it came, to end at once when played
+    // A damaged file decodes short: the clip is as long as what could be heard.
+    samples.resize(size_t(read) * size_t(clip->channelCount));
+    clip->encoded = std::make_shared<const std::vector<uint8_t>>(EncodeWav(samples, clip->channelCount, clip->frequencyHz));
+    clip->sampleFrames = read;
     return clip;
 }
 

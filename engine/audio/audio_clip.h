@@ -1,6 +1,6 @@
 #pragma once
-// A sound: the bytes of a WAV or OGG Vorbis file (or generated samples). It stays encoded; every
-// playing source decodes its own stream from these bytes a block at a time.
+// A sound: the bytes of a WAV or OGG Vorbis file (or generated samples). It stays encoded unless
+// decoded at load; every playing source decodes its own stream from these bytes a block at a time.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +16,10 @@ public:
     static std::shared_ptr<AudioClip> LoadFile(const std::string& path);
     // nullptr (logged) when the bytes do not open as a 16-bit PCM WAV or an OGG Vorbis file.
     static std::shared_ptr<AudioClip> FromBytes(const std::string& name, std::vector<uint8_t> bytes);
+    // The same, decoded once into 16-bit PCM: playing it then opens no Vorbis decoder on the frame
+    // (setting one up costs milliseconds). For short sounds played often; music stays compressed.
+    static constexpr int MaxDecodedSeconds = 30; // longer ones stay compressed
+    static std::shared_ptr<AudioClip> FromBytesDecoded(const std::string& name, std::vector<uint8_t> bytes);
     // Interleaved samples in -1..1 (clipped); `channels` 1 or 2.
     static std::shared_ptr<AudioClip> FromSamples(const std::string& name, const std::vector<float>& samples,
                                                   int channels, int frequency);

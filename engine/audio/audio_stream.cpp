@@ -3,11 +3,14 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace engine {
 
 namespace {
+
+std::atomic<int> vorbisDecoders{0};
 
 uint32_t ReadLE32(const uint8_t* p)
 {
@@ -87,6 +90,7 @@ public:
         ov_callbacks callbacks{&ReadCallback, &SeekCallback, nullptr, &TellCallback};
         if (ov_open_callbacks(s.get(), &s->file, nullptr, 0, callbacks) != 0) return nullptr;
         s->opened = true;
+        ++vorbisDecoders;
         const vorbis_info* info = ov_info(&s->file, -1);
         const ogg_int64_t total = ov_pcm_total(&s->file, -1);
         if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1000 || info->rate > 384000 || total <= 0)
@@ -156,6 +160,8 @@ private:
 };
 
 } // namespace
+
+int AudioStream::VorbisDecodersSetUp() { return vorbisDecoders; }
 
 std::unique_ptr<AudioStream> AudioStream::Open(SoundBytes bytes)
 {

@@ -14,6 +14,8 @@ public:
 
     // Opens the bytes as 16-bit PCM WAV or OGG Vorbis (1 or 2 channels); nullptr for anything else.
     static std::unique_ptr<AudioStream> Open(SoundBytes bytes);
+    // Vorbis decoders set up so far: each reads the file's codebooks, a millisecond or more.
+    static int VorbisDecodersSetUp();
 
     int Channels() const { return channels; }
     int Frequency() const { return frequency; }

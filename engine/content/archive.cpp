@@ -2,11 +2,18 @@
 
 #include <zip.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "engine/core/log.h"
 
 namespace engine {
+
+namespace {
+std::atomic<int> archivesOpened{0};
+}
+
+int Archive::OpenedCount() { return archivesOpened; }
 
 namespace {
 
@@ -53,6 +60,7 @@ std::unique_ptr<Archive> Archive::Adopt(zip* handle, std::string label, std::sha
     archive->handle = handle;
     archive->path = std::move(label);
     archive->memory = std::move(memory);
+    ++archivesOpened;
     zip_int64_t count = zip_get_num_entries(handle, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(handle, zip_uint64_t(i), ZIP_FL_ENC_GUESS);

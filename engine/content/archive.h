@@ -28,6 +28,8 @@ public:
     static std::unique_ptr<Archive> Open(const std::string& path);
     // The same from bytes in memory; the archive keeps its own copy.
     static std::unique_ptr<Archive> OpenFromMemory(const Bytes& bytes, const std::string& label = "memory");
+    // Archives opened so far (reading a zip's directory costs milliseconds: loading does it, frames should not).
+    static int OpenedCount();
 
     ~Archive();
     Archive(const Archive&) = delete;

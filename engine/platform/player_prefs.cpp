@@ -1,8 +1,10 @@
 #include "engine/platform/player_prefs.h"
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/background_writer.h"
 #include "engine/core/log.h"
 #include "engine/core/file_io.h"
 #include "engine/core/json_depth.h"
@@ -178,12 +180,29 @@ bool PlayerPrefs::Save()
         return false;
     }
     text += '\n';
+    store.dirty = false;
+    // With the save thread running the file goes out there, after the saves asked for before it; a
+    // write that fails marks the settings unsaved again, so quitting tries once more.
+    if (files::BackgroundWriter::Enabled()) {
+        auto failed = std::make_shared<std::string>();
+        files::BackgroundWriter::Post(
+            [path, text = std::move(text), failed] {
+                std::string error;
+                if (!files::WriteFileAtomically(path, text, error, true)) *failed = error.empty() ? "cannot write" : error;
+            },
+            [failed] {
+                if (failed->empty()) return;
+                Log::Error("PlayerPrefs.Save: " + *failed);
+                TheStore().dirty = true;
+            });
+        return true;
+    }
     std::string error;
     if (!files::WriteFileAtomically(path, text, error, true)) {
         Log::Error("PlayerPrefs.Save: " + error);
+        store.dirty = true;
         return false;
     }
-    store.dirty = false;
     return true;
 }
 

@@ -22,8 +22,10 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
 
-    // Writes the store atomically (a temporary file in the same folder, then a rename).
-    // Changes are also written when the application quits. False (logged) on failure.
+    // Writes the store atomically (a temporary file in the same folder, then a rename), on the
+    // background writer when it runs (BackgroundWriter::Flush waits for it). Changes are also written
+    // when the application quits. False (logged) on a failure known at once; a failure on the
+    // writer is logged there and leaves HasUnsavedChanges true.
     static bool Save();
     static bool HasUnsavedChanges();
 

@@ -91,7 +91,41 @@ void RectTransform::SetSize(Vector2 size)
     Node::MarkChanged();
 }
 
-static void WriteOne(const RectTransform& rt, Vector2 anchored, Vector3& lastWritten, bool& written)
+// rect() with the parent's rect already known: ApplyLayout hands it down the chain instead of every
+// level working out all its ancestors' rects again.
+static Rect RectIn(const RectTransform& rt, const Rect& parent)
+{
+    if (const Canvas* c = RootCanvasOn(rt.node())) {
+        float s = c->scaleFactor();
+        float w = Renderer::ScreenWidth() / s, h = Renderer::ScreenHeight() / s;
+        return {-0.5f * w, -0.5f * h, w, h};
+    }
+    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), rt.anchorMin);
+    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), rt.anchorMax);
+    Vector2 size = aMax - aMin + rt.sizeDelta;
+    return {-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
+}
+
+// Where the anchored position counts from in the parent's rect.
+static Vector2 Reference(const RectTransform& rt, const Rect& parent)
+{
+    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), rt.anchorMin);
+    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), rt.anchorMax);
+    return aMin + Vector2::Scale(aMax - aMin, rt.pivot);
+}
+
+// SyncFromNode with the parent's rect known.
+static void SyncOne(const RectTransform& rt, Vector2& anchored, Vector3& lastWritten, bool written, const Rect& parent)
+{
+    if (!written) return;
+    Vector3 p = rt.node()->localPosition();
+    if (p.x != lastWritten.x || p.y != lastWritten.y) {
+        anchored = p.xy() - Reference(rt, parent);
+        lastWritten = p;
+    }
+}
+
+static void WriteOne(const RectTransform& rt, Vector2 anchored, Vector3& lastWritten, bool& written, const Rect& parent)
 {
     Node* n = rt.node();
     if (const Canvas* c = RootCanvasOn(n)) {
@@ -104,10 +138,7 @@ static void WriteOne(const RectTransform& rt, Vector2 anchored, Vector3& lastWri
         written = true;
         return;
     }
-    Rect parent = rt.ParentRect();
-    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), rt.anchorMin);
-    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), rt.anchorMax);
-    Vector2 ref = aMin + Vector2::Scale(aMax - aMin, rt.pivot);
+    Vector2 ref = Reference(rt, parent);
     Vector3 p{ref.x + anchored.x, ref.y + anchored.y, n->localPosition().z};
     n->SetLocalPosition(p);
     lastWritten = p;
@@ -122,10 +153,17 @@ void RectTransform::ApplyLayout() const
     std::vector<const RectTransform*> chain;
     for (const Node* n = node(); n; n = n->parent())
         if (const RectTransform* rt = n->GetComponent<RectTransform>()) chain.push_back(rt);
+    // Each level's rect is worked out once, from the one above it: a parent without a
+    // RectTransform gives its child the zero rect, as ParentRect does.
+    Rect above;
+    const Node* aboveNode = nullptr;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const RectTransform* rt = *it;
-        rt->SyncFromNode();
-        WriteOne(*rt, rt->anchoredPos, rt->lastWritten, rt->written);
+        const Rect parent = aboveNode && rt->node()->parent() == aboveNode ? above : Rect();
+        SyncOne(*rt, rt->anchoredPos, rt->lastWritten, rt->written, parent);
+        WriteOne(*rt, rt->anchoredPos, rt->lastWritten, rt->written, parent);
+        above = RectIn(*rt, parent);
+        aboveNode = rt->node();
     }
 }
 
@@ -134,8 +172,9 @@ void RectTransform::ApplyLayoutTree(Node* root)
     if (!root) return;
     root->VisitDepthFirst(false, [](const Node& n) {
         if (const RectTransform* rt = n.GetComponent<RectTransform>()) {
-            rt->SyncFromNode();
-            WriteOne(*rt, rt->anchoredPos, rt->lastWritten, rt->written);
+            const Rect parent = rt->ParentRect();
+            SyncOne(*rt, rt->anchoredPos, rt->lastWritten, rt->written, parent);
+            WriteOne(*rt, rt->anchoredPos, rt->lastWritten, rt->written, parent);
         }
         return true;
     });

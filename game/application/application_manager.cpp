@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/app/game_loop.h"
+#include "engine/content/archive.h"
 #include "engine/core/browser.h"
 #include "engine/core/log.h"
 #include "engine/core/project_version.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene_manager.h"
 #include "game/data/data_manager.h"
+#include "game/menu/title/title_animation.h"
 #include "game/session/session_manager.h"
 #include "game/settings/vantor_game_settings.h"
 #include "lib/application/android_immersive_mode_utility.h"
@@ -214,6 +216,7 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
     else
         Missing("AudioManager");
 
+    co_await menu::TitleAnimation::ReadAhead(); // the title's first frames then only build its boards
     audio = spectrel::audio::AudioManager::Instance();
     if (audio != nullptr) {
         auto* manager = sessions();
@@ -240,6 +243,7 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
     else
         Missing("ScreenManager");
     IsReady = true;
+    ArchivesOpenedLoading = engine::Archive::OpenedCount();
     if constexpr (engine::browser::InBrowser)
         if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->MusicComesLater();
     if (screens != nullptr) screens->Launch();

@@ -29,6 +29,7 @@ public:
     std::unique_ptr<spectrel::application::IPlatform> Platform; // created by the "Platform" loading stage
     spectrel::application::PlatformKey PlatformKey = spectrel::application::PlatformKey::Unspecified;
     bool IsReady = false; // the loading sequence has finished
+    int ArchivesOpenedLoading = 0; // engine::Archive::OpenedCount() when the first screen showed
 
     // The addresses the game links to, each from the settings store key of its name or else the
     // settings record's field; empty when neither gives a web address (http or https).

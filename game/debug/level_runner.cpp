@@ -14,6 +14,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/background_writer.h"
+#include "engine/content/archive.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -35,6 +36,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
+#include "game/application/application_manager.h"
 #include "game/data/data_manager.h"
 #include "game/debug/audio_commands.h"
 #include "game/debug/layout_dump.h"
@@ -407,6 +409,8 @@ nlohmann::ordered_json LevelRunner::Dump()
     out["framesUnchanged"] = engine::Renderer::FramesUnchanged();
     out["framesSlept"] = engine::GameLoop::Current() ? engine::GameLoop::Current()->FramesSlept() : 0;
     out["writesOnFrame"] = engine::files::WritesOnFrameThread();
+    if (auto* app = application::ApplicationManager::Instance(); app && app->IsReady)
+        out["archivesOpened"] = engine::Archive::OpenedCount() - app->ArchivesOpenedLoading;
     out["progress"] = ProgressDump();
     out["daily"] = DailyDump();
     out["options"] = OptionsDump();

@@ -14,17 +14,19 @@ namespace spectrel::audio {
 
 namespace {
 
-// Clips are OGG Vorbis files in a type folder of the "audio" archive; a clip keeps the entry's
-// compressed bytes and is decoded only while it plays.
-application::AssetType ClipAssetType(const std::string& folder)
+// Clips are OGG Vorbis files in a type folder of the "audio" archive. Music keeps the entry's
+// compressed bytes and is decoded only while it plays; effects are decoded once as they load, so
+// a tap's sound sets up no decoder on the frame.
+application::AssetType ClipAssetType(const std::string& folder, bool decodeAtLoad)
 {
     application::AssetType type;
     type.Name = folder;
     type.Extension = ".ogg";
-    type.Read = [folder](engine::Archive& archive, const std::string& name) -> application::AnyAsset {
+    type.Read = [folder, decodeAtLoad](engine::Archive& archive, const std::string& name) -> application::AnyAsset {
         auto bytes = archive.LoadAsset(folder, name, ".ogg");
         if (!bytes) return nullptr;
-        return engine::AudioClip::FromBytes(name, std::move(*bytes));
+        return decodeAtLoad ? engine::AudioClip::FromBytesDecoded(name, std::move(*bytes))
+                            : engine::AudioClip::FromBytes(name, std::move(*bytes));
     };
     return type;
 }
@@ -32,13 +34,13 @@ application::AssetType ClipAssetType(const std::string& folder)
 // Asset types outlive the load routines that hold them by reference.
 const application::AssetType& MusicClipType()
 {
-    static const application::AssetType type = ClipAssetType("AudioClip");
+    static const application::AssetType type = ClipAssetType("AudioClip", false);
     return type;
 }
 
 const application::AssetType& SfxClipType()
 {
-    static const application::AssetType type = ClipAssetType(AudioManager::SfxFolder);
+    static const application::AssetType type = ClipAssetType(AudioManager::SfxFolder, true);
     return type;
 }
 

@@ -80,6 +80,26 @@ bool ParseDecimal(const std::string& text, float& out)
     return true;
 }
 
+// What the title reads from the content (opening the archive and parsing its boards costs over
+// 15 ms), read once for each content manager: during loading, so the title's first frames only build.
+struct TitleContent {
+    std::weak_ptr<void> source; // the content manager it was read through
+    std::string markup;
+    std::optional<std::vector<spectrel::data::BoardDef>> defs;
+};
+
+TitleContent& ReadContent()
+{
+    static TitleContent content;
+    return content;
+}
+
+bool ReadThrough(const std::weak_ptr<void>& source)
+{
+    const std::weak_ptr<void>& read = ReadContent().source;
+    return !read.expired() && !read.owner_before(source) && !source.owner_before(read);
+}
+
 float MusicTime()
 {
     auto* audio = spectrel::audio::AudioManager::Instance();
@@ -156,32 +176,40 @@ void TitleAnimation::Init()
     PageContent->alpha = 0;
 }
 
+engine::Routine TitleAnimation::ReadAhead()
+{
+    auto* content = spectrel::application::ContentManager::Instance();
+    if (!content || ReadThrough(content->Lifetime())) co_return;
+    TitleContent read;
+    read.source = content->Lifetime();
+    read.markup = ReadTriggerMarkup();
+    std::vector<std::shared_ptr<TitleAnimationDef>> defs;
+    co_await content->LoadAllAssets<TitleAnimationDef>(
+        "gamecontent",
+        [&defs](std::vector<std::shared_ptr<TitleAnimationDef>> loaded) -> engine::Routine {
+            defs = std::move(loaded);
+            co_return;
+        },
+        false, false);
+    if (!defs.empty() && defs.front()) read.defs = defs.front()->TitleAnimationBoardDefs;
+    ReadContent() = std::move(read);
+}
+
 engine::Routine TitleAnimation::DoLoadAnimation()
 {
+    co_await ReadAhead(); // nothing to do once loading has read it
+    const TitleContent& read = ReadContent();
     if (AudioTriggerTimes.empty()) {
-        if (AudioTriggerMarkup.empty()) AudioTriggerMarkup = ReadTriggerMarkup();
+        if (AudioTriggerMarkup.empty()) AudioTriggerMarkup = read.markup;
         ImportMarkup();
     }
-    if (!boardDefs) {
-        std::vector<std::shared_ptr<TitleAnimationDef>> defs;
-        auto* content = spectrel::application::ContentManager::Instance();
-        if (content)
-            co_await content->LoadAllAssets<TitleAnimationDef>(
-                "gamecontent",
-                [&defs](std::vector<std::shared_ptr<TitleAnimationDef>> loaded) -> engine::Routine {
-                    defs = std::move(loaded);
-                    co_return;
-                },
-                false, false);
-        if (!defs.empty() && defs.front()) boardDefs = defs.front()->TitleAnimationBoardDefs;
-    }
     // No title asset: the page shows without boards rather than waiting for them.
-    if (!boardDefs) {
+    if (!read.defs) {
         Log::Warning("TitleAnimation: no title animation in the content");
         loaded = true;
         co_return;
     }
-    co_await onLoaded(*boardDefs);
+    co_await onLoaded(*read.defs);
 }
 
 engine::Routine TitleAnimation::onLoaded(std::vector<spectrel::data::BoardDef> defs)

@@ -43,6 +43,9 @@ public:
     float anticipation = -0.3f;
 
     void Init();
+    // Reads the title's boards and beats from the content once per content manager; loading calls
+    // it ahead of the title, every showing of the title after that builds without reading.
+    static engine::Routine ReadAhead();
     engine::Routine DoLoadAnimation();
     void Play(bool showUiImmediately);
     void TriggerNextAnimation();
@@ -93,9 +96,6 @@ private:
     float lastMusicTime = 0;
     bool playing = false;
     bool loaded = false;
-    // The title's boards as read from the content once: every later showing of the title builds
-    // them without reading and parsing the asset again (over 5 ms).
-    std::optional<std::vector<spectrel::data::BoardDef>> boardDefs;
 };
 
 } // namespace vantor::menu

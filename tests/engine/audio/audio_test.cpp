@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -159,6 +160,54 @@ TEST_F(AudioTest, ClipsKnowTheirFormatAndRejectOtherBytes)
     EXPECT_EQ(AudioClip::FromSamples("Odd", {0.1f, 0.2f, 0.3f}, 2, 22050), nullptr);
     EXPECT_EQ(AudioClip::LoadFile("/nonexistent/clip.ogg"), nullptr);
     EXPECT_EQ(Log::Captured().size(), 4u);
+}
+
+TEST_F(AudioTest, AClipDecodedAtLoadPlaysTheSameSoundWithoutAVorbisDecoder)
+{
+    std::vector<float> stereo;
+    for (float s : Sine(1.5f, 22050, 220, 0.3f)) stereo.insert(stereo.end(), {s, -s});
+    const std::vector<uint8_t> ogg = EncodeOggVorbis(stereo, 2, 22050, 0.2f);
+    auto streamed = AudioClip::FromBytes("Fx", ogg);
+    auto decoded = AudioClip::FromBytesDecoded("Fx", ogg);
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->channels(), 2);
+    EXPECT_EQ(decoded->frequency(), 22050);
+    EXPECT_EQ(decoded->samples(), streamed->samples());
+
+    const int decoders = AudioStream::VorbisDecodersSetUp();
+    auto fromPcm = decoded->OpenStream();
+    EXPECT_EQ(AudioStream::VorbisDecodersSetUp(), decoders);
+    auto fromOgg = streamed->OpenStream();
+    EXPECT_EQ(AudioStream::VorbisDecodersSetUp(), decoders + 1);
+    ASSERT_NE(fromPcm, nullptr);
+    ASSERT_NE(fromOgg, nullptr);
+    std::vector<float> a(4096), b(4096);
+    int64_t frames = 0;
+    float worst = 0;
+    for (int n; (n = fromOgg->Read(b.data(), 2048)) > 0; frames += n) {
+        ASSERT_EQ(fromPcm->Read(a.data(), n), n);
+        for (int i = 0; i < 2 * n; ++i) worst = std::max(worst, std::abs(a[size_t(i)] - b[size_t(i)]));
+    }
+    EXPECT_EQ(frames, decoded->samples());
+    EXPECT_EQ(fromPcm->Read(a.data(), 2048), 0);
+    EXPECT_LE(worst, 1.0f / 32767); // the same sound, to 16-bit rounding
+
+    // A truncated file is as long as what decodes; a long sound stays compressed; junk is refused.
+    auto cut = AudioClip::FromBytesDecoded("Cut", std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(ogg.size() / 2)));
+    if (cut) {
+        auto stream = cut->OpenStream();
+        ASSERT_NE(stream, nullptr);
+        int64_t read = 0;
+        for (int n; (n = stream->Read(a.data(), 2048)) > 0;) read += n;
+        EXPECT_EQ(read, cut->samples());
+        EXPECT_LT(cut->samples(), streamed->samples());
+    }
+    const std::vector<uint8_t> longOgg = EncodeOggVorbis(Sine(AudioClip::MaxDecodedSeconds + 1.0f, 8000, 220, 0.3f), 1, 8000, 0.0f);
+    auto track = AudioClip::FromBytesDecoded("Track", longOgg);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->encodedSize(), longOgg.size());
+    EXPECT_EQ(AudioClip::FromBytesDecoded("Junk", std::vector<uint8_t>(100, 1)), nullptr);
 }
 
 TEST_F(AudioTest, SourceClockPlaysPausesLoopsAndEnds)

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/app/game_loop.h"
+#include "engine/core/background_writer.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -117,6 +118,30 @@ TEST_F(PlatformTest, PrefsRoundTripThroughTheFile)
     EXPECT_EQ(PlayerPrefs::GetString("IsFullScreen", "d"), "d");
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("IsFullScreen", 0.5f), 0.5f);
     EXPECT_EQ(PlayerPrefs::GetInt("Absent"), 0);
+}
+
+TEST_F(PlatformTest, PrefsAreWrittenOnTheSaveThreadAndAFailedWriteLeavesThemUnsaved)
+{
+    files::BackgroundWriter::SetEnabled(true);
+    const int onFrame = files::WritesOnFrameThread();
+    PlayerPrefs::SetInt("IsFullScreen", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    files::BackgroundWriter::Flush();
+    EXPECT_EQ(files::WritesOnFrameThread(), onFrame);
+    EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("IsFullScreen"), 1);
+
+    // The failure shows once the writer reports back: the settings stay unsaved and the file keeps the old value.
+    PlayerPrefs::SetInt("IsFullScreen", 0);
+    files::SetWriteFailure(EROFS);
+    PlayerPrefs::Save();
+    files::BackgroundWriter::Flush();
+    files::SetWriteFailure(0);
+    files::BackgroundWriter::SetEnabled(false);
+    EXPECT_TRUE(PlayerPrefs::HasUnsavedChanges());
+    EXPECT_TRUE(Log::CapturedContains("PlayerPrefs.Save"));
+    EXPECT_NE(ReadFile(PrefsPath()).find("\"IsFullScreen\": 1"), std::string::npos);
 }
 
 TEST_F(PlatformTest, DamagedPrefsAreMovedAsideNotOverwritten)

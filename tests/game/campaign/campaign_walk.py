@@ -117,15 +117,18 @@ def new_player(exe, work):
     state = g.settled("TitleScreen")
     # Every move and solve of the walk was saved without a frame waiting for the disk.
     check(state["writesOnFrame"] == 0, "files written on the frame: %s" % state["writesOnFrame"])
+    # Nor did a screen open an archive on its frames (the title once read its beats so, 12 ms).
+    check(state["archivesOpened"] == 0, "archives opened after loading: %s" % state["archivesOpened"])
     check(g.close() == 0, "the game ended badly")
 
     # --frame-stats wrote every frame's update and draw time.
     with open(stats) as csv:
         rows = csv.read().splitlines()
-    check(rows[0] == "frame,update_ms,draw_ms,screen", "frame stats header: %s" % rows[0])
+    check(rows[0] == "frame,update_ms,draw_ms,screen,update_cpu_ms", "frame stats header: %s" % rows[0])
     frames = [row.split(",") for row in rows[1:]]
     check(len(frames) > 500 and [int(f[0]) for f in frames[:3]] == [1, 2, 3], "a row a frame, numbered")
-    check(all(float(f[1]) >= 0 and float(f[2]) >= 0 for f in frames), "times are durations")
+    check(all(float(f[1]) >= 0 and float(f[2]) >= 0 and 0 <= float(f[4]) <= float(f[1]) + 0.5 for f in frames),
+          "times are durations, the update's CPU time within its wall time")
     shown = {f[3] for f in frames}
     check({"TitleScreen", "PackOpenScreen", "GameScreen", "LevelCompleteScreen", "LevelSelectScreen"} <= shown,
           "each frame names the screen showing: %s" % sorted(shown))

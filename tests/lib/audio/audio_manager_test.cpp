@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/frame.h"
+#include "engine/audio/audio_stream.h"
 #include "engine/audio/ogg_vorbis_encoder.h"
 #include "engine/content/archive_writer.h"
 #include "engine/core/log.h"
@@ -130,7 +131,7 @@ TEST_F(AudioManagerTest, LoadsTheArchiveByNameAndMissingTracksChangeNothing)
     writer.Add("AudioClip/Title.ogg", engine::EncodeOggVorbis(tone, 1, 22050, 0.0f));
     writer.Add("AudioClip/Music2.ogg", std::vector<uint8_t>(300, 0x4f)); // damaged
     writer.Add("AudioClip/Music3.ogg", {});                             // empty
-    writer.Add("Sfx/PickUpTile.ogg", engine::EncodeWav(Hum(0.2f), 1, 8000));
+    writer.Add("Sfx/PickUpTile.ogg", engine::EncodeOggVorbis(Hum(0.5f, 22050), 1, 22050, 0.0f));
     ASSERT_TRUE(writer.Write((folder / "audio.zip").string()));
     MakeManager(false);
     RunLoad();
@@ -151,10 +152,14 @@ TEST_F(AudioManagerTest, LoadsTheArchiveByNameAndMissingTracksChangeNothing)
     EXPECT_EQ(audio->CurrentMusicChannel(), Channel::A);
     EXPECT_FALSE(audio->MusicSourceA->isPlaying() || audio->MusicSourceB->isPlaying());
 
+    // Effects were decoded as they loaded: playing one sets up no Vorbis decoder on the frame; a track does.
+    const int decoders = engine::AudioStream::VorbisDecodersSetUp();
     audio->PlaySfx("PickUpTile");
     EXPECT_TRUE(audio->SfxAudioSources[1]->isPlaying());
+    EXPECT_EQ(engine::AudioStream::VorbisDecodersSetUp(), decoders);
     audio->PlayMusic(0, 0, -1, -1);
     EXPECT_TRUE(audio->MusicSourceB->isPlaying());
+    EXPECT_EQ(engine::AudioStream::VorbisDecodersSetUp(), decoders + 1);
 }
 
 // The web page's music comes in its own archive after the first screen: a track asked for before
