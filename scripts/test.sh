@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, then runs every check, one step a line at the bottom: every test (units, the game's processes,
-# the walks, the windows) and the bounded fuzz runs in one build under AddressSanitizer +
-# UndefinedBehaviorSanitizer, the release build with one headless start of the game, and the web
+# Sets up, then runs every check, one step a line at the bottom: the release build with one headless
+# start of the game, every test (units, the game's processes, the walks, the windows) and the bounded
+# fuzz runs in one build under AddressSanitizer + UndefinedBehaviorSanitizer, and the web
 # build's browser check where its toolchain is present. Every build of ours treats warnings as errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,9 +24,10 @@ step() {
 
 # One instrumented build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, the fuzzers' coverage)
 # serves every test and the fuzz targets: every target, every test with leaks checked, then the bounded
-# fuzz runs against the same libraries.
+# fuzz runs against the same libraries. Its content comes from the release tree's generator: a build
+# tool, not what the sanitizers are here for, and several times quicker optimised.
 sanitizer_tests() {
-  cmake --preset asan >/dev/null
+  cmake --preset asan -DVANTOR_CONTENT_TOOL="$PWD/build/release-ci/bin/vantor-content" >/dev/null
   cmake --build --preset asan -j "$jobs"
   ctest --preset asan -j "$jobs" -LE '^fuzz$'
 }
@@ -63,8 +64,8 @@ web_check() {
   return $status
 }
 
+step release_start
 step sanitizer_tests
 step fuzz_runs
-step release_start
 step web_check
 echo "== test.sh: every step passed in $SECONDS s ($(child_user_seconds) CPU-s of user time)"

@@ -1,12 +1,69 @@
 #include "engine/render/mesh_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/draw_math.h"
 #include "engine/render/render_batch.h"
 #include "engine/scene/node.h"
 
 namespace engine {
+
+namespace {
+// The rim round the outline batch.vertices[base .. base + n): each corner pushed one pixel out along
+// its mitre (capped, so a sharp corner does not spike), its colour faded to clear.
+void AddSoftRim(RenderBatch& batch, int base, int n)
+{
+    if (n < 3) return;
+    // Which way is out: the outline's winding in target space.
+    float area2 = 0;
+    for (int i = 0; i < n; ++i) {
+        const BatchVertex &a = batch.vertices[size_t(base + i)], &b = batch.vertices[size_t(base + (i + 1) % n)];
+        area2 += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area2) < 1e-3f) return;
+    const float out = area2 > 0 ? 1.0f : -1.0f;
+    constexpr float Width = 1.0f, Overlap = 0.5f, MaxMitre = 2.5f;
+    const int rim = int(batch.vertices.size());
+    for (int i = 0; i < n; ++i) {
+        const BatchVertex p = batch.vertices[size_t(base + (i + n - 1) % n)];
+        const BatchVertex v = batch.vertices[size_t(base + i)];
+        const BatchVertex q = batch.vertices[size_t(base + (i + 1) % n)];
+        // Outward normals of the edges into and out of this corner.
+        auto normal = [out](const BatchVertex& a, const BatchVertex& b, float& nx, float& ny) {
+            const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+            if (len < 1e-6f) return false;
+            nx = out * dy / len, ny = -out * dx / len;
+            return true;
+        };
+        float n1x = 0, n1y = 0, n2x = 0, n2y = 0;
+        const bool has1 = normal(p, v, n1x, n1y), has2 = normal(v, q, n2x, n2y);
+        if (!has1) n1x = n2x, n1y = n2y;
+        if (!has2) n2x = n1x, n2y = n1y;
+        float mx = n1x + n2x, my = n1y + n2y;
+        const float ml = std::hypot(mx, my);
+        if (ml < 1e-6f) mx = n1x, my = n1y; // a corner that turns right back
+        else mx /= ml, my /= ml;
+        // The mitre's length keeps both edges' rims a pixel wide: 1 / cos of half the turn.
+        const float cosHalf = mx * n1x + my * n1y;
+        const float reach = Width / std::max(cosHalf, 1 / MaxMitre);
+        // The strip starts half a pixel inside, still solid: the software rasteriser may end a solid
+        // fill a row short of where it starts a blended one, and the overlap closes that gap. The fill
+        // keeps its own corners (moving them opens seams between neighbours there); the strip takes
+        // the soft shapes' bias, so it rounds rather than truncates.
+        BatchVertex faded = v, inside = v;
+        faded.x += mx * reach + batch.softShapeBias, faded.y += my * reach + batch.softShapeBias, faded.a = 0;
+        inside.x += batch.softShapeBias - mx * reach * Overlap, inside.y += batch.softShapeBias - my * reach * Overlap;
+        batch.vertices.push_back(inside);
+        batch.vertices.push_back(faded);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int in = rim + 2 * i, next = rim + 2 * ((i + 1) % n);
+        batch.AddTriangle(in, in + 1, next + 1);
+        batch.AddTriangle(in, next + 1, next);
+    }
+}
+} // namespace
 
 void MeshRenderer::Submit(RenderBatch& batch, const TargetTransform& view)
 {
@@ -38,6 +95,7 @@ void MeshRenderer::Submit(RenderBatch& batch, const TargetTransform& view)
         if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
         batch.AddTriangle(base + a, base + b, base + c);
     }
+    if (softEdge) AddSoftRim(batch, base, n);
 }
 
 std::unique_ptr<Component> MeshRenderer::Clone() const

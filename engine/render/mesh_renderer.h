@@ -11,6 +11,10 @@ class MeshRenderer : public RendererComponent {
 public:
     std::shared_ptr<Mesh> sharedMesh;
     Color color = Color::white(); // tint multiplied into every vertex colour
+    // The mesh's vertices, in order, are its closed outline: a rim one target pixel wide outside it
+    // fades to clear, so the edge is smooth at any scale. The fill itself still reaches the outline,
+    // so neighbours sharing an edge meet with nothing behind showing through.
+    bool softEdge = false;
 
     // Turns drawing on or off (the component's enabled flag).
     void SetRendererEnabled(bool on) { SetEnabled(on); }

@@ -38,6 +38,7 @@ struct State {
     // A window shows the last presented frame until told otherwise: an unchanged frame is not redrawn.
     uint64_t presentedDigest = 0;
     bool presentedValid = false;
+    bool lastSame = false; // headless: the last frame drawn came out as the one before it
     uint64_t framesDrawn = 0, framesUnchanged = 0;
     // The last flush of the digest pass that covered the whole target: flushes before it are hidden.
     int coveringFlush = -1;
@@ -269,16 +270,28 @@ bool Renderer::DrawFrame()
 {
     State& s = S();
     if (!s.sdl) return false;
+    uint64_t digest = DigestSeed;
     if (!s.window) {
-        // Headless frames are always drawn: scripts read pixels and screenshots at any frame.
-        DrawScene();
+        // Headless, a frame like the last one is left undrawn: the off-screen surface still holds its
+        // picture for pixels and screenshots. While things move, each frame is drawn in one pass that
+        // also takes its digest; only once a frame came out the same is the next one built first to see.
+        if (s.presentedValid && s.lastSame) {
+            DrawScene(false, &digest);
+            if (digest == s.presentedDigest) {
+                ++s.framesUnchanged;
+                return false;
+            }
+        }
+        DrawScene(true, &digest);
         SDL_RenderFlush(s.sdl);
+        s.lastSame = s.presentedValid && digest == s.presentedDigest;
+        s.presentedDigest = digest;
+        s.presentedValid = true;
         ++s.framesDrawn;
         return true;
     }
     // Building the frame's geometry is cheap next to rasterising and presenting it: build it once
     // to see whether anything on screen changed, and leave the window alone when nothing did.
-    uint64_t digest = DigestSeed;
     DrawScene(false, &digest);
     if (s.presentedValid && digest == s.presentedDigest) {
         ++s.framesUnchanged;
@@ -317,7 +330,9 @@ bool Renderer::SaveScreenshot(const std::string& path)
             shot = nullptr;
         }
     }
-    bool ok = shot && IMG_SavePNG(shot, path.c_str()) == 0;
+    // A .bmp path skips the PNG encoder, which costs more than the frame itself at large sizes.
+    const bool bmp = path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0;
+    bool ok = shot && (bmp ? SDL_SaveBMP(shot, path.c_str()) : IMG_SavePNG(shot, path.c_str())) == 0;
     if (!ok) Log::Error("Renderer: cannot write screenshot \"" + path + "\": " + SDL_GetError());
     if (shot && shot != s.surface) SDL_FreeSurface(shot);
     return ok;

@@ -36,12 +36,12 @@ public:
     // Headless: resizes the off-screen surface.
     static bool ResizeHeadless(int width, int height);
 
-    // Draws one frame and presents it; false when nothing was drawn. Headless every frame is drawn;
-    // a window is left showing the last presented frame when this one would look the same.
+    // Draws one frame and presents it; false when nothing was drawn: the window (or the off-screen
+    // surface) is left showing the last frame when this one would look the same.
     static bool DrawFrame();
     // The window's contents were lost or resized (expose, resize, restore): the next frame draws.
     static void RedrawNextFrame();
-    // Frames drawn, and window frames left undrawn because nothing on screen changed, since start.
+    // Frames drawn, and frames left undrawn because nothing on screen changed, since start.
     static uint64_t FramesDrawn();
     static uint64_t FramesUnchanged();
     // The latest scene submission; elements record it when they submit, so a dump can tell what shows.
@@ -49,7 +49,8 @@ public:
     // Builds every batch of a frame without handing it to SDL (benchmarks measure submission alone).
     static void SubmitFrameOnly();
 
-    // Headless (and window) screenshots: writes the last drawn frame as a PNG. False, logged, on failure.
+    // Headless (and window) screenshots: writes the last drawn frame as a PNG (a BMP for a .bmp path).
+    // False, logged, on failure.
     static bool SaveScreenshot(const std::string& path);
     // Pixel of the last drawn frame; (x, y) in screen pixels with y from the bottom (as cameras and
     // input count it). Transparent black outside the target.

@@ -155,8 +155,15 @@ void KeyboardFocus::PlaceRing()
     const float thickness = std::max(2.0f, std::round(float(std::min(Renderer::ScreenWidth(), Renderer::ScreenHeight())) / 160));
     const float gap = thickness * 1.5f;
     if (radius > 0) radius += gap + thickness;
-    const Vector2 size{r.width + 2 * (gap + thickness), r.height + 2 * (gap + thickness)};
-    const Vector2 at{r.x - gap - thickness, r.y - gap - thickness};
+    Vector2 size{r.width + 2 * (gap + thickness), r.height + 2 * (gap + thickness)};
+    Vector2 at{r.x - gap - thickness, r.y - gap - thickness};
+    // A control near the window's edge: the ring's side there runs along the edge instead of past it,
+    // so all four sides stay in sight.
+    const float right = std::min(at.x + size.x, float(Renderer::ScreenWidth()));
+    const float top = std::min(at.y + size.y, float(Renderer::ScreenHeight()));
+    at = {std::max(at.x, 0.0f), std::max(at.y, 0.0f)};
+    size = {std::max(right - at.x, 2 * thickness), std::max(top - at.y, 2 * thickness)};
+    radius = std::min(radius, std::min(size.x, size.y) / 2);
     auto* rect = ring->rectTransform();
     if (rect->sizeDelta == size && rect->anchoredPosition() == at && ring->outlineWidth == thickness) return;
     rect->sizeDelta = size;

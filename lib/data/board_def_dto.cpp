@@ -20,9 +20,9 @@ engine::Rect Rct(const std::vector<float>& v) { return {At(v, 0), At(v, 1), At(v
 
 // Each member beside its plain-array form, in one list per record that both directions walk.
 template <class T, class Record>
-concept Is = std::same_as<std::remove_const_t<T>, Record>;
+concept RecordIs = std::same_as<std::remove_const_t<T>, Record>;
 
-template <class V, Is<ShapeDef> S, Is<ShapeDefDto> D>
+template <class V, RecordIs<ShapeDef> S, RecordIs<ShapeDefDto> D>
 void VisitFields(V& v, S& s, D& d)
 {
     v(s.Type, d.Type);
@@ -31,7 +31,7 @@ void VisitFields(V& v, S& s, D& d)
     v(s.RotationaSymmetry, d.RotationaSymmetry);
 }
 
-template <class V, Is<TileDef> T, Is<TileDefDto> D>
+template <class V, RecordIs<TileDef> T, RecordIs<TileDefDto> D>
 void VisitFields(V& v, T& t, D& d)
 {
     v(t.Shape, d.Shape);
@@ -40,7 +40,7 @@ void VisitFields(V& v, T& t, D& d)
     v(t.Locked, d.Locked);
 }
 
-template <class V, Is<Palette> P, Is<PaletteDto> D>
+template <class V, RecordIs<Palette> P, RecordIs<PaletteDto> D>
 void VisitFields(V& v, P& p, D& d)
 {
     v(p.Color1, d.Color1);
@@ -50,7 +50,7 @@ void VisitFields(V& v, P& p, D& d)
 }
 
 // The asset's own name (`name`) is not carried.
-template <class V, Is<BoardDef> B, Is<BoardDefDto> D>
+template <class V, RecordIs<BoardDef> B, RecordIs<BoardDefDto> D>
 void VisitFields(V& v, B& b, D& d)
 {
     v(b.Name, d.Name);

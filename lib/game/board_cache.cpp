@@ -10,19 +10,13 @@
 #include "lib/game/board_factory.h"
 #include "lib/game/board_input_manager.h"
 #include "lib/game/game_manager.h"
+#include "lib/utils/blank_text.h"
 
 namespace spectrel::game {
 
 using engine::Log;
 
-namespace {
-
-bool IsBlank(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-} // namespace
+using utils::IsBlank;
 
 std::shared_ptr<data::BoardDef> BoardDefFileLoader::Load(const std::string& boardAssetName) const
 {

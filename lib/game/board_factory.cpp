@@ -22,19 +22,13 @@
 #include "lib/game/tile_def_serializer.h"
 #include "lib/game/tilemap_def.h"
 #include "lib/game/tile_templates.h"
+#include "lib/utils/blank_text.h"
 
 namespace spectrel::game {
 
 using engine::Node;
 
-namespace {
-
-bool IsBlank(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-} // namespace
+using utils::IsBlank;
 
 void BoardFactory::OnAwake()
 {

@@ -15,6 +15,7 @@
 #include "lib/game/board_voronoi_builder.h"
 #include "lib/game/polygon_mesh_2d.h"
 #include "lib/game/tilemap_def.h"
+#include "lib/utils/blank_text.h"
 
 namespace spectrel::game {
 
@@ -25,10 +26,7 @@ using engine::Vector3;
 
 namespace {
 
-bool IsBlank(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-}
+using utils::IsBlank;
 
 std::string TrimLower(const std::string& s)
 {

@@ -30,7 +30,8 @@ Node* TileTemplates::CreateShapePrototype(Node* holder)
     outline->SetEnabled(false);
 
     Node* shape = Node::Create("Shape", root);
-    shape->AddComponent<engine::MeshRenderer>();
+    // The fill is the collider's outline in order (PolygonMesh2D), so it can have a smooth edge.
+    shape->AddComponent<engine::MeshRenderer>()->softEdge = true;
     shape->AddComponent<PolygonMesh2D>();
 
     Node* colliderNode = Node::Create("Collider", root);

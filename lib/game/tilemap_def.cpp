@@ -4,14 +4,13 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "lib/utils/blank_text.h"
+
 namespace spectrel::data {
 
 namespace {
 
-bool IsBlank(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-}
+using utils::IsBlank;
 
 std::string Trim(const std::string& s)
 {

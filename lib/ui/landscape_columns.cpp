@@ -45,6 +45,14 @@ void LandscapeColumns::Apply()
     if (wide != landscape) Lay(wide);
 }
 
+void LandscapeColumns::Rearrange(const std::function<void()>& move)
+{
+    const bool wide = landscape;
+    if (wide) Lay(false);
+    move();
+    if (wide) Lay(true);
+}
+
 void LandscapeColumns::Lay(bool toLandscape)
 {
     auto* page = node()->GetComponent<engine::RectTransform>();

@@ -2,6 +2,7 @@
 // Landscape layouts: while the window is wider than high, a tall page of rows shows as two columns
 // side by side, and a panel may take another place, so a desktop or a turned tablet uses its width
 // instead of showing a phone's column.
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     bool Landscape() const { return landscape; }
     // Moves the rows for the canvas's shape now.
     void Apply();
+    // Runs `move`, which places rows as they stand in portrait, and then lays them out again for the
+    // canvas's shape (rows that show or hide close up in both shapes).
+    void Rearrange(const std::function<void()>& move);
 
 protected:
     void OnEnable() override { Apply(); }

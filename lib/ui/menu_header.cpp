@@ -105,20 +105,10 @@ MenuHeader* MenuHeader::Build(Node* parent)
     auto* header = root->AddComponent<MenuHeader>();
     header->CanvasGroup = UiFactory::Group(root);
 
-    // Back: a quiet chevron on a transparent, generous touch area.
-    engine::Button* back = UiFactory::AddButton("BackButton", root, {160, 160}, ManagedColorKey::Invisible,
-                                                ManagedColorKey::Fg, "");
-    // An invisible touch area: no tint states, so it never lights up and its fill stays clear.
-    back->transition = engine::Transition::None;
-    UiFactory::Style(back->node(), ManagedColorKey::Invisible);
+    engine::Button* back = UiFactory::AddBackChevron("BackButton", root);
     engine::RectTransform* backRect = UiFactory::Rect(back->node());
     backRect->anchorMin = backRect->anchorMax = backRect->pivot = {0, 0.5f};
     backRect->SetAnchoredPosition({30, 0});
-    if (auto* caption = back->node()->GetComponentInChildren<engine::Label>(true)) {
-        caption->SetText("\u2039"); // a single angle quotation mark
-        caption->enableAutoSizing = false;
-        caption->fontSize = 130;
-    }
     header->BackButton = back;
 
     Node* xp = UiFactory::Anchored("XpCounter", root, {1, 0.5f}, {240, 120}, {-40, 0});

@@ -1,9 +1,12 @@
 #include "lib/ui/ui_factory.h"
 
+#include <algorithm>
+
 #include "engine/scene/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "lib/audio/play_sfx_on_click.h"
 #include "lib/localisation/localised_text_behaviour.h"
@@ -90,6 +93,20 @@ engine::Button* UiFactory::MakeButton(Node* node)
     return button;
 }
 
+engine::Button* UiFactory::AddBackChevron(const std::string& name, Node* parent)
+{
+    engine::Button* back = AddButton(name, parent, {160, 160}, ManagedColorKey::Invisible, ManagedColorKey::Fg, "");
+    // An invisible touch area: no tint states, so it never lights up and its fill stays clear.
+    back->transition = engine::Transition::None;
+    Style(back->node(), ManagedColorKey::Invisible);
+    if (auto* caption = back->node()->GetComponentInChildren<engine::Label>(true)) {
+        caption->SetText("\u2039"); // a single angle quotation mark
+        caption->enableAutoSizing = false;
+        caption->fontSize = 130;
+    }
+    return back;
+}
+
 engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engine::Vector2 size, ManagedColorKey fill,
                                      ManagedColorKey caption, const std::string& textKey)
 {
@@ -102,7 +119,8 @@ engine::Button* UiFactory::AddButton(const std::string& name, Node* parent, engi
 
     // One level down, so the caption's colour does not take over the button's tint block.
     Node* text = Stretch("Label", Stretch("Caption", n));
-    UiFactory::Rect(text->parent())->sizeDelta = {-24, -8}; // the caption keeps clear of the edges
+    // The caption keeps clear of the edges, and of the pill's round ends a quarter of its height each.
+    UiFactory::Rect(text->parent())->sizeDelta = {-std::max(24.0f, size.y / 2), -8};
     engine::Label* label = AddLabel(text, caption, Type::Label);
     label->upperCase = true;
     label->enableAutoSizing = true; // a caption too long for one line wraps before it shrinks far

@@ -43,6 +43,8 @@ public:
     // A pill-shaped button whose caption shows the localised text of `textKey` in upper case.
     static engine::Button* AddButton(const std::string& name, engine::Node* parent, engine::Vector2 size,
                                      ManagedColorKey fill, ManagedColorKey caption, const std::string& textKey);
+    // Back: a quiet chevron on a transparent touch area 160 units square, in every language alike.
+    static engine::Button* AddBackChevron(const std::string& name, engine::Node* parent);
     // A popup's card: the background colour with soft round corners and, with `accent`, a thin accent
     // line along its top, inside the corners. Returns the card's image.
     static engine::Image* AddCard(engine::Node* card, bool accent = true);

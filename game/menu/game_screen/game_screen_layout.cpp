@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/menu/menu_widgets.h"
 #include "lib/game/board_transitioner.h"
+#include "lib/game/game_manager.h"
 #include "lib/game/tutorial_animator.h"
 #include "lib/ui/landscape_columns.h"
 #include "lib/ui/simple_anim.h"
@@ -22,6 +23,12 @@ using spectrel::ui::ManagedColorKey;
 using spectrel::ui::UiFactory;
 
 namespace {
+
+// The tooltip's band under the board in portrait; a tutorial level keeps it clear of the board, which
+// on a tablet would otherwise reach down over it.
+constexpr float TooltipBottom = 40, TooltipHeight = 160, TutorialBottom = TooltipBottom + TooltipHeight + 30;
+// Room the controls take: over the board in portrait, beside it in landscape.
+constexpr float BarTop = 230, Bottom = 110, Side = 50, LandscapeSide = 480, LandscapeTop = 60;
 
 // Three short bars: the menu.
 void AddMenuIcon(Node* button)
@@ -57,7 +64,11 @@ spectrel::game::TutorialAnimator* BuildTutorialLayer(Node* root)
 
     animator->InputBlocker = UiFactory::Blocker("TutorialInputBlocker", layer);
 
-    Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {900, 160}, {0, 40});
+    // As wide as the screen less a margin: a tall phone's canvas is narrower than the words' old 900 units.
+    Node* tooltip = UiFactory::Anchored("Tooltip", layer, {0.5f, 0}, {0, TooltipHeight}, {0, TooltipBottom});
+    UiFactory::Rect(tooltip)->anchorMin.x = 0;
+    UiFactory::Rect(tooltip)->anchorMax.x = 1;
+    UiFactory::Rect(tooltip)->sizeDelta.x = -2 * Side;
     // In landscape the board takes the full height: the words go in the column beside it.
     auto* aside = tooltip->AddComponent<spectrel::ui::LandscapePlace>();
     aside->Anchor = {1, 0.5f};
@@ -98,15 +109,15 @@ spectrel::game::TutorialAnimator* BuildTutorialLayer(Node* root)
     return animator;
 }
 
-// Room the controls take: over the board in portrait, beside it in landscape.
-constexpr float BarTop = 230, Bottom = 110, Side = 50, LandscapeSide = 480, LandscapeTop = 60;
-
 } // namespace
 
 void GameScreen::PlaceForShape() const
 {
     const bool landscape = spectrel::ui::OnLandscapeCanvas(BoardAreaRect->node());
-    const float top = landscape ? LandscapeTop : BarTop, bottom = landscape ? LandscapeTop : Bottom;
+    const auto* manager = spectrel::game::GameManager::Instance();
+    const bool tutorial = manager && manager->TutorialDef;
+    const float top = landscape ? LandscapeTop : BarTop;
+    const float bottom = landscape ? LandscapeTop : tutorial ? TutorialBottom : Bottom;
     const float side = landscape ? LandscapeSide : Side;
     BoardAreaRect->sizeDelta = {-2 * side, -(top + bottom)};
     BoardAreaRect->SetAnchoredPosition({0, (bottom - top) / 2});

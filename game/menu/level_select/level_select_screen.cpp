@@ -269,6 +269,9 @@ void LevelSelectScreen::buildPageToggle(data::Level* level, int page, int count)
         markNode->SetActive(on);
         if (on) ScrollSnap->ScrollTo(page, false);
     });
+    // The group switched its first toggle on quietly as it joined: mark that page now, or page 1
+    // would show unmarked until the first swipe.
+    if (toggle->isOn()) toggle->onValueChanged.Invoke(true);
     ScrollSnap->Toggles.push_back(toggle);
 }
 

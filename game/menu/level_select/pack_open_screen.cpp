@@ -78,17 +78,19 @@ PackOpenScreen* PackOpenScreen::Build(Node* parent)
     root->SetActive(false);
     auto* screen = root->AddComponent<PackOpenScreen>();
 
-    Node* radial = UiFactory::Anchored("Radial", root, {0.5f, 0.5f}, {900, 900}, {0, 120});
+    // The ring sits low enough, and the title high enough, that the title's line stays clear of it
+    // (a window wider than high shows the same 1920 units of height).
+    Node* radial = UiFactory::Anchored("Radial", root, {0.5f, 0.5f}, {900, 900}, {0, 100});
     screen->Radial = UiFactory::AddImage(radial, ManagedColorKey::Deco);
     screen->Radial->raycastTarget = false;
     radial->AddComponent<RadialSpin>();
 
-    Node* icon = UiFactory::Anchored("Icon", root, {0.5f, 0.5f}, {300, 300}, {0, 120});
+    Node* icon = UiFactory::Anchored("Icon", root, {0.5f, 0.5f}, {300, 300}, {0, 100});
     screen->Icon = UiFactory::AddImage(icon, ManagedColorKey::Fg);
     screen->Icon->raycastTarget = false;
     screen->Icon->preserveAspect = true;
 
-    Node* title = UiFactory::Anchored("Title", root, {0.5f, 1}, {1000, 180}, {0, -260});
+    Node* title = UiFactory::Anchored("Title", root, {0.5f, 1}, {1000, 180}, {0, -190});
     screen->Title = UiFactory::AddLabel(title, ManagedColorKey::Fg, spectrel::ui::Type::Display);
     screen->Title->enableAutoSizing = true;
     screen->Title->fontSizeMin = spectrel::ui::Type::Display * spectrel::ui::Type::Shrink;

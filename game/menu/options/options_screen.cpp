@@ -106,6 +106,7 @@ void OptionsScreen::Show()
     PrivacyPolicyButton->SetActive(!settings || settings->HasPrivacyPolicy);
     HelpButton->SetActive(!settings || settings->HasHelpButton);
     QuitButton->SetActive(settings && settings->HasQuitButton);
+    stackLowerRows();
     auto* sessions = SessionManager::Instance();
     ShowScoresToggle->SetIsOn(!(sessions && sessions->PlayerSession && sessions->PlayerSession->ScoresHidden));
     const std::string folder = CloudFolder();
@@ -184,6 +185,28 @@ engine::Routine OptionsScreen::closePage(ReadingPage* page)
     page->node()->SetActive(false);
     OptionsContent->SetActive(true);
     co_await OptionsCanvasGroup->Fade(1, 0.3f);
+}
+
+// The rows under the switches close up over the ones hidden (privacy, follow, quit), in portrait and
+// in landscape's second column; a lone Reset stands in the middle of its row.
+void OptionsScreen::stackLowerRows()
+{
+    Node* page = QuitButton->parent();
+    Node* reset = page->Find("ResetButton");
+    auto* columns = page->GetComponent<spectrel::ui::LandscapeColumns>();
+    columns->Rearrange([&] {
+        auto place = [](Node* row, float x, float y) { UiFactory::Rect(row)->SetAnchoredPosition({x, y}); };
+        const bool privacy = PrivacyPolicyButton->activeSelf();
+        place(reset, privacy ? 235.0f : 0.0f, -1160);
+        float y = -1280;
+        if (FollowLabel->activeSelf()) {
+            place(FollowLabel, 0, y);
+            int i = 0;
+            for (const auto& social : SocialButtons) place(social.second, float(i++ - 1) * 300, y - 100);
+            y -= 240;
+        }
+        place(QuitButton, 0, y);
+    });
 }
 
 // A link button shows only with an address to go to; the follow line only with one of its buttons.
@@ -291,8 +314,10 @@ OptionsScreen* OptionsScreen::Build(Node* parent)
     fit->Width = 900;
     fit->Margin = 20;
     AddFittedText(page, "Title", {0.5f, 1}, {900, 130}, {0, -20}, Type::Title, ManagedColorKey::Hilite, "options_title");
-    AddButtonAt("CloseButton", page, {160, 110}, {-370, -30}, ManagedColorKey::Deco, ManagedColorKey::Fg, "menu_back")
-        ->onClick.Add([screen] { screen->Close(); });
+    // The level list's chevron: no word to outgrow its button or meet the title, in any language.
+    engine::Button* close = UiFactory::AddBackChevron("CloseButton", page);
+    UiFactory::Place(close->node(), {0.5f, 1}, {-370, -85});
+    close->onClick.Add([screen] { screen->Close(); });
 
     GraphicSwapToggle* music = AddToggleRow(page, "MusicToggle", "options_music", -190);
     GraphicSwapToggle* sound = AddToggleRow(page, "SoundToggle", "options_sound", -310);

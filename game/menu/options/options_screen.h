@@ -86,6 +86,7 @@ private:
     engine::Routine openPage(ReadingPage* page);
     engine::Routine closePage(ReadingPage* page);
     void showLinks();
+    void stackLowerRows();
     bool open = false;
 };
 

@@ -157,7 +157,8 @@ TitleScreen* TitleScreen::Build(Node* parent)
 
     engine::Button* options = UiFactory::AddButton("OptionsButton", page, {300, UiFactory::TapSize}, ManagedColorKey::Deco,
                                                    ManagedColorKey::Fg, "menu_options");
-    UiFactory::Place(options->node(), {1, 1}, {-190, -70});
+    // 40 units in from the top and the side, as the game screen's corner buttons.
+    UiFactory::Place(options->node(), {1, 1}, {-190, -100});
     options->onClick.Add([screen] { screen->OptionsAction(); });
     return screen;
 }

@@ -14,7 +14,7 @@ using tween_test::TweenFixture;
 namespace {
 class SequenceTest : public TweenFixture {};
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f)
+void ExpectVectorNear(Vector3 a, Vector3 b, float eps = 1e-4f)
 {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -165,12 +165,12 @@ TEST_F(SequenceTest, RewindRestoresStartValuesAndPauses)
     EXPECT_NE(tile->localPosition().z, -1.0f);
     jiggle.Rewind();
     EXPECT_NEAR(tile->localEulerAngles().z, 90.0f, 1e-3f);
-    ExpectNear(tile->localPosition(), {1, 2, -1});
+    ExpectVectorNear(tile->localPosition(), {1, 2, -1});
     EXPECT_FLOAT_EQ(never, 7.0f); // a step never reached is not touched
     EXPECT_FALSE(jiggle.IsPlaying());
     EXPECT_TRUE(jiggle.IsActive());
     Step(0.2f);
-    ExpectNear(tile->localPosition(), {1, 2, -1}); // paused
+    ExpectVectorNear(tile->localPosition(), {1, 2, -1}); // paused
 
     // Played again it swings 90 -> 81 -> 99 -> 90, never the long way round.
     jiggle.Play();

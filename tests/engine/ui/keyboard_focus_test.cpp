@@ -110,4 +110,25 @@ TEST_F(KeyboardFocusTest, ABoardKeepsTheArrowsAndCoveredButtonsAreSkipped)
     EXPECT_EQ(focus->FocusName(), "");
 }
 
+TEST_F(KeyboardFocusTest, TheRingStaysInsideTheWindowAtACorner)
+{
+    // A button flush with the top-right corner of the 1080 x 1920 screen: Tab reaches it first.
+    int cornerClicks = 0;
+    AddButton("Corner", nullptr, 880, 1820, 200, 100, &cornerClicks);
+    Step();
+    Key(KeyCode::Tab);
+    ASSERT_EQ(focus->FocusName(), "Corner");
+    Renderer::DrawFrame();
+    auto red = [](int x, int y) {
+        const Color c = Renderer::ReadPixel(x, y);
+        return c.r > 0.5f && c.g < 0.1f;
+    };
+    // All four sides show: the two at the window's edges run along them, the others stay outside.
+    EXPECT_TRUE(red(1077, 1870)) << "right side";
+    EXPECT_TRUE(red(980, 1917)) << "top side";
+    EXPECT_TRUE(red(880 - 14, 1870)) << "left side";
+    EXPECT_TRUE(red(980, 1820 - 14)) << "bottom side";
+    EXPECT_GT(Renderer::ReadPixel(980, 1870).g, 0.9f); // the button's middle is not covered
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/game/menu/level_play_fixture.h"
+
 extern char** environ;
 
 namespace {
@@ -95,11 +97,8 @@ protected:
     {
         const fs::path shot = dir / "window.png";
         fs::remove(shot);
-        // Under the sanitizers the window runs are checked for memory errors but not leaks: SDL loads and
-        // unloads the display's GL driver, whose leftovers have no names left to tell them from ours.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' DISPLAY=" +
-                                    display + " '" VANTOR_BIN_DIR "/vantor' --frames 20 --data-dir '" +
+        const std::string command = levelplay::LevelPlayFixture::WindowRunEnvironment() + "DISPLAY=" + display +
+                                    " '" VANTOR_BIN_DIR "/vantor' --frames 20 --data-dir '" +
                                     (dir / "data").string() + "' --screenshot '" + shot.string() + "' " + args + " > '" +
                                     (dir / "output.txt").string() + "' 2>&1";
         const int status = std::system(command.c_str());

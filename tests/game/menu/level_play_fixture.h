@@ -128,6 +128,7 @@ protected:
 
     static std::string Executable() { return std::string(VANTOR_BIN_DIR) + "/vantor"; }
 
+public:
     // Under the sanitizers a window run is checked for memory errors but not leaks: SDL unloads the
     // display's GL driver, whose leftovers have no names left to tell them from ours.
     static std::string WindowRunEnvironment()
@@ -135,6 +136,8 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         return "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
     }
+
+protected:
     std::string DataDir() const { return (folder / "data").string(); }
     std::string PathFor(const std::string& name) const { return (folder / name).string(); }
 

@@ -48,6 +48,9 @@ inline bool ParseColour(const std::string& text, Rgb& rgb, float& alpha)
     return true;
 }
 
+// The interface's accent as the dump writes a colour.
+constexpr const char* AccentColour = "#6ec9bd";
+
 // No text below this many points: captions that shrink to fit stop here.
 constexpr float FloorPoints = 11;
 
@@ -94,6 +97,9 @@ struct Tally {
     std::vector<std::string> contrast, small;
     std::vector<std::string> offscreen, tiny;
     std::vector<std::string> overlaps, shrunk, offCentre;
+    std::vector<std::string> unsaid; // tutorial stops whose words were not among the readable texts
+    std::vector<std::string> cramped; // button captions reaching into their button's ends
+    std::vector<std::string> unmarked; // level lists not marking one page as the one showing
     float smallest = 1000; // points
     std::string smallestWhere;
     int smallLandscape = 0; // of those, in a landscape window
@@ -151,6 +157,7 @@ inline void CheckCaptionRows(const nlohmann::json& dump, const std::vector<nlohm
         std::string name, text;
         Box box;
         float size;
+        float textWidth;
     };
     std::vector<Captioned> row;
     for (const auto& button : dump["buttons"]) {
@@ -158,11 +165,16 @@ inline void CheckCaptionRows(const nlohmann::json& dump, const std::vector<nlohm
         for (const auto& text : seen) {
             const Box t = BoxOf(text);
             if (std::fabs(t.x + t.w / 2 - b.x) < b.w / 2 && std::fabs(t.y + t.h / 2 - b.y) < b.h / 2) {
-                row.push_back({button["name"].get<std::string>(), text["text"].get<std::string>(), b, text["size"].get<float>()});
+                row.push_back({button["name"].get<std::string>(), text["text"].get<std::string>(), b, text["size"].get<float>(), t.w});
                 break;
             }
         }
     }
+    // A caption keeps a quarter of its button's height clear at each end: a pill's round ends would
+    // otherwise cut into its first and last letters.
+    for (const Captioned& c : row)
+        if (c.textWidth > c.box.w - 0.5f * c.box.h + 0.5f)
+            tally.cramped.push_back("\"" + c.text + "\" in " + c.name + " on " + where);
     for (size_t i = 0; i < row.size(); ++i)
         for (size_t j = 0; j < row.size(); ++j) {
             const Captioned &a = row[i], &b = row[j];
@@ -217,8 +229,25 @@ inline void Check(const nlohmann::json& dump, const engine::Texture& picture, co
         }
     }
     CheckOverlaps(dump, seen, where, tally);
-    if (stop == "level_select" || stop == "game") CheckBoardCentred(dump, shape, where, tally);
+    const bool tutorial = stop.rfind("tutorial", 0) == 0;
+    // While the hand drags a tile, that tile lies outside the board's box.
+    if (stop == "level_select" || stop == "game" || stop == "tutorial_pin") CheckBoardCentred(dump, shape, where, tally);
+    // The tutorial's line is one of the texts judged (not hidden, faded or missing).
+    if (tutorial) {
+        const std::string said = dump.contains("tutorial") ? dump["tutorial"]["text"].get<std::string>() : std::string();
+        const bool shown = std::any_of(seen.begin(), seen.end(), [&](const nlohmann::json& t) { return t["text"] == said; });
+        if (said.empty() || !shown) tally.unsaid.push_back("\"" + said + "\" on " + where);
+    }
     CheckCaptionRows(dump, seen, where, tally);
+    // The level list marks the page showing: one page number in the accent.
+    if (stop == "level_select") {
+        const auto marked = std::count_if(seen.begin(), seen.end(), [](const nlohmann::json& t) {
+            const std::string text = t["text"].get<std::string>();
+            return t["name"] == "Text" && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+                   t["color"].get<std::string>().rfind(AccentColour, 0) == 0;
+        });
+        if (marked != 1) tally.unmarked.push_back(std::to_string(marked) + " pages marked on " + where);
+    }
     for (const auto& button : dump["buttons"]) {
         const float w = button["w"].get<float>() / float(shape.scale), h = button["h"].get<float>() / float(shape.scale);
         if (w >= 44 && h >= 44) continue;

@@ -42,7 +42,14 @@ struct Stop {
 };
 
 const std::vector<Stop> Walk = {
-    {"title", {"wait-screen TitleScreen 60", "wait 6"}},
+    // A new player's first level: the hand's words, then the pins' (each shows for a few seconds),
+    // then back out to the title.
+    {"tutorial", {"wait-screen TitleScreen 60", "wait 6", "tap-button PlayButton", "wait-screen PackOpenScreen 20",
+                  "wait 8", "tap-button NextButton", "wait-screen GameScreen 30", "wait 7.2"}},
+    {"tutorial_pin", {"wait 3"}},
+    {"title", {"key escape", "wait 1.5", "tap-button ExitButton", "wait-screen LevelSelectScreen 10", "wait 3",
+               "key escape", "wait-screen PackSelectScreen 10", "wait 3", "key escape", "wait-screen TitleScreen 10",
+               "wait 6"}},
     {"options", {"tap-button OptionsButton", "wait-screen OptionsScreen 10", "wait 1.5"}},
     // A player with the tutorials and part of the first cluster done: a locked cluster above.
     {"map", {"key escape", "wait-screen TitleScreen 10", "wait 1", "solve-levels 12", "wait 0.5",
@@ -56,6 +63,11 @@ const std::vector<Stop> Walk = {
     {"level_complete", {"key escape", "wait 1.5", "wait-ready 20", "solve 0.05",
                         "wait-screen LevelCompleteScreen 60", "wait 8"}},
 };
+
+const Stop& StopNamed(const std::string& name)
+{
+    return *std::find_if(Walk.begin(), Walk.end(), [&](const Stop& s) { return s.name == name; });
+}
 
 struct Language {
     std::string locale, tag;
@@ -91,14 +103,23 @@ protected:
             const fs::path into = fs::path(keep) / GetParam().tag;
             fs::create_directories(into, ignored);
             for (const auto& entry : fs::directory_iterator(folder / "shots", ignored))
-                if (entry.path().extension() == ".png")
+                if (entry.path().extension() == Picture())
                     fs::copy_file(entry.path(), into / entry.path().filename(), fs::copy_options::overwrite_existing, ignored);
             for (const Shape& shape : Shapes) WriteContactSheet(shape, fs::path(keep) / (shape.name + "_" + GetParam().tag + ".png"));
         }
         if (!HasFailure()) fs::remove_all(folder, ignored);
     }
 
-    // Plays the walk; at every stop each shape gets a screenshot and a dump.
+    // PNGs only for the pictures kept: the encoder cost more than drawing the frames.
+    static std::string Picture()
+    {
+        const char* keep = std::getenv("VANTOR_LOOK_SHOTS");
+        return keep && *keep ? ".png" : ".bmp";
+    }
+
+    // Plays the walk; at every stop each shape gets a screenshot and a dump. The walk moves at the
+    // phone shape, so the phone needs no resize and the others a few frames after theirs; back at
+    // the phone, the stop lasts 1.4 s in all, as the steps after it expect.
     int PlayWalk()
     {
         std::ostringstream script;
@@ -106,10 +127,13 @@ protected:
             for (const auto& line : stop.before) script << line << "\n";
             for (const Shape& shape : Shapes) {
                 const std::string base = (folder / "shots" / (stop.name + "_" + shape.name)).string();
-                script << "window-size " << shape.width << " " << shape.height << "\nwait 0.2\n"
-                       << "screenshot " << base << ".png\ndump " << base << ".json\n";
+                if (&shape == &Shapes.front())
+                    script << "wait 0.2\n";
+                else
+                    script << "window-size " << shape.width << " " << shape.height << "\nwait 0.1\n";
+                script << "screenshot " << base << Picture() << "\ndump " << base << ".json\n";
             }
-            script << "window-size 540 960\nwait 0.2\n";
+            script << "window-size " << Shapes.front().width << " " << Shapes.front().height << "\nwait 0.7\n";
         }
         return RunScript(script.str(), GetParam().locale, folder);
     }
@@ -121,7 +145,7 @@ protected:
         SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, wide * int(Walk.size()), high, 32, SDL_PIXELFORMAT_RGBA32);
         if (!sheet) return;
         for (size_t i = 0; i < Walk.size(); ++i) {
-            const fs::path shot = folder / "shots" / (Walk[i].name + "_" + shape.name + ".png");
+            const fs::path shot = folder / "shots" / (Walk[i].name + "_" + shape.name + Picture());
             if (SDL_Surface* picture = IMG_Load(shot.string().c_str())) {
                 SDL_Rect into{int(i) * wide, 0, wide, high};
                 SDL_BlitScaled(picture, nullptr, sheet, &into);
@@ -145,8 +169,8 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
             std::ifstream in(base + ".json");
             ASSERT_TRUE(in) << base << ".json was not written";
             const Json dump = Json::parse(in);
-            const auto picture = engine::Texture::FromFile(base + ".png");
-            ASSERT_NE(picture, nullptr) << base << ".png";
+            const auto picture = engine::Texture::FromFile(base + Picture());
+            ASSERT_NE(picture, nullptr) << base << Picture();
             look::Check(dump, *picture, shape, stop.name, tally);
         }
     std::printf("%s: %d texts judged, lowest contrast %.2f:1 (%s); smallest text %.1f pt (%s); %d tappable elements "
@@ -165,6 +189,10 @@ TEST_P(LookTest, EveryScreenIsReadableAndTappableInEveryShape)
     EXPECT_TRUE(tally.shrunk.empty()) << tally.shrunk.size() << " button captions shrunk beside their row:\n"
                                       << look::Lines(tally.shrunk);
     EXPECT_TRUE(tally.offCentre.empty()) << "boards not in the middle after a resize:\n" << look::Lines(tally.offCentre);
+    EXPECT_TRUE(tally.cramped.empty()) << tally.cramped.size() << " captions against their button's ends:\n"
+                                       << look::Lines(tally.cramped);
+    EXPECT_TRUE(tally.unmarked.empty()) << look::Lines(tally.unmarked);
+    EXPECT_TRUE(tally.unsaid.empty()) << "the tutorial's words not readable:\n" << look::Lines(tally.unsaid);
     EXPECT_TRUE(tally.offscreen.empty()) << tally.offscreen.size() << " texts cut off by the window:\n"
                                          << look::Lines(tally.offscreen);
 }
@@ -187,7 +215,7 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
         script << "window-size 540 960\nwait 0.2\n";
     };
     shoot("map");
-    for (const std::string& line : Walk[3].before) script << line << "\n";
+    for (const std::string& line : StopNamed("map_locked").before) script << line << "\n";
     shoot("map_locked");
     // In landscape a sideways drag moves the map along its clusters.
     const std::string before = (folder / "drag_before.json").string(), after = (folder / "drag_after.json").string();
@@ -197,7 +225,7 @@ TEST(MapLookTest, TheMapSpreadsAcrossALandscapeWindow)
     // button beside the cluster in landscape, above and below it in portrait.
     script << "window-size 540 960\nwait 0.2\nkey escape\nwait-screen TitleScreen 10\nwait 1\nsolve-levels 29\nwait 0.5\n"
               "tap-button PlayButton\nwait-screen PackSelectScreen 20\nwait 2\n";
-    for (const std::string& line : Walk[3].before) script << line << "\n";
+    for (const std::string& line : StopNamed("map_locked").before) script << line << "\n";
     script << "tap-button c2\nwait 16\n";
     for (const Shape& shape : Shapes) {
         const std::string base = (folder / ("map_cutscene_" + shape.name)).string();

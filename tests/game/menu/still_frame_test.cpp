@@ -1,6 +1,6 @@
 // A still game screen in a window stops drawing and even stepping (it sleeps through the frames),
-// and draws again on the next touch; headless runs keep drawing every frame, so scripts and
-// screenshots see every step.
+// and draws again on the next touch; headless runs step every frame, so scripts see every step, and
+// rasterise only the frames that changed.
 #include "tests/game/menu/level_play_fixture.h"
 
 namespace {
@@ -12,6 +12,14 @@ class StillFrameTest : public levelplay::LevelPlayFixture {};
 int Drawn(const Json& dump) { return dump["framesDrawn"].get<int>(); }
 int Unchanged(const Json& dump) { return dump["framesUnchanged"].get<int>(); }
 int Slept(const Json& dump) { return dump["framesSlept"].get<int>(); }
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
 
 TEST_F(StillFrameTest, AStillBoardInAWindowStopsDrawingUntilATap)
 {
@@ -42,12 +50,20 @@ TEST_F(StillFrameTest, AStillBoardInAWindowStopsDrawingUntilATap)
     EXPECT_GT(Drawn(tapped), Drawn(still));
     EXPECT_LT(Slept(tapped) - Slept(still), 20);
 
-    // Headless, every one of the same steps is drawn.
-    ASSERT_EQ(Play({"wait-ready 60", "frames 30", "dump " + PathFor("headless.json"), "quit"}), 0);
-    const Json headless = ReadDump("headless.json");
-    EXPECT_EQ(Unchanged(headless), 0);
-    EXPECT_EQ(Slept(headless), 0);
-    EXPECT_GT(Drawn(headless), 30);
+    // Headless, every step runs, the still ones left undrawn; the tap draws again and its picture
+    // shows the selected tile.
+    ASSERT_EQ(Play({"wait-ready 60", "wait 9", "dump " + PathFor("h_settled.json"), "screenshot " + PathFor("h_settled.bmp"),
+                    "frames 30", "dump " + PathFor("h_still.json"), "screenshot " + PathFor("h_still.bmp"),
+                    "tap-tile " + tile, "frames 20", "dump " + PathFor("h_tapped.json"),
+                    "screenshot " + PathFor("h_tapped.bmp"), "quit"}),
+              0);
+    const Json hSettled = ReadDump("h_settled.json"), hStill = ReadDump("h_still.json"), hTapped = ReadDump("h_tapped.json");
+    EXPECT_EQ(Slept(hTapped), 0);
+    EXPECT_EQ(Unchanged(hStill) - Unchanged(hSettled), 30);
+    EXPECT_EQ(Drawn(hStill), Drawn(hSettled));
+    EXPECT_GT(Drawn(hTapped), Drawn(hStill));
+    EXPECT_EQ(Bytes(PathFor("h_still.bmp")), Bytes(PathFor("h_settled.bmp")));
+    EXPECT_NE(Bytes(PathFor("h_tapped.bmp")), Bytes(PathFor("h_still.bmp")));
 }
 
 } // namespace
