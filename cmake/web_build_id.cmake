@@ -2,8 +2,8 @@
 # the page for index.wasm?v=HASH, index.data?v=HASH and the files it fetches later, each with the
 # hash of that file alone. A new build changes the names of the files that changed and no others, so
 # a browser (and the offline worker) downloads only those; the page also learns each file's size for
-# its loading bar. Run after linking: cmake -DBIN=<dir> -P web_build_id.cmake
-set(files index.data index.wasm index.js music.zip fonts/cjk.ttc)
+# its loading bar. Run after linking: cmake -DBIN=<dir> -DCJK_FONT=<its name in dir> -P web_build_id.cmake
+set(files index.data index.wasm index.js music.zip ${CJK_FONT})
 
 # The packer stamps the data's loader in index.js with a random id of its own: the data's hash
 # instead, so a build whose data and script are unchanged writes the same index.js.

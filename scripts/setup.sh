@@ -9,7 +9,7 @@ web=0
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libfontconfig-dev fonts-dejavu-core fonts-wqy-zenhei fonts-manrope
+  libfontconfig-dev fonts-dejavu-core fonts-wqy-zenhei fonts-manrope fonttools
   nlohmann-json3-dev zlib1g-dev libzip-dev libboost-dev libcurl4-openssl-dev libvorbis-dev
   libsqlite3-dev libssl-dev libpq-dev postgresql openssl nginx-light
   libgtest-dev libgmock-dev libbenchmark-dev

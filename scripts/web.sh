@@ -128,7 +128,7 @@ page() {
   cmake --build --preset web -j "$jobs"
   # Twins for browsers that take gzip (tests/web/serve.py sends them); the page itself is small.
   local f
-  for f in build/web/bin/index.wasm build/web/bin/index.data build/web/bin/index.js build/web/bin/fonts/cjk.ttc; do
+  for f in build/web/bin/index.wasm build/web/bin/index.data build/web/bin/index.js build/web/bin/fonts/*.tt[fc]; do
     [ "$f.gz" -nt "$f" ] || gzip -9 -k -f -n "$f"
   done
   ls -l build/web/bin/

@@ -21,7 +21,7 @@ function keyOf(url) {
     return key.href;
 }
 
-// The file's name within the page's folder (fonts/cjk.ttc), and whether this build has it by that hash.
+// The file's name within the page's folder (fonts/cjk.ttf), and whether this build has it by that hash.
 function inBuild(url) {
     const u = new URL(url);
     const name = u.pathname.slice(new URL(self.registration.scope).pathname.length);

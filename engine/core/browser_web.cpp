@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/core/page_fonts.h"
+
 namespace engine::browser {
 
 namespace {
@@ -47,7 +49,9 @@ Fetch FetchState(const char* name)
     }, name));
 }
 
-constexpr const char* CjkFont = "/fonts/cjk.ttc";
+// A page font's place in the page's own file system.
+std::string Packed(const char* pageName) { return std::string("/") + pageName; }
+
 Fetch cjkFetch = Fetch::NotAsked;
 int fontsArrived = 0;
 
@@ -55,13 +59,13 @@ int fontsArrived = 0;
 Fetch CjkFetch()
 {
     if (cjkFetch == Fetch::Running) {
-        cjkFetch = FetchState("fonts/cjk.ttc");
+        cjkFetch = FetchState(PageFontCjk);
         if (cjkFetch == Fetch::Done) ++fontsArrived;
     }
     return cjkFetch;
 }
 
-// 17 MB that only Chinese, Japanese and Korean players need: fetched beside the page when asked for.
+// Only Chinese, Japanese and Korean players need it: fetched beside the page when asked for.
 bool CjkFontReady()
 {
     if (cjkFetch == Fetch::NotAsked) FetchCjkFont();
@@ -106,7 +110,7 @@ std::string PackedFontFor(const std::u32string& chars, bool bold)
     bool symbols = false; // the typeface stops before the symbol blocks (a heart, say)
     for (char32_t c : chars) {
         if (c >= 0x2E80) {
-            if (CjkFontReady()) return CjkFont;
+            if (CjkFontReady()) return Packed(PageFontCjk);
             static bool said = false; // the boxes a player sees until it comes
             if (!said) emscripten_log(EM_LOG_WARN, "vantor: CJK text drawn before its font came");
             said = true;
@@ -116,8 +120,8 @@ std::string PackedFontFor(const std::u32string& chars, bool bold)
         if (c >= 0x2300) symbols = true;
     }
     // The few symbols come in DejaVu Sans's regular weight only: its bold would cost 0.7 MB more.
-    if (symbols) return "/fonts/DejaVuSans.ttf";
-    return bold ? "/fonts/Manrope-Bold.ttf" : "/fonts/Manrope-Regular.ttf";
+    if (symbols) return Packed(PageFontSymbols);
+    return Packed(bold ? PageFontBold : PageFontRegular);
 }
 
 int FontsArrived()
@@ -129,7 +133,7 @@ int FontsArrived()
 void FetchCjkFont()
 {
     if (cjkFetch != Fetch::NotAsked) return;
-    StartFetch("fonts/cjk.ttc", CjkFont);
+    StartFetch(PageFontCjk, Packed(PageFontCjk).c_str());
     cjkFetch = Fetch::Running;
 }
 

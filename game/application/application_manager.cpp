@@ -244,6 +244,8 @@ engine::Routine ApplicationManager::WaitForThingsToLoad(spectrel::ui::BasicLoadi
         Missing("ScreenManager");
     IsReady = true;
     ArchivesOpenedLoading = engine::Archive::OpenedCount();
+    if constexpr (engine::browser::InBrowser)
+        if (auto* audio = spectrel::audio::AudioManager::Instance()) audio->MusicComesLater();
     if (screens != nullptr) screens->Launch();
     if constexpr (engine::browser::InBrowser) StartRoutine(LoadMusicAfterFirstScreen());
 }
@@ -255,9 +257,15 @@ engine::Routine ApplicationManager::LoadMusicAfterFirstScreen()
     co_await engine::Wait::NextFrame();
     engine::browser::FetchMusic();
     while (engine::browser::MusicPending()) co_await engine::Wait::RealSeconds(0.25f);
-    if (!engine::browser::MusicArrived()) co_return; // the page said why; the game plays on without music
+    auto* audio = spectrel::audio::AudioManager::Instance();
+    if (!engine::browser::MusicArrived()) { // the page said why; the game plays on without music
+        if (audio) audio->MusicComesLater(false);
+        co_return;
+    }
     engine::Log::Info("ApplicationManager: the music has come");
-    if (auto* audio = spectrel::audio::AudioManager::Instance()) co_await audio->LoadMusic("music");
+    if (!audio) co_return;
+    co_await audio->LoadMusic("music");
+    if (auto* loaded = spectrel::audio::AudioManager::Instance()) loaded->MusicComesLater(false);
 }
 
 void ApplicationManager::onUpdateDataFromCloud()

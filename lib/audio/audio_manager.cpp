@@ -290,8 +290,23 @@ void AudioManager::PlaySfx(const std::string& id)
     ++sfxPlayCounts[id];
 }
 
+void AudioManager::logAbsentTrack(const std::string& name) const
+{
+    const bool track = !name.empty() && (name == TitleMusicName || std::count(MusicNames.begin(), MusicNames.end(), name) > 0);
+    if (musicToCome && track)
+        engine::Log::Info("AudioManager: " + name + " plays when the music has come");
+    else
+        engine::Log::Warning("Missing audio clip");
+}
+
 void AudioManager::PlayMusic(std::shared_ptr<engine::AudioClip> audioClip, float startTime, float fadeInDuration,
                              float fadeOutDuration, bool loop)
+{
+    playMusic(std::move(audioClip), startTime, fadeInDuration, fadeOutDuration, loop, "");
+}
+
+void AudioManager::playMusic(std::shared_ptr<engine::AudioClip> audioClip, float startTime, float fadeInDuration,
+                             float fadeOutDuration, bool loop, const std::string& name)
 {
     // The clock that stands in for the music's playback time starts with every request.
     musicClockRunning = true;
@@ -299,7 +314,7 @@ void AudioManager::PlayMusic(std::shared_ptr<engine::AudioClip> audioClip, float
     musicClockOffset = std::max(0.0f, startTime);
     wantedMusic.clear();
     if (!audioClip) {
-        engine::Log::Warning("Missing audio clip");
+        logAbsentTrack(name);
         wantedLoop = loop;
         return;
     }
@@ -329,15 +344,16 @@ void AudioManager::PlayMusic(int index, float startTime, float fadeInDuration, f
 {
     std::shared_ptr<engine::AudioClip> clip;
     if (index >= 0 && size_t(index) < Music.size()) clip = Music[size_t(index)];
-    PlayMusic(clip, startTime, fadeInDuration, fadeOutDuration, true);
-    if (!clip && index >= 0 && size_t(index) < MusicNames.size()) wantedMusic = MusicNames[size_t(index)];
+    const std::string name = index >= 0 && size_t(index) < MusicNames.size() ? MusicNames[size_t(index)] : "";
+    playMusic(clip, startTime, fadeInDuration, fadeOutDuration, true, name);
+    if (!clip) wantedMusic = name;
 }
 
 void AudioManager::PlayMusic(const std::string& musicName, float startTime, float fadeInDuration,
                              float fadeOutDuration, bool loop)
 {
     std::shared_ptr<engine::AudioClip> clip = GetMusic(musicName);
-    PlayMusic(clip, startTime, fadeInDuration, fadeOutDuration, loop);
+    playMusic(clip, startTime, fadeInDuration, fadeOutDuration, loop, musicName);
     if (!clip) wantedMusic = musicName;
 }
 

@@ -73,6 +73,9 @@ public:
     // first screen shows). A track asked for by name or index before it came starts now, where the
     // music's clock has got to, so what follows the music stays with it.
     engine::Routine LoadMusic(std::string archive);
+    // The music is on its way (the page fetches it after the first screen): until MusicComesLater(false)
+    // says it came or will not, a track asked for by name or index is awaited, not missing.
+    void MusicComesLater(bool coming = true) { musicToCome = coming; }
     // The saved volume and mute switches of the session (none: nothing to apply).
     void ApplySessionParameters(const session::PlayerSession* playerSession, bool useTweens);
     void DoMuteSound(bool isSoundOn);
@@ -108,6 +111,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Says why a track asked for has no clip: one still to come is expected, any other a fault.
+    void logAbsentTrack(const std::string& name) const;
+    void playMusic(std::shared_ptr<engine::AudioClip> audioClip, float startTime, float fadeInDuration,
+                   float fadeOutDuration, bool loop, const std::string& name);
     engine::Routine onLoadedMusic(std::vector<std::shared_ptr<engine::AudioClip>> assets);
     void startOnChannel(Channel channel, std::shared_ptr<engine::AudioClip> clip, float startTime, float fadeIn,
                         bool loop);
@@ -136,6 +143,7 @@ private:
     float musicClockStart = 0;   // unscaled time of the last PlayMusic
     float musicClockOffset = 0;  // its start time
     bool musicClockRunning = false;
+    bool musicToCome = false;
 };
 
 // For the screens and scenes: an effect when there is an audio manager, nothing otherwise. Music

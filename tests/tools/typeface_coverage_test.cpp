@@ -1,16 +1,19 @@
 // The interface's typeface draws every text of the Latin and Cyrillic text sets, as written and in
 // upper case (buttons and titles show them so): no text falls back to another font mid-screen.
-// CJK sets keep a font of their own.
+// CJK sets keep a font of their own; the web page's copy of it, cut down to the characters of the
+// texts, draws every text of those sets.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_ttf.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/archive.h"
 #include "engine/core/utf8.h"
 #include "engine/ui/font_library.h"
 #include "game/application/product_name.h"
@@ -78,6 +81,68 @@ TEST_F(TypefaceCoverageTest, CjkTextsKeepAFontThatHasTheirCharacters)
         EXPECT_FALSE(path.empty()) << set;
         EXPECT_FALSE(IsTypeface(path)) << set << " would draw empty boxes in " << path;
     }
+}
+
+// The cut font the content build made, with every text of the CJK sets as the game ships them
+// (localisation.zip: pack titles and cluster texts included) and the digits it writes beside them.
+class CutCjkFontTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(cutFont))
+            GTEST_SKIP() << cutFont << " was not made (the content build needs pyftsubset: scripts/setup.sh installs fonttools)";
+    }
+    void TearDown() override
+    {
+        engine::FontLibrary::SetOverride("");
+        engine::FontLibrary::CloseAll();
+    }
+
+    // The characters of the texts the font at `path` has no glyph for, each once.
+    static std::string Missing(const std::string& path, const std::vector<std::string>& texts)
+    {
+        engine::FontLibrary::CloseAll();
+        engine::FontLibrary::SetOverride(path);
+        TTF_Font* font = engine::FontLibrary::FontFor("", 24, false);
+        if (!font) return "no font at " + path;
+        std::u32string missing;
+        for (const std::string& text : texts)
+            for (char32_t c : engine::DecodeUtf8(text + engine::ToUpperUtf8(text)))
+                if (c > 0x20 && !TTF_GlyphIsProvided32(font, uint32_t(c)) && missing.find(c) == std::u32string::npos)
+                    missing += c;
+        return engine::EncodeUtf8(missing);
+    }
+
+    static std::vector<std::string> ShippedTexts(const std::string& set)
+    {
+        std::vector<std::string> texts;
+        auto archive = engine::Archive::Open(std::string(VANTOR_BIN_DIR) + "/StreamingAssets/localisation.zip");
+        if (!archive) return texts;
+        const auto json = nlohmann::json::parse(archive->ReadText("LocalisedText/" + set + ".json").value_or("{}"));
+        for (const auto& item : json.value("StringValues", nlohmann::json::array())) texts.push_back(item.value("Value", ""));
+        return texts;
+    }
+
+    const std::string cutFont = std::string(VANTOR_BIN_DIR) + "/StreamingAssets/" + VANTOR_CUT_CJK_FONT;
+};
+
+TEST_F(CutCjkFontTest, DrawsEveryTextOfTheCjkSets)
+{
+    for (const char* set : {"jaJP", "koKR", "zhCN", "zhHK"}) {
+        auto texts = ShippedTexts(set);
+        ASSERT_GT(texts.size(), 100u) << set << " was not read from localisation.zip";
+        texts.push_back("0123456789 / : % + - \u2013");
+        EXPECT_EQ(Missing(cutFont, texts), "") << set;
+    }
+}
+
+TEST_F(CutCjkFontTest, LacksWhatNoTextUses)
+{
+    // A character none of the texts has: the whole collection draws it, the cut copy not, and the
+    // check says so.
+    const std::vector<std::string> rare = {"\u9F98"};
+    ASSERT_EQ(Missing(VANTOR_FONT_CJK, rare), "");
+    EXPECT_EQ(Missing(cutFont, rare), "\u9F98");
 }
 
 } // namespace

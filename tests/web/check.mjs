@@ -4,18 +4,17 @@
 // drag that swaps two tiles (a move that does not solve it), and a reload that must bring the swapped
 // board back from IndexedDB.
 //   node --experimental-websocket tests/web/check.mjs BIN_DIR DESKTOP_VANTOR
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { gzipSync } from "node:zlib";
 import { mkdtempSync, readFileSync, writeFileSync, statSync, rmSync, cpSync, existsSync } from "node:fs";
 import http from "node:http";
 import { tmpdir } from "node:os";
-import { join, dirname } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { launchChromium } from "./cdp.mjs";
+import { startServer, startProxy } from "./serving.mjs";
 import { decodePng } from "./png.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [binDir, vantor] = process.argv.slice(2);
 if (!binDir || !vantor) {
     console.error("usage: check.mjs BIN_DIR DESKTOP_VANTOR");
@@ -212,44 +211,6 @@ async function waitForPicture(page, reference, points, timeoutMs, what) {
          ` (screenshot: ${join(work, "web-failed.png")})`);
 }
 
-async function startServer(dir = binDir) {
-    const server = spawn("python3", [join(here, "serve.py"), "--port", "0", dir], { stdio: ["ignore", "pipe", "inherit"] });
-    const url = await new Promise((resolve, reject) => {
-        server.stdout.once("data", (d) => resolve(String(d).trim()));
-        server.once("exit", (code) => reject(new Error(`the server exited (${code})`)));
-    });
-    return { server, url };
-}
-
-// What crosses the wire, counted in front of the server as a network would see it (headers and
-// bodies as sent, gzip and all), not by the page.
-async function startProxy(upstream) {
-    // log: one entry a request, with the bytes counted before it was asked and once it was answered.
-    const proxy = { upstream, bytes: 0, requests: [], log: [] };
-    const server = http.createServer((request, response) => {
-        const target = new URL(request.url, proxy.upstream);
-        const entry = { url: request.url, before: proxy.bytes, done: false };
-        proxy.log.push(entry);
-        const forward = http.request(target, { method: request.method, headers: request.headers }, (answer) => {
-            let head = `HTTP/1.1 ${answer.statusCode}\r\n`;
-            for (let i = 0; i < answer.rawHeaders.length; i += 2) head += `${answer.rawHeaders[i]}: ${answer.rawHeaders[i + 1]}\r\n`;
-            proxy.bytes += head.length + 2;
-            entry.status = answer.statusCode;
-            proxy.requests.push(`${answer.statusCode} ${request.url}`);
-            response.writeHead(answer.statusCode, answer.rawHeaders);
-            answer.on("data", (chunk) => { proxy.bytes += chunk.length; response.write(chunk); });
-            answer.on("end", () => { entry.done = true; entry.after = proxy.bytes; response.end(); });
-        });
-        forward.on("error", () => { response.writeHead(502); response.end(); });
-        request.pipe(forward);
-    });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    proxy.url = `http://127.0.0.1:${server.address().port}/`;
-    proxy.reset = () => { proxy.bytes = 0; proxy.requests = []; proxy.log = []; };
-    proxy.close = () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(resolve); });
-    return proxy;
-}
-
 // Every file answers a conditional request with 304, its gzip twin too.
 async function checkConditionalRequests(url) {
     const get = (path, headers) => new Promise((resolve, reject) => {
@@ -380,7 +341,7 @@ async function music_(page, proxy) {
 async function main() {
     const reference = desktopReference();
     step("desktop reference ready");
-    const { server, url } = await startServer();
+    const { server, url } = await startServer(binDir);
     await checkConditionalRequests(url);
     const proxy = await startProxy(url);
     const servers = [server];
@@ -403,7 +364,7 @@ async function main() {
         // and then it plays.
         const music = await music_(page, proxy);
         await page.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-        if (proxy.requests.some((r) => r.includes("/fonts/cjk.ttc"))) fail(`an English page fetched the CJK font: ${proxy.requests.join(", ")}`);
+        if (proxy.requests.some((r) => r.includes("/fonts/"))) fail(`an English page fetched the CJK font: ${proxy.requests.join(", ")}`);
         if (music.beforeMusic > 5.5e6) fail(`${(music.beforeMusic / 1e6).toFixed(2)} MB came over the wire before the first screen (goal: 5.5): ${proxy.requests.join(", ")}`);
         step(`first board after ${firstBoardMs} ms, ${firstVisit} bytes by then; ${music.beforeMusic} bytes before the music was asked for, ` +
              `the music ${music.bytes} bytes, playing ${music.playingMs} ms after the first board`);
@@ -419,8 +380,12 @@ async function main() {
         const infoAsWarning = levels.filter((l) => l.text.startsWith("[info]") && l.type !== "log");
         if (infoAsWarning.length || !levels.some((l) => l.text.startsWith("[info]")))
             fail(`info lines are not console.log: ${infoAsWarning.slice(0, 3).map((l) => l.type + " " + l.text).join(" | ") || "none logged"}`);
+        // A track asked for before the music came waits for it: no fault, so no warning.
+        const missingClip = levels.filter((l) => l.text.includes("Missing audio clip"));
+        if (missingClip.length) fail(`the page warned of a missing clip ${missingClip.length} times while its music was on its way`);
+        const awaited = levels.filter((l) => l.text.includes("plays when the music has come")).length;
         step(`console: ${levels.filter((l) => l.type === "log").length} log, ${levels.filter((l) => l.type === "warning").length} warning, ` +
-             `${levels.filter((l) => l.type === "debug").length} debug lines`);
+             `${levels.filter((l) => l.type === "debug").length} debug lines; ${awaited} tracks waited for the music`);
         // The board takes input once its entry has finished; the desktop waited for that too.
         await page.waitFor("Module.vantorPersist && !Module.vantorPersist.busy", 10000, "the first save");
         await sleep(1000);

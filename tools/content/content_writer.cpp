@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/archive_writer.h"
+#include "engine/core/utf8.h"
 #include "game/data/credits.h"
 #include "lib/application/content_assets.h"
 #include "lib/data/board_def_asset.h"
@@ -253,6 +254,11 @@ GeneratorReport GenerateContent(const GeneratorOptions& options) {
     for (CountryCode code : spectrel::localisation::AllCountryCodes())
         localisation.AddText("LocalisedText/" + spectrel::localisation::ToString(code) + ".json",
                              Json(BuildLocalisedText(*texts, code)).dump(1));
+    if (!options.FontText.empty()) {
+        std::ofstream out(options.FontText, std::ios::binary | std::ios::trunc);
+        out << engine::EncodeUtf8(FontCharacters(*texts));
+        if (!out.flush()) report.Problems.push_back("cannot write " + options.FontText);
+    }
     if (!game.Write(gamePath)) report.Problems.push_back("cannot write " + gamePath);
     if (!localisation.Write(textPath)) report.Problems.push_back("cannot write " + textPath);
     if (!options.ContactSheet.empty()) {

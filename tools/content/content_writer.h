@@ -11,6 +11,7 @@ struct GeneratorOptions {
     uint64_t Seed = 20261223;
     std::string TextsFolder;   // the text sources of every language
     std::string ContactSheet;  // optional PNG with one board of every tiling family
+    std::string FontText;      // optional UTF-8 file of every character the texts need (FontCharacters)
 };
 
 struct GeneratorReport {

@@ -1,5 +1,5 @@
 // vantor-content: generates the content archives "gamecontent.zip", "localisation.zip" and "audio.zip".
-//   vantor-content --out DIR [--seed N] [--texts DIR] [--audio-cache DIR] [--contact-sheet FILE.png]
+//   vantor-content --out DIR [--seed N] [--texts DIR] [--audio-cache DIR] [--contact-sheet FILE.png] [--font-text FILE]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,12 +16,13 @@
 namespace {
 
 void Usage() {
-    std::puts("usage: vantor-content --out DIR [--seed N] [--texts DIR] [--audio-cache DIR] [--contact-sheet FILE.png]\n"
+    std::puts("usage: vantor-content --out DIR [--seed N] [--texts DIR] [--audio-cache DIR] [--contact-sheet FILE.png] [--font-text FILE]\n"
               "  --out DIR            folder that receives gamecontent.zip, localisation.zip and audio.zip\n"
               "  --seed N             campaign seed (the build uses a fixed one)\n"
               "  --texts DIR          text sources (default: the source tree's tools/content/texts)\n"
               "  --audio-cache DIR    reuse the audio archives made before for the same sound code and seed\n"
-              "  --contact-sheet FILE also write a PNG with one board of every tiling family");
+              "  --contact-sheet FILE also write a PNG with one board of every tiling family\n"
+              "  --font-text FILE     also write every character the texts need, once each (UTF-8), for cutting fonts");
 }
 
 namespace fs = std::filesystem;
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         else if (arg == "--texts" && hasValue) options.TextsFolder = argv[++i];
         else if (arg == "--contact-sheet" && hasValue) options.ContactSheet = argv[++i];
         else if (arg == "--audio-cache" && hasValue) audioCache = argv[++i];
+        else if (arg == "--font-text" && hasValue) options.FontText = argv[++i];
         else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;

@@ -92,6 +92,12 @@ protected:
             if (line.message == text) return true;
         return false;
     }
+    int Warnings() const
+    {
+        int n = 0;
+        for (const auto& line : engine::Log::Captured()) n += line.level == engine::LogLevel::Warning;
+        return n;
+    }
     void RunLoad()
     {
         engine::RoutineHandle handle = audio->StartRoutine(audio->LoadAssets());
@@ -158,6 +164,7 @@ TEST_F(AudioManagerTest, LoadsTheArchiveByNameAndMissingTracksChangeNothing)
 
 // The web page's music comes in its own archive after the first screen: a track asked for before
 // then starts when it comes, where the music's clock has got to; one faded out meanwhile does not.
+// Waiting for it is no fault (no warning); a track the game has no such name for still is.
 TEST_F(AudioManagerTest, MusicThatComesLaterStartsWhereItsClockIs)
 {
     struct Case {
@@ -166,12 +173,14 @@ TEST_F(AudioManagerTest, MusicThatComesLaterStartsWhereItsClockIs)
         const char* plays; // nothing when empty
         float start;       // where it was asked to start
         float wrap;        // the length a looping track wraps at (0: none)
+        int warnings;      // while it was on its way
     };
     const std::vector<Case> cases = {
-        {"by name, looping past its end", [](AudioManager* a) { a->PlayMusic("Title", 1.0f, 1, -1, true); }, "Title", 1.0f, 4.0f},
-        {"by index", [](AudioManager* a) { a->PlayMusic(0, 0.5f, -1, -1); }, "Music0", 0.5f, 9.0f},
-        {"faded out before it came", [](AudioManager* a) { a->PlayMusic("Title", 0, 1, -1, true); a->FadeOutMusic(1); }, "", 0, 0},
-        {"another asked for since", [](AudioManager* a) { a->PlayMusic("Title", 0, 1, -1, true); a->PlayMusic("NoSuchTrack", 0, 1, -1, true); }, "", 0, 0},
+        {"by name, looping past its end", [](AudioManager* a) { a->PlayMusic("Title", 1.0f, 1, -1, true); }, "Title", 1.0f, 4.0f, 0},
+        {"by index", [](AudioManager* a) { a->PlayMusic(0, 0.5f, -1, -1); }, "Music0", 0.5f, 9.0f, 0},
+        {"faded out before it came", [](AudioManager* a) { a->PlayMusic("Title", 0, 1, -1, true); a->FadeOutMusic(1); }, "", 0, 0, 0},
+        {"another asked for since", [](AudioManager* a) { a->PlayMusic("Title", 0, 1, -1, true); a->PlayMusic("NoSuchTrack", 0, 1, -1, true); }, "", 0, 0, 1},
+        {"an index past the tracks", [](AudioManager* a) { a->PlayMusic(0, 0, -1, -1); a->PlayMusic(99, 0, -1, -1); }, "", 0, 0, 1},
     };
     engine::ArchiveWriter effects;
     effects.Add("Sfx/PickUpTile.ogg", engine::EncodeWav(Hum(0.2f), 1, 8000));
@@ -184,7 +193,10 @@ TEST_F(AudioManagerTest, MusicThatComesLaterStartsWhereItsClockIs)
         MakeManager(false);
         RunLoad(); // the effects alone
         ASSERT_EQ(audio->TitleMusic(), nullptr) << c.what;
+        audio->MusicComesLater();
+        engine::Log::ClearCaptured();
         c.ask(audio);
+        EXPECT_EQ(Warnings(), c.warnings) << c.what;
         const float askedAt = engine::Time::unscaledTime;
         Frames(50);
         ASSERT_TRUE(music.Write((folder / "music.zip").string()));

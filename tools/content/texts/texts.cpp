@@ -1,8 +1,11 @@
 #include "tools/content/texts/texts.h"
 
+#include "engine/core/utf8.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -159,6 +162,19 @@ spectrel::localisation::LocalisedText BuildLocalisedText(const TextSources& sour
     for (const auto& [key, value] : it->second)
         set.StringValues.push_back({key, value, key.substr(0, key.find('_'))});
     return set;
+}
+
+std::u32string FontCharacters(const TextSources& sources)
+{
+    std::set<char32_t> chars;
+    for (char32_t c = 0x20; c < 0x7F; ++c) chars.insert(c);
+    // The dash for no count, the header's back mark, the heart, the credits' dash.
+    for (char32_t c : std::u32string_view(U"\u2013\u2014\u2039\u2665")) chars.insert(c);
+    for (const auto& [code, texts] : sources.Texts)
+        for (const auto& [key, value] : texts)
+            for (char32_t c : engine::DecodeUtf8(value + engine::ToUpperUtf8(value)))
+                if (c >= 0x20) chars.insert(c);
+    return std::u32string(chars.begin(), chars.end());
 }
 
 } // namespace vantor::content

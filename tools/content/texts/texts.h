@@ -55,4 +55,9 @@ void AddKey(TextSources& sources, const std::string& key, const LanguageTexts& t
 // prefix before the first '_' (its authoring category).
 spectrel::localisation::LocalisedText BuildLocalisedText(const TextSources& sources, CountryCode code);
 
+// Every character a font must have to draw the texts of every language: each text as written and in
+// upper case (buttons and titles show them so), the printable ASCII range (numbers, counts, times and
+// names the game writes beside its texts) and the few symbols the code draws itself. Sorted, once each.
+std::u32string FontCharacters(const TextSources& sources);
+
 } // namespace vantor::content
