@@ -262,7 +262,8 @@ def escape_and_crash(exe, work):
     occupant = next(t for t in tiles if t["type"] == wrong["type"] and t["currentIndex"] == wrong["solvedIndex"])
     g.send("drag-tile %s %s 0.1" % (wrong["name"], occupant["name"]))
     g.send("wait-ready 10")
-    played = g.dump()
+    # The move's save goes to the disk on the save thread: the kill comes once it is there.
+    played = g.wait_for(lambda s: s["writesPending"] == 0, 10, 0.05)
     check(played["moves"] == 1, "one swap is one move")
     g.send("crash")
     check(g.proc.wait(timeout=30) != 0, "crash kills the process")
