@@ -52,6 +52,9 @@ Vector3 BoardInputManager::ScreenToWorld(Vector2 screen) const
 
 void BoardInputManager::AttachBoard(Board* newBoard)
 {
+    // A tile held from another board may be freed with it: let go without touching it.
+    if (newBoard == board) CancelTouch();
+    else forgetHeldTiles();
     board = newBoard;
     InputEnabled = MoveTilesInputEnabled = ZoomInputEnabled = MoveBoardInputEnabled = true;
     ZoomLerpSpeed = game::ZoomLerpSpeed::Default;
@@ -66,7 +69,17 @@ void BoardInputManager::AttachBoard(Board* newBoard)
     isDraggingInPanArea = false; // no finger is down on a board that is only now attached
 }
 
-void BoardInputManager::DetachBoard() { board = nullptr; }
+void BoardInputManager::DetachBoard()
+{
+    board = nullptr;
+    forgetHeldTiles(); // the board's tiles go with it
+}
+
+void BoardInputManager::forgetHeldTiles()
+{
+    DraggedTile = SwapCandidate = LastSwapCandidate = nullptr;
+    SwapCandidateIsValid = false;
+}
 
 void BoardInputManager::Update()
 {

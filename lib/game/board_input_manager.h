@@ -108,6 +108,7 @@ protected:
     void Update() override;
 
 private:
+    void forgetHeldTiles();
     engine::Camera* InputCamera() const;
     engine::Vector3 ScreenToWorld(engine::Vector2 screen) const;
     float ContainerScale() const; // uniform scale of the board's parent container

@@ -225,10 +225,22 @@ TEST_F(BoardCacheTest, ForgottenBoardsAreLetGoOfByTheGameAndItsInput)
     manager->CurrentBoard = played;
     input->AttachBoard(played);
     RunFrames(1);
+    input->DraggedTile = played->BoardTiles().front(); // a finger still on one of its tiles
+    input->SwapCandidate = played->BoardTiles().back();
     cache->UnregisterAll();
     EXPECT_EQ(manager->CurrentBoard, nullptr);
     EXPECT_EQ(input->AttachedBoard(), nullptr);
+    EXPECT_EQ(input->DraggedTile, nullptr);
+    EXPECT_EQ(input->SwapCandidate, nullptr);
     RunFrames(2); // the board is freed at the end of the frame; the input goes on without it
+
+    // Attaching the next board lets go of a tile held on the one before.
+    Board* next = cache->CreateAndRegister("next", &def, nullptr, false, nullptr);
+    Board* after = cache->CreateAndRegister("after", &def, nullptr, false, nullptr);
+    input->AttachBoard(next);
+    input->DraggedTile = next->BoardTiles().front();
+    input->AttachBoard(after);
+    EXPECT_EQ(input->DraggedTile, nullptr);
 }
 
 } // namespace
