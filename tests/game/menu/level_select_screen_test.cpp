@@ -155,7 +155,8 @@ TEST_F(LevelSelectScreenTest, HiddenScoresGiveTheBoardTheTallPreviewAndHideTheSc
 {
     sessions->PlayerSession->ScoresHidden = true;
     Open(nullptr);
-    for (const auto& page : Described()["pages"]) {
+    const auto list = Described(); // kept: a range over a member of a temporary reads freed memory
+    for (const auto& page : list["pages"]) {
         EXPECT_EQ(page["preview"], "tall") << page;
         EXPECT_FALSE(page["scoresShown"].get<bool>()) << page;
     }
