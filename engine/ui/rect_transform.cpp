@@ -29,27 +29,33 @@ Rect RectTransform::ParentRect() const
     return prt ? prt->rect() : Rect();
 }
 
-Rect RectTransform::rect() const
+// rect() with the parent's rect already known: ApplyLayout hands it down the chain instead of every
+// level working out all its ancestors' rects again.
+static Rect RectIn(const RectTransform& rt, const Rect& parent)
 {
-    if (node())
-        if (const Canvas* c = RootCanvasOn(node())) {
+    if (rt.node())
+        if (const Canvas* c = RootCanvasOn(rt.node())) {
             float s = c->scaleFactor();
             float w = Renderer::ScreenWidth() / s, h = Renderer::ScreenHeight() / s;
             return {-0.5f * w, -0.5f * h, w, h};
         }
-    Rect parent = ParentRect();
-    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), anchorMin);
-    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), anchorMax);
-    Vector2 size = aMax - aMin + sizeDelta;
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), rt.anchorMin);
+    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), rt.anchorMax);
+    Vector2 size = aMax - aMin + rt.sizeDelta;
+    return {-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
 }
 
-Vector2 RectTransform::AnchorReference(const Rect& parent) const
+// Where the anchored position counts from in the parent's rect.
+static Vector2 Reference(const RectTransform& rt, const Rect& parent)
 {
-    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), anchorMin);
-    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), anchorMax);
-    return aMin + Vector2::Scale(aMax - aMin, pivot);
+    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), rt.anchorMin);
+    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), rt.anchorMax);
+    return aMin + Vector2::Scale(aMax - aMin, rt.pivot);
 }
+
+Rect RectTransform::rect() const { return RectIn(*this, ParentRect()); }
+
+Vector2 RectTransform::AnchorReference(const Rect& parent) const { return Reference(*this, parent); }
 
 void RectTransform::SyncFromNode() const
 {
@@ -89,29 +95,6 @@ void RectTransform::SetSize(Vector2 size)
     Vector2 span = Vector2::Scale(parent.size(), anchorMax - anchorMin);
     sizeDelta = size - span;
     Node::MarkChanged();
-}
-
-// rect() with the parent's rect already known: ApplyLayout hands it down the chain instead of every
-// level working out all its ancestors' rects again.
-static Rect RectIn(const RectTransform& rt, const Rect& parent)
-{
-    if (const Canvas* c = RootCanvasOn(rt.node())) {
-        float s = c->scaleFactor();
-        float w = Renderer::ScreenWidth() / s, h = Renderer::ScreenHeight() / s;
-        return {-0.5f * w, -0.5f * h, w, h};
-    }
-    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), rt.anchorMin);
-    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), rt.anchorMax);
-    Vector2 size = aMax - aMin + rt.sizeDelta;
-    return {-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
-}
-
-// Where the anchored position counts from in the parent's rect.
-static Vector2 Reference(const RectTransform& rt, const Rect& parent)
-{
-    Vector2 aMin = parent.min() + Vector2::Scale(parent.size(), rt.anchorMin);
-    Vector2 aMax = parent.min() + Vector2::Scale(parent.size(), rt.anchorMax);
-    return aMin + Vector2::Scale(aMax - aMin, rt.pivot);
 }
 
 // SyncFromNode with the parent's rect known.
