@@ -50,11 +50,11 @@ void AddSoftRim(RenderBatch& batch, int base, int n)
         // The strip starts half a pixel inside, still solid: the software rasteriser may end a solid
         // fill a row short of where it starts a blended one, and the overlap closes that gap. The fill
         // keeps its own corners (moving them opens seams between neighbours there); the strip takes
-        // the soft shapes' bias, so it rounds rather than truncates — sideways only for its inner edge:
-        // biased down as well, it left the fill's last row bare and drew a detached line a row lower.
+        // the soft shapes' bias on its outer edge only, so it rounds rather than truncates: its inner
+        // edge biased too left the fill's last row or column bare and drew a detached line beside it.
         BatchVertex faded = v, inside = v;
         faded.x += mx * reach + batch.softShapeBias, faded.y += my * reach + batch.softShapeBias, faded.a = 0;
-        inside.x += batch.softShapeBias - mx * reach * Overlap, inside.y -= my * reach * Overlap;
+        inside.x -= mx * reach * Overlap, inside.y -= my * reach * Overlap;
         batch.vertices.push_back(inside);
         batch.vertices.push_back(faded);
     }
